@@ -1,0 +1,62 @@
+#pragma once
+
+// The command table: one row per command button, as data. The runner (Runner.h) carries out the
+// same flow for every row; the GUI buttons and zelvora-cli both run these rows.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ciphers/RC4.h"
+
+namespace zelvora {
+
+// The two panes: mmEncode (upper, source of encode and encrypt commands) and mmDecode (lower,
+// source of decode and decrypt commands).
+enum class Pane { none, encode, decode };
+
+// What a transformation may use besides its source text. One lives as long as the main window.
+struct CommandEnvironment {
+  std::string keyField;  // the key field's text, read by the runner after the checks
+  std::string rc4Key;    // the RC4Key setting
+  RC4State rc4State;     // the main window's RC4 state
+};
+
+using Transform = std::string (*)(std::string_view source, CommandEnvironment& environment);
+
+// A check that runs after the empty-pane check; a refusal shows `message` and ends the command.
+struct Check {
+  enum class Subject { sourcePane, keyField };
+  Subject subject = Subject::sourcePane;
+  bool (*accepts)(std::string_view text) = nullptr;  // nullptr: the row has no further check
+  std::string_view message;                          // UTF-8
+};
+
+// What a row does besides (or instead of) a transformation. Only the shell's own buttons use
+// anything but `transform`.
+enum class Action { transform, showMessage, showAbout, closeWindow, openHomepage };
+
+struct Command {
+  std::string_view name;     // command-line name ("base64-encode"); empty: no command-line form
+  std::string_view button;   // the button's object name ("btnEnBase64")
+  std::string_view caption;  // the button's caption ("to Base64")
+  Pane source = Pane::none;
+  bool emptyCheck = false;   // the empty-pane check of the source pane comes first
+  Check check{};
+  Action action = Action::transform;
+  Transform transform = nullptr;  // nullptr for a row whose command is not built yet
+  Pane target = Pane::none;
+  std::string_view message;  // the text shown by Action::showMessage (UTF-8)
+  std::string_view lastJob;  // empty: the last-job line keeps its text (UTF-8)
+};
+
+// Every row, in the order of the buttons on the window (encode group, decode group, bottom row).
+std::span<const Command> CommandTable();
+
+// The row with this command-line name or button name, or nullptr.
+const Command* FindCommand(std::string_view nameOrButton);
+
+inline constexpr std::string_view kEmptyPaneMessage = "유효한 입력값을 입력해주세요";
+inline constexpr std::string_view kInvalidKeyMessage = "유효한 키값을 입력해주세요";
+
+}  // namespace zelvora

@@ -1,0 +1,23 @@
+#pragma once
+
+// The pane code page (CP949 unless the build names another) and UTF-16, through glibc iconv.
+// Neither direction throws or stops on bad input.
+
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+// The code units of the text. A byte that starts no character of the code page (a lone lead
+// byte, an undefined byte) becomes the private-use unit U+F700 + byte, so that converting back
+// gives the same byte.
+std::u16string CodePageToUtf16(std::string_view text);
+
+// The text in the code page. A unit of U+F780-U+F7FF becomes the byte it stands for; a character
+// the code page lacks, and a lone surrogate, become "?".
+std::string Utf16ToCodePage(std::u16string_view units);
+
+// The code page's name as iconv knows it.
+std::string_view PaneCodePage();
+
+}  // namespace zelvora
