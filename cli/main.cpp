@@ -28,7 +28,8 @@ std::string readAll(std::FILE* file) {
   std::string data;
   std::vector<char> buffer(1 << 16);
   std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) data.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    data.append(buffer.data(), got);
   return data;
 }
 

@@ -14,7 +14,9 @@ constexpr std::string_view kXXAlphabet =
     "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr unsigned char kPad = 64;  // the value of "=" in BaseXValueTable
 
-char digit(unsigned value) { return BaseXAlphabet[value]; }
+char digit(unsigned value) {
+  return BaseXAlphabet[value];
+}
 
 void requireAlphabet(std::string_view alphabet) {
   if (alphabet.size() != 64) throw Error("Alphabet must contain 64 characters.");
@@ -172,7 +174,9 @@ std::string MimeDecode(std::string_view text) {
   return CustomBase64Decode(text, kStandardAlphabet, pads);
 }
 
-std::string XXDecode(std::string_view text) { return CustomBase64Decode(text, kXXAlphabet, {}); }
+std::string XXDecode(std::string_view text) {
+  return CustomBase64Decode(text, kXXAlphabet, {});
+}
 
 std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
   std::string result;

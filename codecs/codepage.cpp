@@ -3,9 +3,9 @@
 // at a time, so that what iconv refuses is replaced instead of stopping the conversion (iconv
 // does not always leave its input at the refused bytes, so nothing after a refusal is trusted).
 
+#include <iconv.h>
 #include <bit>
 #include <cerrno>
-#include <iconv.h>
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
@@ -72,9 +72,8 @@ void appendRunAsUtf16(std::string_view run, std::u16string& result) {
   // A character of the code page never needs more units than it has bytes.
   result.resize(start + run.size() + kLongestCharacter);
   auto room = [&](std::size_t from) { return (result.size() - from) * sizeof(char16_t); };
-  std::ptrdiff_t bytes = converter.convert(run.data(), run.size(),
-                                           reinterpret_cast<char*>(result.data() + start),
-                                           room(start));
+  std::ptrdiff_t bytes = converter.convert(
+      run.data(), run.size(), reinterpret_cast<char*>(result.data() + start), room(start));
   if (bytes >= 0) {
     result.resize(start + static_cast<std::size_t>(bytes) / sizeof(char16_t));
     return;
@@ -94,7 +93,8 @@ void appendRunAsUtf16(std::string_view run, std::u16string& result) {
       produced += static_cast<std::size_t>(bytes) / sizeof(char16_t);
       i += length;
     } else {
-      result[produced++] = static_cast<char16_t>(kByteUnitBase + static_cast<unsigned char>(run[i]));
+      result[produced++] =
+          static_cast<char16_t>(kByteUnitBase + static_cast<unsigned char>(run[i]));
       ++i;
     }
   }
@@ -120,9 +120,9 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
     const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < run.size() &&
                       run[i + 1] >= 0xDC00 && run[i + 1] <= 0xDFFF;
     const std::size_t length = pair ? 2 : 1;
-    bytes = converter.convert(reinterpret_cast<const char*>(run.data() + i),
-                              length * sizeof(char16_t), result.data() + produced,
-                              result.size() - produced);
+    bytes =
+        converter.convert(reinterpret_cast<const char*>(run.data() + i), length * sizeof(char16_t),
+                          result.data() + produced, result.size() - produced);
     if (bytes >= 0) {
       produced += static_cast<std::size_t>(bytes);
     } else if (unit >= kFirstByteUnit && unit <= kLastByteUnit) {
@@ -135,11 +135,15 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
   result.resize(produced);
 }
 
-bool isAscii(unsigned value) { return value < 0x80; }
+bool isAscii(unsigned value) {
+  return value < 0x80;
+}
 
 }  // namespace
 
-std::string_view PaneCodePage() { return settings::kPaneCodePage; }
+std::string_view PaneCodePage() {
+  return settings::kPaneCodePage;
+}
 
 std::u16string CodePageToUtf16(std::string_view text) {
   std::u16string result;

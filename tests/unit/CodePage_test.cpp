@@ -50,7 +50,10 @@ TEST(CodePage, BytesThatAreNoTextSurviveTheRoundTrip) {
       {"empty", "", u""},
       {"ascii", "abc\r\n", u"abc\r\n"},
       {"lone lead byte at the end", "a\xB0", u"a\uF7B0"},
-      {"undefined byte", "\x80" "a", u"\uF780a"},
+      {"undefined byte",
+       "\x80"
+       "a",
+       u"\uF780a"},
       {"0xFF", "\xFF\xFF", u"\uF7FF\uF7FF"},
       {"lead byte before a space", "\xB0 x", u"\uF7B0 x"},
       {"valid between invalid", "\xFF\xB0\xA1\xFF", u"\uF7FF\uAC00\uF7FF"},

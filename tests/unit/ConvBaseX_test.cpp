@@ -179,7 +179,10 @@ TEST(Base64Decode, ReadsMalformedTextByItsTable) {
       {"two characters", "QQ", "\x41\x0F\xFF"},
       {"one character", "Q", "\x43\xFF\xFF"},
       {"line break inside a group", "QU\r\nJD", "\x41\x4F\xFF\x24\x3F\xFF"},
-      {"high byte reads as slash", "QU\xB0" "D", "\x41\x4F\xC3"},
+      {"high byte reads as slash",
+       "QU\xB0"
+       "D",
+       "\x41\x4F\xC3"},
       {"only line breaks", "\r\n\r\n", ""},
       {"empty", "", ""},
   };
@@ -218,7 +221,8 @@ TEST(CustomBase64Decode, MimeAndXXForms) {
       {"mime trailing pads dropped", MimeDecode, "QQ=====", "A"},
       {"mime pads only", MimeDecode, "====", ""},
       {"mime five characters", MimeDecode, "QUJDQ", "\x41\x42\x43\x40"},
-      {"mime line break reads as A", MimeDecode, "QUJD\r\nQUJD", "\x41\x42\x43\x00\x04\x14\x24\x30"s},
+      {"mime line break reads as A", MimeDecode, "QUJD\r\nQUJD",
+       "\x41\x42\x43\x00\x04\x14\x24\x30"s},
       {"mime pad before line break", MimeDecode, "QQ==\r\n", "\x41\x00\x00\x00"s},
       {"mime inner pad reads as A", MimeDecode, "Q=JD", "\x40\x02\x43"},
       {"mime minus reads as A", MimeDecode, "-UJD", "\x01\x42\x43"},
