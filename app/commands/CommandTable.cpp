@@ -37,7 +37,9 @@ constexpr Check kNoCheck{};
 // The XOR commands' key-field check; the runner has put the accepted text in keyField.
 constexpr Check kKeyFieldCheck{Subject::keyField, IsIntegerText, kInvalidKeyMessage};
 
-std::int32_t xorKey(const Env& env) { return IntegerTextValue(env.keyField).value(); }
+std::int32_t xorKey(const Env& env) {
+  return IntegerTextValue(env.keyField).value();
+}
 
 // The RC4 texts are ciphered in a buffer of their own length: any length, nothing cut.
 std::string rc4Crypt(RC4State& state, std::string_view key, std::string bytes) {
