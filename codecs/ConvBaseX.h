@@ -149,13 +149,13 @@ struct BigUnsigned {
 };
 
 // The value of a digit text in radix 2, 8, 10 or 16, spaces removed first, leading zeros
-// allowed. The caller passes only digits of the radix (IsRadixText); any other character, and
-// any other radix, reads as a 0 digit.
+// allowed. The caller passes only digits of the radix (IsRadixText); any other character reads
+// as a 0 digit, and another radix gives 0.
 BigUnsigned DigitsToInt(std::string_view text, int radix);
 
 // The digits of the value in radix 2, 8, 10 or 16, at least two ("05", "00"), padded on the left
-// with "0" to a positive multiple of groupWidth and, unless the radix is 10, split into groups of
-// groupWidth by single spaces. Another radix gives an empty text.
+// with "0" to a positive multiple of groupWidth (below 1 counts as 1) and, unless the radix is
+// 10, split into groups of groupWidth by single spaces. Another radix gives an empty text.
 std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth);
 
 // A decimal text as binary (radix 2, groups of 8), octal (8, groups of 3) or hexadecimal (16,
