@@ -4,8 +4,10 @@
 // does not always leave its input at the refused bytes, so nothing after a refusal is trusted).
 
 #include <iconv.h>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <type_traits>
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
@@ -139,6 +141,28 @@ bool isAscii(unsigned value) {
   return value < 0x80;
 }
 
+// Copies ASCII runs unit by unit and hands every other run to `appendRun`. A non-ASCII unit
+// takes `step` units into its run.
+template <typename Result, typename Text, typename AppendRun>
+Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
+  using Unit = std::make_unsigned_t<typename Text::value_type>;
+  auto ascii = [&](std::size_t at) { return isAscii(static_cast<Unit>(text[at])); };
+  Result result;
+  result.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    for (; i < text.size() && ascii(i); ++i) {
+      result.push_back(static_cast<typename Result::value_type>(static_cast<Unit>(text[i])));
+    }
+    std::size_t end = i;
+    while (end < text.size() && !ascii(end)) end += step;
+    end = std::min(end, text.size());
+    if (end > i) appendRun(text.substr(i, end - i), result);
+    i = end;
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string_view PaneCodePage() {
@@ -146,38 +170,13 @@ std::string_view PaneCodePage() {
 }
 
 std::u16string CodePageToUtf16(std::string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t end = i;
-    while (end < text.size() && isAscii(static_cast<unsigned char>(text[end]))) ++end;
-    for (; i < end; ++i) result.push_back(static_cast<unsigned char>(text[i]));
-    if (i == text.size()) break;
-    // A lead byte always takes the next byte with it: the trail byte of a double-byte character
-    // may be an ASCII letter.
-    while (end < text.size() && !isAscii(static_cast<unsigned char>(text[end]))) end += 2;
-    if (end > text.size()) end = text.size();
-    appendRunAsUtf16(text.substr(i, end - i), result);
-    i = end;
-  }
-  return result;
+  // A lead byte always takes the next byte into its run: the trail byte of a double-byte
+  // character may be an ASCII letter.
+  return convertByRuns<std::u16string>(text, 2, appendRunAsUtf16);
 }
 
 std::string Utf16ToCodePage(std::u16string_view units) {
-  std::string result;
-  result.reserve(units.size());
-  std::size_t i = 0;
-  while (i < units.size()) {
-    std::size_t end = i;
-    while (end < units.size() && isAscii(units[end])) ++end;
-    for (; i < end; ++i) result.push_back(static_cast<char>(units[i]));
-    if (i == units.size()) break;
-    while (end < units.size() && !isAscii(units[end])) ++end;
-    appendRunInCodePage(units.substr(i, end - i), result);
-    i = end;
-  }
-  return result;
+  return convertByRuns<std::string>(units, 1, appendRunInCodePage);
 }
 
 }  // namespace zelvora
