@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// Accepted texts: the key-field examples of the command runner's description, the ends of the
+// Accepted texts: the key field's worked examples, the ends of the
 // 32-bit range in both notations, and each hex prefix.
 TEST(IntegerText, AcceptsAndGivesTheValue) {
   struct Case {
