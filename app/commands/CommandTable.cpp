@@ -32,8 +32,6 @@ constexpr Check radixCheck(std::string_view message) {
           message};
 }
 
-constexpr Check kNoCheck{};
-
 // The XOR commands' key-field check; the runner has put the accepted text in keyField.
 constexpr Check kKeyFieldCheck{Subject::keyField, IsIntegerText, kInvalidKeyMessage};
 
