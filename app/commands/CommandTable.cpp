@@ -134,7 +134,9 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-std::span<const Command> CommandTable() { return kCommands; }
+std::span<const Command> CommandTable() {
+  return kCommands;
+}
 
 const Command* FindCommand(std::string_view nameOrButton) {
   const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) {
