@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -443,13 +442,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(lastJob(), kLastJobAtStart);
   }
 
+  // The exit button closes the window, and with it the event loop ends, text in both panes.
   void exitClosesTheWindowAtOnce() {
     upper()->setPlainText("text");
     lower()->setPlainText("text");
-    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
-    QCOMPARE(click("BitBtn16").size(), 0u);
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout,
+                     [&] { QTest::mouseClick(control<QPushButton>("BitBtn16"), Qt::LeftButton); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    press.start(0);
+    giveUp.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!form_->isVisible());
-    QCOMPARE(lastWindowClosed.count(), 1);
   }
 
   void focusStartsInTheUpperPane() {
