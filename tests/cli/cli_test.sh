@@ -31,7 +31,7 @@ hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
 
 check "encode exactly, no newline" 0 "$(hex 'SGVsbG8=')" "" "Hello" base64-encode
 check "button name alias" 0 "$(hex 'SGVsbG8=')" "" "Hello" btnEnBase64
-check "zero bytes are not cut" 0 "41424300041424" "" "QUJD\r\nQUJC" mime-decode
+check "zero bytes are not cut" 0 "4142430004142420" "" "QUJD\r\nQUJC" mime-decode
 check "empty source refused" 1 "" "유효한 입력값을 입력해주세요" "" base64-encode
 check "check refuses a line break" 1 "" "Base64 코드가 아닙니니다." "QUJD\r\n" base64-decode
 check "seed128 announces, exit 0" 0 "" "준비중입니다." "" seed128-encrypt

@@ -59,7 +59,9 @@ TEST(CommandTable, EveryButtonHasOneRowAndEveryNameIsUnique) {
     }
     EXPECT_EQ(FindCommand(command.button), &command);
     // A command never writes its own source pane.
-    if (command.source != Pane::none) EXPECT_NE(command.source, command.target) << command.button;
+    if (command.source != Pane::none) {
+      EXPECT_NE(command.source, command.target) << command.button;
+    }
   }
   EXPECT_EQ(buttons.size(), 39u);  // every button of the window but the hidden reserved one
   EXPECT_EQ(names.size(), 36u);
