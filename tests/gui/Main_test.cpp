@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -43,6 +44,7 @@ struct SeenDialog {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   QString lastJobWhileShown;
+  QPoint offCentre;  // the window's centre less the screen's
   QWidget* widget = nullptr;
 };
 
@@ -135,6 +137,8 @@ class MainWindowTest : public QObject {
       dialog.className = QString::fromLatin1(modal->metaObject()->className());
       dialog.title = modal->windowTitle();
       dialog.lastJobWhileShown = lastJob();
+      dialog.offCentre =
+          modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         dialog.text = box->text();
         dialog.icon = box->icon();
@@ -239,6 +243,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
     QCOMPARE(seen[0].buttons, QStringList{"OK"});
     QCOMPARE(seen[0].title, QString("Main_test"));
+    QVERIFY(seen[0].offCentre.manhattanLength() <= 2);
     QCOMPARE(target->toPlainText(), QString("keep me"));
     QCOMPARE(lastJob(), kLastJobAtStart);
   }
@@ -380,6 +385,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
     QCOMPARE(seen[0].buttons, QStringList{"OK"});
     QCOMPARE(seen[0].title, QString("Main_test"));
+    QVERIFY(seen[0].offCentre.manhattanLength() <= 2);
     QCOMPARE(upper()->toPlainText(), QString("source"));
     QCOMPARE(lower()->toPlainText(), QString("keep me"));
     QCOMPARE(lastJob(), kLastJobAtStart);
