@@ -10,7 +10,9 @@
 #include "app/Dialogs.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "ciphers/RC4.h"
 #include "codecs/CodePage.h"
+#include "codecs/Error.h"
 #include "ui_Main.h"
 
 namespace zelvora {
@@ -51,7 +53,14 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate() {}
+void TForm1::FormCreate() {
+  // The RC4 commands set the key schedule up again before each use; nothing depends on this one.
+  try {
+    RC4Init(environment_.rc4State, environment_.rc4Key);
+  } catch (const Error& error) {
+    showError(ErrorBoxText(error.what()));
+  }
+}
 
 void TForm1::runCommand(const Command& command) {
   RunCommand(command, *this, environment_);
