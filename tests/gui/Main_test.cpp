@@ -29,24 +29,13 @@
 #include "app/PaneText.h"
 #include "app/about/About.h"
 #include "codecs/Error.h"
+#include "tests/gui/DialogWatcher.h"
 
 using namespace zelvora;
 
 namespace {
 
 const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
-
-// What a modal window showed while a command waited for it.
-struct SeenDialog {
-  QString className;
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QStringList buttons;
-  QString lastJobWhileShown;
-  QPoint offCentre;  // the window's centre less the screen's
-  QWidget* widget = nullptr;
-};
 
 // The message thrown by the test-only row below.
 std::string gThrownMessage;
@@ -124,37 +113,8 @@ class MainWindowTest : public QObject {
   QPlainTextEdit* lower() { return control<QPlainTextEdit>("mmDecode"); }
   QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
 
-  // Runs `action`; every modal window it opens is read and closed while the action waits.
   std::vector<SeenDialog> acceptDialogs(const std::function<void()>& action) {
-    std::vector<SeenDialog> seen;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || !modal->isVisible()) return;
-      SeenDialog dialog;
-      dialog.widget = modal;
-      dialog.className = QString::fromLatin1(modal->metaObject()->className());
-      dialog.title = modal->windowTitle();
-      dialog.lastJobWhileShown = lastJob();
-      dialog.offCentre =
-          modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        dialog.text = box->text();
-        dialog.icon = box->icon();
-        for (QAbstractButton* button : box->buttons()) dialog.buttons << button->text();
-        seen.push_back(dialog);
-        box->button(QMessageBox::Ok) != nullptr ? box->button(QMessageBox::Ok)->click()
-                                                : box->reject();
-      } else if (auto* window = qobject_cast<QDialog*>(modal)) {
-        seen.push_back(dialog);
-        window->close();
-      }
-    });
-    timer.start();
-    action();
-    timer.stop();
-    return seen;
+    return AcceptDialogs(action, [this] { return lastJob(); });
   }
 
   std::vector<SeenDialog> click(const char* button) {
