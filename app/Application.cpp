@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "BuildSettings.h"
 #include "app/Dialogs.h"
 #include "app/commands/ApplicationTitle.h"
 #include "app/commands/Runner.h"
@@ -12,6 +13,8 @@ namespace zelvora {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
+  setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
+                                          static_cast<qsizetype>(settings::kVersion.size())));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
