@@ -1,0 +1,52 @@
+// Unit About: the About window, with the maker's heading, a picture and the homepage link. It is
+// created once at start-up, hidden, and shown modally by the main window's About button.
+//
+// While it is active the window watches for a hidden key sequence: the letters of FKeySequence
+// typed in order with exactly Ctrl and Alt held show the developer's name in a message dialog.
+// Keys without exactly Ctrl and Alt are ignored and keep the position; a wrong key with Ctrl and
+// Alt (a modifier key reported under them included) sends the position back to the first letter
+// and is not tried again as that letter. The position survives closing and reopening.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "ui_About.h"
+
+namespace zelvora {
+
+class TfrmAbout : public QDialog, private Ui::TfrmAbout {
+  Q_OBJECT
+
+ public:
+  explicit TfrmAbout(QWidget* parent = nullptr);
+
+  // Shows the window modally and returns when it closes. The first showing centres it over
+  // mainWindow: left = main window's left + (main window's width - this width) / 2, rounded
+  // toward zero, top likewise, each raised to 0 when negative (outer frames of both windows).
+  // Later showings leave it where it was last.
+  void showModalOver(QWidget* mainWindow);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private slots:
+  void Label1Click();
+  void Image1Click();
+
+ private:
+  void FormCreate();
+  // key: the key's 16-bit code (letters are their upper-case character codes); shift: the
+  // modifiers held. Never changes key.
+  void FormKeyDown(quint16& key, Qt::KeyboardModifiers shift);
+  void placeOver(const QWidget* mainWindow);
+
+  // Image1, Label1 and Label2 come from the window description (Ui::TfrmAbout).
+  std::string FKeySequence;
+  int FKeyIndex = 1;  // 1-based position of the letter expected next
+
+  bool placed_ = false;  // the first showing has centred the window
+};
+
+}  // namespace zelvora
