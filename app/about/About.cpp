@@ -11,6 +11,7 @@
 
 #include "BuildSettings.h"
 #include "app/about/ZelvoraIcon.h"
+#include "ui_About.h"
 
 namespace zelvora {
 
@@ -94,7 +95,11 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   ensureAboutResources();
-  setupUi(this);
+  Ui::TfrmAbout description;
+  description.setupUi(this);
+  Image1 = description.Image1;
+  Label1 = description.Label1;
+  Label2 = description.Label2;
   sizeFontInPixels(this);
   for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1),
                            static_cast<QWidget*>(Label2)}) {

@@ -9,13 +9,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <string>
 
-#include "ui_About.h"
+#include "app/about/ClickLabel.h"
 
 namespace zelvora {
 
-class TfrmAbout : public QDialog, private Ui::TfrmAbout {
+class TfrmAbout : public QDialog {
   Q_OBJECT
 
  public:
@@ -42,7 +43,10 @@ class TfrmAbout : public QDialog, private Ui::TfrmAbout {
   void FormKeyDown(quint16& key, Qt::KeyboardModifiers shift);
   void placeOver(const QWidget* mainWindow);
 
-  // Image1, Label1 and Label2 come from the window description (Ui::TfrmAbout).
+  // The controls, built from the window description About.ui.
+  TClickLabel* Image1 = nullptr;
+  TClickLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
   std::string FKeySequence;
   int FKeyIndex = 1;  // 1-based position of the letter expected next
 
