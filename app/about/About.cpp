@@ -1,8 +1,7 @@
 #include "app/about/About.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -11,19 +10,18 @@
 
 #include "BuildSettings.h"
 #include "app/about/ZelvoraIcon.h"
+#include "app/commands/ApplicationTitle.h"
 #include "ui_About.h"
 
 namespace zelvora {
 
+TfrmAbout* frmAbout = nullptr;
+
 namespace {
 
-// The application title that captions the message dialog: the program file's name without its
-// directory, cut before the first ".", every character after the first in lower case.
 QString applicationTitle() {
-  QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  if (name.isEmpty()) name = QCoreApplication::applicationName();
-  name = name.section(QLatin1Char('.'), 0, 0);
-  return name.left(1) + name.mid(1).toLower();
+  return QString::fromStdString(
+      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 // The message dialog: modal, the text, one "OK" button, no icon, the application title, centred
@@ -114,6 +112,10 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   FormCreate();
 }
 
+TfrmAbout::~TfrmAbout() {
+  if (frmAbout == this) frmAbout = nullptr;
+}
+
 void TfrmAbout::FormCreate() {
   FKeySequence = "ZUNOV";
   FKeyIndex = 1;
@@ -182,7 +184,14 @@ void TfrmAbout::showModalOver(QWidget* mainWindow) {
     placeOver(mainWindow);
     placed_ = true;
   }
-  exec();
+  QDialog::exec();
+}
+
+int TfrmAbout::exec() {
+  QWidget* owner =
+      parentWidget() != nullptr ? parentWidget()->window() : QApplication::activeWindow();
+  showModalOver(owner != this ? owner : nullptr);
+  return result();
 }
 
 }  // namespace zelvora

@@ -21,12 +21,17 @@ class TfrmAbout : public QDialog {
 
  public:
   explicit TfrmAbout(QWidget* parent = nullptr);
+  ~TfrmAbout() override;
 
   // Shows the window modally and returns when it closes. The first showing centres it over
   // mainWindow: left = main window's left + (main window's width - this width) / 2, rounded
   // toward zero, top likewise, each raised to 0 when negative (outer frames of both windows).
   // Later showings leave it where it was last.
   void showModalOver(QWidget* mainWindow);
+
+  // The toolkit's modal showing, placed as showModalOver places it, over the window that owns
+  // this one or else over the active window (the main window, whose About button was pressed).
+  int exec() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,5 +57,8 @@ class TfrmAbout : public QDialog {
 
   bool placed_ = false;  // the first showing has centred the window
 };
+
+// The About window that start-up created, or nullptr before it exists.
+extern TfrmAbout* frmAbout;
 
 }  // namespace zelvora

@@ -41,7 +41,7 @@ struct Command {
   std::string_view button;   // the button's object name ("btnEnBase64")
   std::string_view caption;  // the button's caption ("to Base64")
   Pane source = Pane::none;
-  bool emptyCheck = false;   // the empty-pane check of the source pane comes first
+  bool emptyCheck = false;  // the empty-pane check of the source pane comes first
   Check check{};
   Action action = Action::transform;
   Transform transform = nullptr;  // nullptr for a row whose command is not built yet

@@ -9,9 +9,7 @@ namespace zelvora {
 namespace {
 
 std::string hexToBytes(std::string_view hex) {
-  auto nibble = [](char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-  };
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     bytes.push_back(static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
@@ -27,7 +25,9 @@ std::string ErrorBoxText(std::string_view message) {
   return text;
 }
 
-std::string DefaultRc4Key() { return hexToBytes(settings::kRc4KeyHex); }
+std::string DefaultRc4Key() {
+  return hexToBytes(settings::kRc4KeyHex);
+}
 
 CommandEnvironment MakeEnvironment(std::string rc4Key) {
   CommandEnvironment environment;

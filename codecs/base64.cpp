@@ -1,0 +1,219 @@
+// The Base64 family: padded standard Base64, the caller's-alphabet codec behind the MIME and XX
+// commands, and the unpadded codec of the RC4 commands.
+
+#include <array>
+
+#include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
+
+namespace zelvora {
+namespace {
+
+constexpr std::string_view kStandardAlphabet = BaseXAlphabet.substr(0, 64);
+constexpr std::string_view kXXAlphabet =
+    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr unsigned char kPad = 64;  // the value of "=" in BaseXValueTable
+
+char digit(unsigned value) {
+  return BaseXAlphabet[value];
+}
+
+void requireAlphabet(std::string_view alphabet) {
+  if (alphabet.size() != 64) throw Error("Alphabet must contain 64 characters.");
+}
+
+}  // namespace
+
+std::string Base64Encode(std::string_view text) {
+  std::string result;
+  result.reserve((text.size() + 2) / 3 * 4);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; i += 3) {
+    const unsigned b1 = bytes[i];
+    result += digit(b1 >> 2);
+    if (i + 1 == n) {
+      result += digit((b1 & 3) << 4);
+      result += "==";
+      break;
+    }
+    const unsigned b2 = bytes[i + 1];
+    result += digit((b1 & 3) << 4 | b2 >> 4);
+    if (i + 2 == n) {
+      result += digit((b2 & 0x0F) << 2);
+      result += '=';
+      break;
+    }
+    const unsigned b3 = bytes[i + 2];
+    result += digit((b2 & 0x0F) << 2 | b3 >> 6);
+    result += digit(b3 & 0x3F);
+  }
+  return result;
+}
+
+std::string Base64Decode(std::string_view text) {
+  const std::string s = RemoveSpaces(text);
+  const std::size_t length = s.size();
+  // Positions past the end read as a character outside the alphabet, like any byte that is none.
+  auto value = [&](std::size_t position) -> unsigned {
+    return position < length ? BaseXValue(static_cast<unsigned char>(s[position])) : 255u;
+  };
+  std::string result;
+  result.reserve(length / 4 * 3 + 3);
+  std::size_t i = 0;
+  while (i < length) {
+    if (s[i] == '\n' || s[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
+    result += static_cast<char>((w & 0x3F) << 2 | (x & 0x30) >> 4);
+    if (y != kPad) {
+      result += static_cast<char>((x & 0x0F) << 4 | (y & 0x3C) >> 2);
+      if (z != kPad) result += static_cast<char>((y & 3) << 6 | (z & 0x3F));
+    }
+    i += 4;
+  }
+  return result;
+}
+
+std::string CustomBase64Encode(std::string_view text, std::string_view alphabet, bool pad,
+                               int blockSize, char padChar) {
+  requireAlphabet(alphabet);
+  const std::size_t n = text.size();
+  if (n == 0) return {};
+  const std::size_t remainder = n % 3;
+  const std::size_t unpadded = 4 * (n / 3) + (remainder == 1 ? 2 : remainder == 2 ? 3 : 0);
+  std::size_t padCount = 0;
+  if (pad && blockSize > 1) {
+    const std::size_t block = static_cast<std::size_t>(blockSize);
+    padCount = unpadded % block == 0 ? 0 : block - unpadded % block;
+  }
+  std::string result(unpadded + padCount, padChar);
+  std::size_t out = 0;
+  unsigned carry = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned b = static_cast<unsigned char>(text[k]);
+    switch (k % 3) {
+      case 0:
+        result[out++] = alphabet[b >> 2];
+        carry = (b & 3) << 4;
+        break;
+      case 1:
+        result[out++] = alphabet[carry | b >> 4];
+        carry = (b & 0x0F) << 2;
+        break;
+      default:
+        result[out++] = alphabet[carry | b >> 6];
+        result[out++] = alphabet[b & 0x3F];
+        break;
+    }
+  }
+  if (remainder != 0) result[out++] = alphabet[carry];
+  return result;
+}
+
+std::string CustomBase64Decode(std::string_view text, std::string_view alphabet,
+                               const std::bitset<256>& padSet) {
+  requireAlphabet(alphabet);
+  std::size_t trailingPads = 0;
+  if (padSet.any()) {
+    while (trailingPads < text.size() &&
+           padSet.test(static_cast<unsigned char>(text[text.size() - 1 - trailingPads]))) {
+      ++trailingPads;
+    }
+  }
+  const std::size_t n = text.size() - trailingPads;
+  if (n == 0) return {};
+
+  // Every character outside the alphabet reads as 0; a character standing twice keeps its later
+  // position.
+  std::array<unsigned char, 256> table{};
+  for (unsigned j = 0; j < 64; ++j) {
+    table[static_cast<unsigned char>(alphabet[j])] = static_cast<unsigned char>(j);
+  }
+
+  std::string result;
+  result.reserve(3 * n / 4 + 1);
+  std::array<unsigned, 3> pending{};
+  unsigned phase = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned v = table[static_cast<unsigned char>(text[k])];
+    switch (phase) {
+      case 0:
+        pending[0] = (v << 2) & 0xFF;
+        break;
+      case 1:
+        result += static_cast<char>(pending[0] | v >> 4);
+        pending[1] = (v << 4) & 0xFF;
+        break;
+      case 2:
+        result += static_cast<char>(pending[1] | v >> 2);
+        pending[2] = (v << 6) & 0xFF;
+        break;
+      default:
+        result += static_cast<char>(pending[2] | v);
+        break;
+    }
+    phase = (phase + 1) % 4;
+  }
+  // An unpadded short final group keeps its leftover bits only when they are not all zero.
+  if (phase != 0 && trailingPads == 0 && pending[phase - 1] != 0) {
+    result += static_cast<char>(pending[phase - 1]);
+  }
+  return result;
+}
+
+std::string MimeEncode(std::string_view text) {
+  return CustomBase64Encode(text, kStandardAlphabet, true, 4, '=');
+}
+
+std::string MimeDecode(std::string_view text) {
+  std::bitset<256> pads;
+  pads.set('=');
+  return CustomBase64Decode(text, kStandardAlphabet, pads);
+}
+
+std::string XXDecode(std::string_view text) {
+  return CustomBase64Decode(text, kXXAlphabet, {});
+}
+
+std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
+  std::string result;
+  result.reserve((count * 4 + 2) / 3);
+  unsigned accumulator = 0;
+  unsigned bits = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    accumulator = accumulator << 8 | data[k];
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      result += digit(accumulator >> bits);
+      accumulator &= (1u << bits) - 1;
+    }
+  }
+  if (bits > 0) result += digit(accumulator << (6 - bits));
+  return result;
+}
+
+std::string RawBase64Decode(std::string_view text, std::size_t count) {
+  if (count > text.size()) count = text.size();
+  std::string result;
+  result.reserve(count * 6 / 8);
+  unsigned accumulator = 0;
+  unsigned bits = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const int index = AlphabetIndex(static_cast<unsigned char>(text[k]));
+    if (index < 0) return {};
+    accumulator = accumulator * 64 + static_cast<unsigned>(index);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      result += static_cast<char>((accumulator >> bits) & 0xFF);
+      accumulator &= (1u << bits) - 1;
+    }
+  }
+  return result;
+}
+
+}  // namespace zelvora
