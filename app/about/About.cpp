@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
 #include "BuildSettings.h"
+#include "app/Dialogs.h"
 #include "app/about/ZelvoraIcon.h"
-#include "app/commands/ApplicationTitle.h"
 #include "ui_About.h"
 
 namespace zelvora {
@@ -18,37 +17,6 @@ namespace zelvora {
 TfrmAbout* frmAbout = nullptr;
 
 namespace {
-
-QString applicationTitle() {
-  return QString::fromStdString(
-      ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
-}
-
-// The message dialog: modal, the text, one "OK" button, no icon, the application title, centred
-// on the screen rather than over the window that asks for it.
-class MessageDialog : public QMessageBox {
- public:
-  explicit MessageDialog(const QString& text)
-      : QMessageBox(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::NoButton) {
-    addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    setTextFormat(Qt::PlainText);
-  }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);  // gives the dialog its final size
-    if (const QScreen* s = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(s->availableGeometry().center());
-      move(frame.topLeft());
-    }
-  }
-};
-
-void showMessageDialog(const QString& text) {
-  MessageDialog dialog(text);
-  dialog.exec();
-}
 
 // The maker's homepage, the same setting that the main window's homepage button opens.
 QString homepageAddress() {
@@ -132,7 +100,7 @@ void TfrmAbout::FormKeyDown(quint16& key, Qt::KeyboardModifiers shift) {
     return;
   }
   if (FKeyIndex == static_cast<int>(FKeySequence.size())) {
-    showMessageDialog(QStringLiteral("개발자 : Odrimel"));
+    ShowMessageDialog(QStringLiteral("개발자 : Odrimel"));
     FKeyIndex = 1;
   } else {
     ++FKeyIndex;
