@@ -7,8 +7,10 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvora {
 
@@ -101,5 +103,129 @@ inline std::string RawBase64Encode(std::string_view data) {
 // most its length), or an empty result when one of them is outside BaseXAlphabet. "=" takes part
 // with the value 64.
 std::string RawBase64Decode(std::string_view text, std::size_t count);
+
+// ---------------------------------------------------------------------------------------------
+// Base16 and Base8 (digits "A"-"P" and "A"-"H", not the hexadecimal or octal digits)
+
+// Two digits per byte, high four bits first; no padding.
+std::string Base16Encode(std::string_view text);
+
+// Spaces are removed first; each pair of characters gives one byte, each character read by its
+// BaseXValueTable value masked to four bits, so "=" counts as "A" anywhere. A single character
+// left at the end holds no whole byte and yields nothing. Never refuses.
+std::string Base16Decode(std::string_view text);
+
+// Eight digits of three bits per three bytes, most significant first; a final group of one or
+// two bytes is padded with "=====" or "==" to eight characters.
+std::string Base8Encode(std::string_view text);
+
+// Spaces are removed first; each group of eight decodes on its own. Only the 4th and the 7th
+// character of a group are tested for "=" (which ends the group after one or two bytes); an "="
+// elsewhere counts as "A". A short final group yields the whole bytes its characters hold
+// (three characters for the first byte, six for the second). Never refuses.
+std::string Base8Decode(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Base32 (digits "A"-"Z" then "a"-"f", the bit layout and padding of the standard Base32)
+
+// Eight digits of five bits per five bytes, most significant first; a final group of 1-4 bytes
+// is padded with "=" to eight characters.
+std::string Base32Encode(std::string_view text);
+
+// Spaces are removed first; each group of eight decodes on its own. Only the 3rd, 5th, 6th and
+// 8th character are tested for "=" (ending the group after 1, 2, 3 or 4 bytes); an "=" elsewhere
+// counts as "A". A short final group yields the whole bytes its characters hold (2, 4, 5 and 7
+// characters for the first four bytes). Never refuses.
+std::string Base32Decode(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Integer radix conversion (radix 2, 8, 10, 16 over RadixDigits; values of any size)
+
+// A non-negative integer of any size: 32-bit limbs, least significant first, with no zero limb
+// at the top (zero has no limbs), so equal values compare equal.
+struct BigUnsigned {
+  std::vector<std::uint32_t> limbs;
+  bool operator==(const BigUnsigned&) const = default;
+};
+
+// The value of a digit text in radix 2, 8, 10 or 16, spaces removed first, leading zeros
+// allowed. The caller passes only digits of the radix (IsRadixText); any other character reads
+// as a 0 digit, and another radix gives 0.
+BigUnsigned DigitsToInt(std::string_view text, int radix);
+
+// The digits of the value in radix 2, 8, 10 or 16, at least two ("05", "00"), padded on the left
+// with "0" to a positive multiple of groupWidth (below 1 counts as 1) and, unless the radix is
+// 10, split into groups of groupWidth by single spaces. Another radix gives an empty text.
+std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth);
+
+// A decimal text as binary (radix 2, groups of 8), octal (8, groups of 3) or hexadecimal (16,
+// groups of 2) digit text. An empty text or another radix gives an empty result; a text of
+// spaces only converts as 0.
+std::string IntToRadix(std::string_view decimalText, int radix);
+inline std::string IntToBinary(std::string_view text) {
+  return IntToRadix(text, 2);
+}
+inline std::string IntToOctal(std::string_view text) {
+  return IntToRadix(text, 8);
+}
+inline std::string IntToHexa(std::string_view text) {
+  return IntToRadix(text, 16);
+}
+
+// A binary, octal or hexadecimal digit text (radix 2, 8 or 16) as a decimal text of at least two
+// digits. An empty text or another radix gives an empty result; spaces only convert as "00".
+std::string RadixToInt(std::string_view digitText, int radix);
+inline std::string BinaryToInt(std::string_view text) {
+  return RadixToInt(text, 2);
+}
+inline std::string OctalToInt(std::string_view text) {
+  return RadixToInt(text, 8);
+}
+inline std::string HexaToInt(std::string_view text) {
+  return RadixToInt(text, 16);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UUencode: one line of at most 45 bytes, no "begin" or "end" line
+
+// The length character (n + 32), then UUEncodeGroups of the text; the empty text gives a single
+// grave accent. Raises Error("UUEncode: String too long") for more than 45 bytes.
+std::string UUEncode(std::string_view text);
+
+// Four characters per started group of three bytes: each six-bit value v as v + 32, the grave
+// accent for 0. A short final group is completed with zero bytes.
+std::string UUEncodeGroups(std::string_view text);
+
+// Raises Error("UUDecode: Incorrect string format") when the first byte is outside 0x21-0x61
+// or the text is empty. The rest is decoded by UUDecodeGroups and cut to (first byte - 32)
+// bytes; a grave accent keeps all, and a length beyond the decoded bytes keeps only those.
+std::string UUDecode(std::string_view text);
+
+// Three bytes per group of four characters, each read as (byte - 32) mod 64, so no byte is
+// refused. A final run of two or three characters is a group whose missing positions read as 0;
+// a final single character is ignored.
+std::string UUDecodeGroups(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// URL percent-encoding and UTF-8
+
+// "*", ".", "@", digits and ASCII letters stay, a space becomes "+", every other byte becomes
+// "%" and two upper-case hexadecimal digits.
+std::string URLEncode(std::string_view text);
+
+// "+" becomes a space and "%" with two hexadecimal digits (either case) the byte they spell;
+// every other byte stays. A "%" always passes over the two positions after it: followed by
+// anything but two hexadecimal digits it yields nothing and swallows them. Never refuses.
+std::string URLDecode(std::string_view text);
+
+// The pane code page text as UTF-8, each UTF-16 code unit encoded on its own (a surrogate unit
+// becomes three bytes, no four-byte form is written). Never refuses.
+std::string CodePageToUtf8(std::string_view text);
+
+// UTF-8 to the pane code page, or an empty result when a sequence is cut short or lacks a
+// continuation byte. Only bit 0x20 of a lead byte picks a two- or three-byte form; overlong
+// forms, surrogate units and a continuation byte as lead are accepted. A character the code
+// page lacks becomes "?".
+std::string Utf8ToCodePage(std::string_view bytes);
 
 }  // namespace zelvora

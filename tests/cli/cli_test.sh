@@ -31,7 +31,7 @@ hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
 
 check "encode exactly, no newline" 0 "$(hex 'SGVsbG8=')" "" "Hello" base64-encode
 check "button name alias" 0 "$(hex 'SGVsbG8=')" "" "Hello" btnEnBase64
-check "zero bytes are not cut" 0 "41424300041424" "" "QUJD\r\nQUJC" mime-decode
+check "zero bytes are not cut" 0 "4142430004142420" "" "QUJD\r\nQUJC" mime-decode
 check "empty source refused" 1 "" "유효한 입력값을 입력해주세요" "" base64-encode
 check "check refuses a line break" 1 "" "Base64 코드가 아닙니니다." "QUJD\r\n" base64-decode
 check "seed128 announces, exit 0" 0 "" "준비중입니다." "" seed128-encrypt
@@ -44,6 +44,21 @@ check "two commands" 64 "" "*" "" base64-encode base64-decode
 check "missing option value" 64 "" "*" "" base64-encode --key
 check "bad rc4 hex" 64 "" "*" "" --rc4-key 5G rc4-encrypt
 check "shell button has no command-line form" 64 "" "*" "" BitBtn16
+
+# The ciphers and checksums: the key field is --key, the RC4Key setting --rc4-key.
+check "not cipher" 0 "$(hex '9E9D9C')" "" "abc" not-hex-encrypt
+# "abc" under the default key 8461; the same key typed in hex, or plus 65536, gives the same.
+check "xor under the default key" 0 "$(hex '400B20')" "" "abc" xor-hex-encrypt
+check "hex key reads like decimal" 0 "$(hex '400B20')" "" "abc" --key '$210D' xor-hex-encrypt
+check "only the low 16 bits count" 0 "$(hex '400B20')" "" "abc" --key 73997 xor-hex-encrypt
+check "xor deciphers" 0 "$(hex 'abc')" "" "400b20" --key 8461 xor-hex-decrypt
+check "key field refused" 1 "" "유효한 키값을 입력해주세요" "abc" --key '12 ' xor-hex-encrypt
+check "bad hex pair" 2 "" "'\$9G' is not a valid integer value." "9G" not-hex-decrypt
+# "abc" XOR the first key-stream bytes B2 39 63 of the published key 01 02 03 04 05: D3 5B 00.
+check "rc4 under a given key" 0 "$(hex '01sA')" "" "abc" --rc4-key 0102030405 rc4-encrypt
+check "rc4 deciphers" 0 "$(hex 'abc')" "" "01sA" --rc4-key 0102030405 rc4-decrypt
+check "crc32 line" 0 "$(hex 'CRC32 : 00000000352441C2')" "" "abc" crc32
+check "md5 digest" 0 "$(hex '900150983cd24fb0d6963f7d28e17f72')" "" "abc" md5
 
 # --version, --help and --list
 version=$("$cli" --version)

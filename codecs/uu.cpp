@@ -1,0 +1,78 @@
+// UUencode: one line of a length character and groups of four six-bit characters.
+
+#include <algorithm>
+
+#include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
+
+namespace zelvora {
+namespace {
+
+constexpr std::size_t kMaxLineBytes = 45;
+constexpr char kGraveAccent = '`';  // the character of the value 0, and the empty line
+
+// A six-bit value v as v + 32, with the grave accent for 0 (never the space).
+char uuCharacter(unsigned value) {
+  return value == 0 ? kGraveAccent : static_cast<char>(value + 32);
+}
+
+// Any byte b as (b - 32) mod 64.
+unsigned uuValue(unsigned char byte) {
+  return (byte - 32u) & 0x3F;
+}
+
+}  // namespace
+
+std::string UUEncode(std::string_view text) {
+  if (text.size() > kMaxLineBytes) throw Error("UUEncode: String too long");
+  if (text.empty()) return std::string(1, kGraveAccent);
+  return static_cast<char>(text.size() + 32) + UUEncodeGroups(text);
+}
+
+// Three bytes b1 b2 b3 as four six-bit values:
+//   b1: aaaaaabb  b2: bbbbcccc  b3: ccdddddd
+std::string UUEncodeGroups(std::string_view text) {
+  const std::size_t groups = (text.size() + 2) / 3;
+  std::string result(4 * groups, kGraveAccent);
+  for (std::size_t g = 0; g < groups; ++g) {
+    // A short final group is completed with zero bytes.
+    auto byte = [&](std::size_t i) -> unsigned {
+      return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    const unsigned b1 = byte(3 * g), b2 = byte(3 * g + 1), b3 = byte(3 * g + 2);
+    result[4 * g] = uuCharacter(b1 >> 2);
+    result[4 * g + 1] = uuCharacter((b1 & 3) << 4 | b2 >> 4);
+    result[4 * g + 2] = uuCharacter((b2 & 0x0F) << 2 | b3 >> 6);
+    result[4 * g + 3] = uuCharacter(b3 & 0x3F);
+  }
+  return result;
+}
+
+std::string UUDecode(std::string_view text) {
+  const auto first = text.empty() ? 0u : static_cast<unsigned char>(text.front());
+  if (first < 0x21 || first > 0x61) throw Error("UUDecode: Incorrect string format");
+  std::string bytes = UUDecodeGroups(text.substr(1));
+  if (first != static_cast<unsigned char>(kGraveAccent)) {
+    bytes.resize(std::min<std::size_t>(bytes.size(), first - 32));
+  }
+  return bytes;
+}
+
+std::string UUDecodeGroups(std::string_view text) {
+  const std::size_t groups = (text.size() + 2) / 4;
+  std::string result(3 * groups, '\0');
+  for (std::size_t g = 0; g < groups; ++g) {
+    // Positions that a short final group lacks read as 0.
+    auto value = [&](std::size_t i) {
+      return i < text.size() ? uuValue(static_cast<unsigned char>(text[i])) : 0u;
+    };
+    const unsigned w = value(4 * g), x = value(4 * g + 1), y = value(4 * g + 2),
+                   z = value(4 * g + 3);
+    result[3 * g] = static_cast<char>((w << 2 | x >> 4) & 0xFF);
+    result[3 * g + 1] = static_cast<char>((x << 4 | y >> 2) & 0xFF);
+    result[3 * g + 2] = static_cast<char>((y << 6 | z) & 0xFF);
+  }
+  return result;
+}
+
+}  // namespace zelvora
