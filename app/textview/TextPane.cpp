@@ -292,10 +292,25 @@ void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& ra
   emit selectionChanged();
 }
 
+TextPane::Cursor TextPane::textCursor() const {
+  Cursor c;
+  c.caret_ = caret_;
+  c.anchor_ = anchor_;
+  return c;
+}
+
 void TextPane::setText(const QString& rawText) {
-  const QString text = normalizedBreaks(rawText);
+  QString text = normalizedBreaks(rawText);
   if (text == text_) return;
-  text_ = text;
+  replaceAll(std::move(text));
+}
+
+void TextPane::resetText(const QString& rawText) {
+  replaceAll(normalizedBreaks(rawText));
+}
+
+void TextPane::replaceAll(QString text) {
+  text_ = std::move(text);
   rebuildAll();
   caret_ = anchor_ = 0;
   goalX_ = -1;

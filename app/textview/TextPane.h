@@ -15,7 +15,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +40,8 @@ class TextPane : public QAbstractScrollArea {
   // changes nothing: caret, selection and scroll position stay. Any other text puts the caret at
   // the start, scrolls to the top and clears the undo history.
   void setText(const QString& text);
+  // The same, but a text equal to the current one is written too (caret to the start).
+  void resetText(const QString& text);
 
   qsizetype length() const { return text_.size(); }
   qsizetype lineCount() const { return qsizetype(lineStart_.size()); }
@@ -64,6 +68,34 @@ class TextPane : public QAbstractScrollArea {
 
   // Text the input method is composing, shown at the caret but not part of text().
   const QString& preeditText() const { return preedit_; }
+
+  // The caret and selection as a value, under the names a plain-text editor widget uses, so
+  // that code written against one reads the same against this pane.
+  class Cursor {
+   public:
+    int position() const { return int(caret_); }
+    int anchor() const { return int(anchor_); }
+    int selectionStart() const { return int(std::min(caret_, anchor_)); }
+    int selectionEnd() const { return int(std::max(caret_, anchor_)); }
+    bool hasSelection() const { return caret_ != anchor_; }
+    void setPosition(qsizetype position, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor) {
+      caret_ = position;
+      if (mode == QTextCursor::MoveAnchor) anchor_ = position;
+    }
+
+   private:
+    friend class TextPane;
+    qsizetype caret_ = 0, anchor_ = 0;
+  };
+  Cursor textCursor() const;
+  void setTextCursor(const Cursor& cursor) { setSelection(cursor.anchor_, cursor.caret_); }
+  QString toPlainText() const { return text_; }
+  int blockCount() const { return int(lineCount()); }
+  enum LineWrapMode { NoWrap };  // lines never wrap
+  LineWrapMode lineWrapMode() const { return NoWrap; }
+  bool tabChangesFocus() const { return true; }  // Tab never inserts a tab
+  bool isReadOnly() const { return false; }
+  void setPlainText(const QString& text) { setText(text); }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   QSize sizeHint() const override;
@@ -160,6 +192,7 @@ class TextPane : public QAbstractScrollArea {
   void restartBlink();
   void updateScrollBars();
   void notifyAccessibility(bool textChanged);
+  void replaceAll(QString text);
   void autoScrollStep();
   QMenu* createContextMenu();
 
