@@ -1,6 +1,7 @@
 #include "app/PaneText.h"
 
 #include <QString>
+#include <algorithm>
 
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
@@ -10,6 +11,22 @@ namespace zelvora {
 std::string ReadPane(const TextPane& pane) {
   const QString& text = pane.text();
   const qsizetype breaks = pane.lineCount() - 1;
+  // ASCII is the same in the pane code page: a text of ASCII alone goes straight to bytes.
+  {
+    std::string bytes(static_cast<std::size_t>(text.size() + breaks), '\0');
+    char* out = bytes.data();
+    bool ascii = true;
+    for (const QChar c : text) {
+      const char16_t unit = c.unicode();
+      if (unit >= 0x80) {
+        ascii = false;
+        break;
+      }
+      if (unit == u'\n') *out++ = '\r';
+      *out++ = static_cast<char>(unit);
+    }
+    if (ascii) return bytes;
+  }
   std::u16string units;
   units.resize(static_cast<std::size_t>(text.size() + breaks));
   char16_t* out = units.data();
@@ -22,7 +39,10 @@ std::string ReadPane(const TextPane& pane) {
 
 void WritePane(TextPane& pane, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  const QString text = QString::fromStdU16String(CodePageToUtf16(bytes));
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+  const QString text = ascii ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
+                             : QString::fromStdU16String(CodePageToUtf16(bytes));
   // The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
   // bytes exactly when they hold no lone CR or LF and their lines are the pane's lines.
   bool canonical = true;
