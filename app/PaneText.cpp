@@ -12,20 +12,14 @@ std::string ReadPane(const TextPane& pane) {
   const QString& text = pane.text();
   const qsizetype breaks = pane.lineCount() - 1;
   // ASCII is the same in the pane code page: a text of ASCII alone goes straight to bytes.
-  {
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
     std::string bytes(static_cast<std::size_t>(text.size() + breaks), '\0');
     char* out = bytes.data();
-    bool ascii = true;
     for (const QChar c : text) {
-      const char16_t unit = c.unicode();
-      if (unit >= 0x80) {
-        ascii = false;
-        break;
-      }
-      if (unit == u'\n') *out++ = '\r';
-      *out++ = static_cast<char>(unit);
+      if (c == u'\n') *out++ = '\r';
+      *out++ = static_cast<char>(c.unicode());
     }
-    if (ascii) return bytes;
+    return bytes;
   }
   std::u16string units;
   units.resize(static_cast<std::size_t>(text.size() + breaks));

@@ -2,9 +2,13 @@
 // the toolkit's own QPlainTextEdit showing the same result text. Run with no arguments:
 //   QT_QPA_PLATFORM=offscreen build/bench/pane_bench
 // Prints each figure and the ratios; the peak resident size is taken right after the window's
-// 100 MiB cases, before any QPlainTextEdit case runs.
+// 100 MiB cases, before any QPlainTextEdit case runs (those run in a child process each, stopped
+// after a minute).
 
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -50,13 +54,46 @@ std::string makeText(std::size_t size, bool korean) {
   return text;
 }
 
+// Runs `measure` in a child process and returns its figure, or a negative value when it has not
+// finished within `limit` seconds (the child is then killed). The toolkit widget's largest cases
+// take minutes and gigabytes; this keeps them from holding up or taking down the run.
+template <typename F>
+double withinLimit(double limit, F measure) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const double figure = measure();
+    (void)!write(fds[1], &figure, sizeof figure);
+    _exit(0);
+  }
+  close(fds[1]);
+  const auto start = Clock::now();
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (since(start) > limit) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(fds[0]);
+      return -1;
+    }
+    usleep(20000);
+  }
+  double figure = -1;
+  if (read(fds[0], &figure, sizeof figure) != sizeof figure) figure = -1;
+  close(fds[0]);
+  return figure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TForm1 form;
   form.show();
-  QTest::qWaitForWindowExposed(&form);
+  if (!QTest::qWaitForWindowExposed(&form)) return 1;
   auto* upper = form.findChild<TextPane*>("mmEncode");
   auto* lower = form.findChild<TextPane*>("mmDecode");
   auto* button = form.findChild<QPushButton*>("btnEnBase64");
@@ -110,28 +147,28 @@ int main(int argc, char** argv) {
   plain.setFont(lower->font());
   plain.resize(lower->size());
   plain.show();
-  QTest::qWaitForWindowExposed(&plain);
+  if (!QTest::qWaitForWindowExposed(&plain)) return 1;
   for (bool korean : {false, true}) {
-    double previous = 0;
     for (std::size_t size : sizes) {
-      if (previous * 10 > 60) {
-        std::printf(
-            "QPlainTextEdit %-6s %4zu MiB: skipped (10 MiB took %.1f s, so over a minute)\n",
-            korean ? "Korean" : "ASCII", size / kMiB, previous);
-        continue;
-      }
       WritePane(*upper, makeText(size, korean));
       button->click();
       const QString result = lower->text();
       WritePane(*upper, "");
       WritePane(*lower, "");
-      plain.setPlainText(QString());
-      const auto t = Clock::now();
-      plain.setPlainText(result);
-      plain.viewport()->repaint();
-      previous = theirs[{korean, size}] = since(t);
-      std::printf("QPlainTextEdit %-6s %4zu MiB: setPlainText and first paint %8.3f s\n",
-                  korean ? "Korean" : "ASCII", size / kMiB, previous);
+      const double figure = withinLimit(60, [&] {
+        const auto t = Clock::now();
+        plain.setPlainText(result);
+        plain.viewport()->repaint();
+        return since(t);
+      });
+      if (figure < 0) {
+        std::printf("QPlainTextEdit %-6s %4zu MiB: not done within a minute, stopped\n",
+                    korean ? "Korean" : "ASCII", size / kMiB);
+      } else {
+        theirs[{korean, size}] = figure;
+        std::printf("QPlainTextEdit %-6s %4zu MiB: setPlainText and first paint %8.3f s\n",
+                    korean ? "Korean" : "ASCII", size / kMiB, figure);
+      }
       std::fflush(stdout);
     }
     plain.setPlainText(QString());
@@ -146,8 +183,8 @@ int main(int argc, char** argv) {
         std::printf("  %-6s %4zu MiB: window %.3f s, QPlainTextEdit %.3f s, %.1fx faster\n", kind,
                     size / kMiB, ours[key], theirs[key], theirs[key] / ours[key]);
       else
-        std::printf("  %-6s %4zu MiB: window %.3f s, QPlainTextEdit skipped\n", kind, size / kMiB,
-                    ours[key]);
+        std::printf("  %-6s %4zu MiB: window %.3f s, QPlainTextEdit over a minute\n", kind,
+                    size / kMiB, ours[key]);
     }
     std::printf("  %-6s 100 MiB costs %.1fx the 10 MiB case\n", kind,
                 ours[{korean, 100 * kMiB}] / ours[{korean, 10 * kMiB}]);
