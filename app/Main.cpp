@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QString>
 #include <QUrl>
 
@@ -10,6 +9,8 @@
 #include "app/Dialogs.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "app/textview/BusyCursor.h"
+#include "app/textview/TextPane.h"
 #include "ciphers/RC4.h"
 #include "codecs/CodePage.h"
 #include "codecs/Error.h"
@@ -27,7 +28,7 @@ QString fromUtf8(std::string_view utf8) {
 }
 
 // Ctrl+A, with or without Shift and Alt, selects the whole pane that has the key.
-void selectAllOnCtrlA(QPlainTextEdit& pane, std::uint16_t& key, Qt::KeyboardModifiers shift) {
+void selectAllOnCtrlA(TextPane& pane, std::uint16_t& key, Qt::KeyboardModifiers shift) {
   if (key == kKeyA && shift.testFlag(Qt::ControlModifier)) {
     pane.selectAll();
     key = 0;
@@ -42,8 +43,7 @@ TForm1::TForm1(QWidget* parent)
       environment_(MakeEnvironment(DefaultRc4Key())) {
   ui_->setupUi(this);
   move(537, 134);
-  for (QPlainTextEdit* pane : {ui_->mmEncode, ui_->mmDecode}) {
-    SetUpPane(*pane);
+  for (TextPane* pane : {ui_->mmEncode, ui_->mmDecode}) {
     pane->installEventFilter(this);
   }
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) panel->setBackgroundRole(QPalette::Button);
@@ -63,6 +63,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::runCommand(const Command& command) {
+  // A long command shows the wait cursor; the dialogs it opens pause it.
+  BusyCursor busy;
   RunCommand(command, *this, environment_);
 }
 
@@ -70,7 +72,7 @@ void TForm1::run(std::string_view button) {
   if (const Command* row = FindCommand(button)) runCommand(*row);
 }
 
-QPlainTextEdit& TForm1::paneWidget(Pane pane) {
+TextPane& TForm1::paneWidget(Pane pane) {
   return pane == Pane::decode ? *ui_->mmDecode : *ui_->mmEncode;
 }
 
@@ -87,10 +89,12 @@ std::string TForm1::readKeyField() {
 }
 
 void TForm1::showMessage(std::string_view utf8) {
+  BusyCursor::Pause pause;
   ShowMessageDialog(fromUtf8(utf8));
 }
 
 void TForm1::showError(std::string_view text) {
+  BusyCursor::Pause pause;
   ShowErrorBox(QString::fromStdU16String(CodePageToUtf16(text)));
 }
 
@@ -99,6 +103,7 @@ void TForm1::setLastJob(std::string_view utf8) {
 }
 
 void TForm1::showAbout() {
+  BusyCursor::Pause pause;
   if (frmAbout != nullptr) frmAbout->showModalOver(this);
 }
 
@@ -125,13 +130,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::mmEncodeKeyDown(QPlainTextEdit& sender, std::uint16_t& key,
-                             Qt::KeyboardModifiers shift) {
+void TForm1::mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift) {
   selectAllOnCtrlA(sender, key, shift);
 }
 
-void TForm1::mmDecodeKeyDown(QPlainTextEdit& sender, std::uint16_t& key,
-                             Qt::KeyboardModifiers shift) {
+void TForm1::mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift) {
   selectAllOnCtrlA(sender, key, shift);
 }
 

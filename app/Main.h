@@ -12,13 +12,13 @@
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
 
-class QPlainTextEdit;
-
 namespace Ui {
 class TForm1;
 }
 
 namespace zelvora {
+
+class TextPane;
 
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
@@ -91,11 +91,11 @@ class TForm1 : public QWidget, public FrontEnd {
   void FormCreate();
   // A key went down in a pane. `key` is the key's code (the letters' upper-case ASCII codes);
   // a handler that sets it to 0 keeps the pane from processing the key.
-  void mmEncodeKeyDown(QPlainTextEdit& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
-  void mmDecodeKeyDown(QPlainTextEdit& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
+  void mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
+  void mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
 
   void run(std::string_view button);
-  QPlainTextEdit& paneWidget(Pane pane);
+  TextPane& paneWidget(Pane pane);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;

@@ -1,46 +1,55 @@
 #include "app/PaneText.h"
 
-#include <QPalette>
-#include <QPlainTextEdit>
 #include <QString>
-#include <QTextDocument>
+#include <algorithm>
 
+#include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
 
 namespace zelvora {
 
-void SetUpPane(QPlainTextEdit& pane) {
-  // The pane draws its selection in the inactive colours while it lacks the focus; making those
-  // the plain text colours hides the selection until the focus comes back.
-  QPalette palette = pane.palette();
-  palette.setBrush(QPalette::Inactive, QPalette::Highlight,
-                   palette.brush(QPalette::Inactive, QPalette::Base));
-  palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
-                   palette.brush(QPalette::Inactive, QPalette::Text));
-  pane.setPalette(palette);
-}
-
-std::string ReadPane(const QPlainTextEdit& pane) {
-  // The raw text keeps every character as typed (the plain-text form would turn no-break spaces
-  // into spaces); blocks are separated by U+2029, and Shift+Enter inserts U+2028.
-  const QString raw = pane.document()->toRawText();
-  std::u16string units;
-  units.reserve(static_cast<std::size_t>(raw.size()) + raw.size() / 16);
-  for (const QChar c : raw) {
-    const char16_t unit = c.unicode();
-    if (unit == u'\u2029' || unit == u'\u2028') {
-      units += u"\r\n";
-    } else {
-      units += unit;
+std::string ReadPane(const TextPane& pane) {
+  const QString& text = pane.text();
+  const qsizetype breaks = pane.lineCount() - 1;
+  // ASCII is the same in the pane code page: a text of ASCII alone goes straight to bytes.
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    std::string bytes(static_cast<std::size_t>(text.size() + breaks), '\0');
+    char* out = bytes.data();
+    for (const QChar c : text) {
+      if (c == u'\n') *out++ = '\r';
+      *out++ = static_cast<char>(c.unicode());
     }
+    return bytes;
+  }
+  std::u16string units;
+  units.resize(static_cast<std::size_t>(text.size() + breaks));
+  char16_t* out = units.data();
+  for (const QChar c : text) {
+    if (c == u'\n') *out++ = u'\r';
+    *out++ = c.unicode();
   }
   return Utf16ToCodePage(units);
 }
 
-void WritePane(QPlainTextEdit& pane, std::string_view bytes) {
+void WritePane(TextPane& pane, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  if (ReadPane(pane) == bytes) return;
-  pane.setPlainText(QString::fromStdU16String(CodePageToUtf16(bytes)));
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+  const QString text = ascii ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
+                             : QString::fromStdU16String(CodePageToUtf16(bytes));
+  // The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
+  // bytes exactly when they hold no lone CR or LF and their lines are the pane's lines.
+  bool canonical = true;
+  for (std::size_t i = 0; i < bytes.size() && canonical; ++i) {
+    if (bytes[i] == '\r')
+      canonical = i + 1 < bytes.size() && bytes[i + 1] == '\n', ++i;
+    else if (bytes[i] == '\n')
+      canonical = false;
+  }
+  if (canonical)
+    pane.setText(text);
+  else
+    pane.resetText(text);
 }
 
 }  // namespace zelvora

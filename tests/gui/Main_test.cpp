@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,6 +27,7 @@
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "app/textview/TextPane.h"
 #include "codecs/Error.h"
 #include "tests/gui/DialogWatcher.h"
 
@@ -109,8 +109,8 @@ class MainWindowTest : public QObject {
     if (widget == nullptr) qFatal("no control %s", name);
     return widget;
   }
-  QPlainTextEdit* upper() { return control<QPlainTextEdit>("mmEncode"); }
-  QPlainTextEdit* lower() { return control<QPlainTextEdit>("mmDecode"); }
+  TextPane* upper() { return control<TextPane>("mmEncode"); }
+  TextPane* lower() { return control<TextPane>("mmDecode"); }
   QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
 
   std::vector<SeenDialog> acceptDialogs(const std::function<void()>& action) {
@@ -176,8 +176,8 @@ class MainWindowTest : public QObject {
     QFETCH(QString, expected);
     QFETCH(QString, expectedLastJob);
     const bool decodes = button.startsWith("btnDe");
-    QPlainTextEdit* from = decodes ? lower() : upper();
-    QPlainTextEdit* to = decodes ? upper() : lower();
+    TextPane* from = decodes ? lower() : upper();
+    TextPane* to = decodes ? upper() : lower();
     from->setPlainText(source);
     to->setPlainText("old text");
     const auto seen = click(button.toLatin1().constData());
@@ -195,7 +195,7 @@ class MainWindowTest : public QObject {
   }
   void emptyPaneShowsTheMessage() {
     QFETCH(QString, button);
-    QPlainTextEdit* target = button.startsWith("btnDe") ? upper() : lower();
+    TextPane* target = button.startsWith("btnDe") ? upper() : lower();
     target->setPlainText("keep me");
     const auto seen = click(button.toLatin1().constData());
     QCOMPARE(seen.size(), 1u);
@@ -242,7 +242,7 @@ class MainWindowTest : public QObject {
     click("btnEnBase64");
     const QString first = lower()->toPlainText();
     QCOMPARE(first.size(), 400);
-    QTextCursor cursor = lower()->textCursor();
+    TextPane::Cursor cursor = lower()->textCursor();
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     lower()->setTextCursor(cursor);
@@ -282,8 +282,8 @@ class MainWindowTest : public QObject {
     QFETCH(bool, inLower);
     QFETCH(int, modifiers);
     QFETCH(bool, selectsAll);
-    QPlainTextEdit* pane = inLower ? lower() : upper();
-    QPlainTextEdit* other = inLower ? upper() : lower();
+    TextPane* pane = inLower ? lower() : upper();
+    TextPane* other = inLower ? upper() : lower();
     pane->setPlainText("first line\nsecond");
     other->setPlainText("other pane");
     pane->setFocus();
@@ -505,7 +505,7 @@ class MainWindowTest : public QObject {
     const Row rows[] = {
         {"Label1", "QLabel", "clientArea", {152, 258, 81, 13}, "XOR public key : ", true, -1},
         {"grbEncode", "QGroupBox", "clientArea", {8, 8, 769, 241}, "plan text to be encoded", true, -1},
-        {"mmEncode", "QPlainTextEdit", "grbEncode", {280, 24, 481, 209}, "", true, 0},
+        {"mmEncode", "zelvora::TextPane", "grbEncode", {280, 24, 481, 209}, "", true, 0},
         {"btnEnBase8", "QPushButton", "grbEncode", {8, 24, 83, 25}, "to Base8", true, 1},
         {"btnEnBase16", "QPushButton", "grbEncode", {8, 48, 83, 25}, "to Base16", true, 2},
         {"btnEnBase32", "QPushButton", "grbEncode", {8, 72, 83, 25}, "to Base32", true, 3},
@@ -525,7 +525,7 @@ class MainWindowTest : public QObject {
         {"btnEnXORKeyHex", "QPushButton", "grbEncode", {184, 152, 83, 25}, "XOR Key(hex)", true, 17},
         {"btnEnXX", "QPushButton", "grbEncode", {184, 176, 83, 25}, "XOR Key(B64)", true, 15},
         {"grbDecode", "QGroupBox", "clientArea", {8, 280, 769, 241}, "plain text to be decoded", true, -1},
-        {"mmDecode", "QPlainTextEdit", "grbDecode", {280, 24, 481, 209}, "", true, 19},
+        {"mmDecode", "zelvora::TextPane", "grbDecode", {280, 24, 481, 209}, "", true, 19},
         {"btnDeBase8", "QPushButton", "grbDecode", {8, 24, 83, 25}, "Base8 to", true, 20},
         {"btnDeBase16", "QPushButton", "grbDecode", {8, 48, 83, 25}, "Base16 to", true, 21},
         {"btnDeBase32", "QPushButton", "grbDecode", {8, 72, 83, 25}, "Base32 to", true, 22},
@@ -569,7 +569,7 @@ class MainWindowTest : public QObject {
       if (auto* g = qobject_cast<QGroupBox*>(widget)) caption = g->title();
       if (auto* l = qobject_cast<QLabel*>(widget)) caption = l->text();
       if (auto* e = qobject_cast<QLineEdit*>(widget)) caption = e->text();
-      if (auto* p = qobject_cast<QPlainTextEdit*>(widget)) caption = p->toPlainText();
+      if (auto* p = qobject_cast<TextPane*>(widget)) caption = p->toPlainText();
       QCOMPARE(caption, QString::fromUtf8(row.caption));
       QVERIFY2(widget->isVisible() == row.visible, row.name);
       QVERIFY2(((widget->focusPolicy() & Qt::TabFocus) != 0) == (row.tabStep >= 0 || !row.visible),
@@ -627,8 +627,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(panel->backgroundRole(), QPalette::Button);
       QCOMPARE(panel->alignment(), Qt::AlignCenter);
     }
-    for (QPlainTextEdit* pane : {upper(), lower()}) {
-      QCOMPARE(pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+    for (TextPane* pane : {upper(), lower()}) {
+      QCOMPARE(pane->lineWrapMode(), TextPane::NoWrap);
       QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
       QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
       QVERIFY(pane->tabChangesFocus());

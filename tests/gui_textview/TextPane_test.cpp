@@ -1,0 +1,523 @@
+// The text pane on its own, offscreen: editing keys, clipboard, mouse, input method, focus, the
+// unchanged write, and a 10 MiB single line.
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "app/textview/BusyCursor.h"
+#include "app/textview/TextPane.h"
+
+using zelvora::TextPane;
+
+namespace {
+
+// A pane state written as text: '|' marks the caret, '^' the anchor when there is a selection.
+struct State {
+  QString text;
+  qsizetype caret = 0, anchor = 0;
+};
+
+State parse(QString m) {
+  State s;
+  const qsizetype a = m.indexOf(u'^'), c = m.indexOf(u'|');
+  if (a < 0) {
+    m.remove(c, 1);
+    s.caret = s.anchor = c;
+  } else if (a < c) {
+    m.remove(c, 1);
+    m.remove(a, 1);
+    s.anchor = a;
+    s.caret = c - 1;
+  } else {
+    m.remove(a, 1);
+    m.remove(c, 1);
+    s.caret = c;
+    s.anchor = a - 1;
+  }
+  s.text = m;
+  return s;
+}
+
+// QCOMPARE that names the table row it fails in.
+#define COMPARE_IN(actual, expected, name)                                            \
+  do {                                                                                \
+    if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) { \
+      qWarning("in case: %s", name);                                                  \
+      return;                                                                         \
+    }                                                                                 \
+  } while (false)
+
+QString show(const TextPane& pane) {
+  QString out = pane.text();
+  const qsizetype c = pane.cursorPosition(), a = pane.anchorPosition();
+  if (a != c) {
+    if (a > c) {
+      out.insert(a, u'^');
+      out.insert(c, u'|');
+    } else {
+      out.insert(c, u'|');
+      out.insert(a, u'^');
+    }
+  } else {
+    out.insert(c, u'|');
+  }
+  return out;
+}
+
+void setState(TextPane& pane, const QString& marked) {
+  const State s = parse(marked);
+  pane.setText(s.text);
+  pane.setSelection(s.anchor, s.caret);
+}
+
+// One key press, or a run of typed text when `typed` is set.
+struct Step {
+  Qt::Key key = Qt::Key_unknown;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  const char16_t* typed = nullptr;
+};
+Step key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  return {k, m, nullptr};
+}
+Step type(const char16_t* t) {
+  return {Qt::Key_unknown, Qt::NoModifier, t};
+}
+constexpr auto kShift = Qt::ShiftModifier;
+constexpr auto kCtrl = Qt::ControlModifier;
+
+struct KeyCase {
+  const char* name;
+  const char16_t* before;
+  std::vector<Step> steps;
+  const char16_t* after;
+  const char16_t* clipboardBefore = nullptr;  // set before the keys when given
+  const char16_t* clipboardAfter = nullptr;   // checked after the keys when given
+};
+
+class TextPaneTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QWidget window_;
+  TextPane* pane_ = nullptr;
+  TextPane* other_ = nullptr;
+
+  // x of the boundary before `position` on a one-line text, by the font's own measure.
+  double referenceX(const QString& line, qsizetype position) const {
+    QFont f = pane_->font();
+    f.setKerning(false);
+    return QFontMetricsF(f).horizontalAdvance(line.left(position));
+  }
+  // Viewport x of the left edge of the text at scroll position 0.
+  int textLeft() const {
+    return pane_->cursorRect(0).x() + pane_->horizontalScrollBar()->value() -
+           int(referenceX(pane_->text(), 0));
+  }
+
+ private slots:
+  void initTestCase() {
+    auto* layout = new QVBoxLayout(&window_);
+    pane_ = new TextPane(&window_);
+    other_ = new TextPane(&window_);
+    layout->addWidget(pane_);
+    layout->addWidget(other_);
+    QFont f("DejaVu Sans");
+    f.setPixelSize(13);
+    window_.setFont(f);
+    window_.resize(480, 400);
+    window_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window_));
+    window_.activateWindow();
+    pane_->setFocus();
+    QTRY_VERIFY(pane_->hasFocus());
+  }
+
+  void init() {
+    pane_->setText(QString());
+    pane_->setFocus();
+  }
+
+  // Expected states are what a plain-text editor leaves on these keys: a line break is one
+  // position, Home/End stay on the caret's line, Ctrl+Right stops at the start of the next word.
+  void keySequences() {
+    const std::vector<KeyCase> cases = {
+        {"typing", u"|", {type(u"abc")}, u"abc|"},
+        {"typing replaces the selection", u"a^bc|d", {type(u"X")}, u"aX|d"},
+        {"Enter inserts a line break", u"ab|cd", {key(Qt::Key_Return)}, u"ab\n|cd"},
+        {"keypad Enter too", u"ab|", {key(Qt::Key_Enter, Qt::KeypadModifier)}, u"ab\n|"},
+        {"Backspace at the start", u"|ab", {key(Qt::Key_Backspace)}, u"|ab"},
+        {"Backspace joins lines", u"ab\n|cd", {key(Qt::Key_Backspace)}, u"ab|cd"},
+        {"Backspace a selection", u"a^bc|d", {key(Qt::Key_Backspace)}, u"a|d"},
+        {"Backspace a surrogate pair", u"a\U0001F600|b", {key(Qt::Key_Backspace)}, u"a|b"},
+        {"Delete at the end", u"ab|", {key(Qt::Key_Delete)}, u"ab|"},
+        {"Delete joins lines", u"ab|\ncd", {key(Qt::Key_Delete)}, u"ab|cd"},
+        {"Delete a backward selection", u"a|bc^d", {key(Qt::Key_Delete)}, u"a|d"},
+        {"Ctrl+Backspace a word", u"foo bar|", {key(Qt::Key_Backspace, kCtrl)}, u"foo |"},
+        {"Home", u"ab\ncd|ef", {key(Qt::Key_Home)}, u"ab\n|cdef"},
+        {"End", u"ab\n|cd\nef", {key(Qt::Key_End)}, u"ab\ncd|\nef"},
+        {"Ctrl+Home", u"ab\ncd|", {key(Qt::Key_Home, kCtrl)}, u"|ab\ncd"},
+        {"Ctrl+End", u"a|b\ncd", {key(Qt::Key_End, kCtrl)}, u"ab\ncd|"},
+        {"Shift+End selects to the line end", u"a|bc\nd", {key(Qt::Key_End, kShift)}, u"a^bc|\nd"},
+        {"Shift+Ctrl+End", u"a|b\ncd", {key(Qt::Key_End, kShift | kCtrl)}, u"a^b\ncd|"},
+        {"Shift+Right twice",
+         u"|abc",
+         {key(Qt::Key_Right, kShift), key(Qt::Key_Right, kShift)},
+         u"^ab|c"},
+        {"Shift+Left back over the anchor",
+         u"a^b|c",
+         {key(Qt::Key_Left, kShift), key(Qt::Key_Left, kShift)},
+         u"|a^bc"},
+        {"Left collapses a selection to its start", u"a^bc|d", {key(Qt::Key_Left)}, u"a|bcd"},
+        {"Right collapses a selection to its end", u"a|bc^d", {key(Qt::Key_Right)}, u"abc|d"},
+        {"Right over a line break", u"a|\nb", {key(Qt::Key_Right), key(Qt::Key_Right)}, u"a\nb|"},
+        {"Right over a surrogate pair", u"|\U0001F600x", {key(Qt::Key_Right)}, u"\U0001F600|x"},
+        {"Left at the start", u"|ab", {key(Qt::Key_Left)}, u"|ab"},
+        {"Ctrl+Right to the next word", u"|foo bar", {key(Qt::Key_Right, kCtrl)}, u"foo |bar"},
+        {"Ctrl+Right stops at punctuation", u"|foo.bar", {key(Qt::Key_Right, kCtrl)}, u"foo|.bar"},
+        {"Ctrl+Left to the word start", u"foo bar|", {key(Qt::Key_Left, kCtrl)}, u"foo |bar"},
+        {"Ctrl+Left over spaces", u"foo  |bar", {key(Qt::Key_Left, kCtrl)}, u"|foo  bar"},
+        {"Shift+Ctrl+Left selects a word",
+         u"foo bar|",
+         {key(Qt::Key_Left, kShift | kCtrl)},
+         u"foo |bar^"},
+        {"Down keeps the column over a short line",
+         u"abc|d\nx\nabcd",
+         {key(Qt::Key_Down), key(Qt::Key_Down)},
+         u"abcd\nx\nabc|d"},
+        {"Up on the first line goes to the start", u"ab|c\nd", {key(Qt::Key_Up)}, u"|abc\nd"},
+        {"Down on the last line goes to the end", u"a\nb|c", {key(Qt::Key_Down)}, u"a\nbc|"},
+        {"Shift+Down selects a line", u"|ab\ncd", {key(Qt::Key_Down, kShift)}, u"^ab\n|cd"},
+        {"Ctrl+A is not the pane's", u"a|b", {key(Qt::Key_A, kCtrl)}, u"a|b"},
+        {"undo a typed run", u"x|", {type(u"abc"), key(Qt::Key_Z, kCtrl)}, u"x|"},
+        {"undo then Ctrl+Y",
+         u"x|",
+         {type(u"abc"), key(Qt::Key_Z, kCtrl), key(Qt::Key_Y, kCtrl)},
+         u"xabc|"},
+        {"undo then Ctrl+Shift+Z",
+         u"x|",
+         {type(u"ab"), key(Qt::Key_Z, kCtrl), key(Qt::Key_Z, kCtrl | kShift)},
+         u"xab|"},
+        {"undo restores a deleted selection",
+         u"a^bc|d",
+         {key(Qt::Key_Delete), key(Qt::Key_Z, kCtrl)},
+         u"a^bc|d"},
+        {"undo steps over Enter",
+         u"ab|",
+         {key(Qt::Key_Return), type(u"c"), key(Qt::Key_Z, kCtrl)},
+         u"ab\n|"},
+        {"undo twice",
+         u"ab|",
+         {key(Qt::Key_Return), type(u"c"), key(Qt::Key_Z, kCtrl), key(Qt::Key_Z, kCtrl)},
+         u"ab|"},
+        {"typing after undo drops the redo",
+         u"|",
+         {type(u"a"), key(Qt::Key_Z, kCtrl), type(u"b"), key(Qt::Key_Y, kCtrl)},
+         u"b|"},
+        {"Ctrl+X cuts", u"a^bc|d", {key(Qt::Key_X, kCtrl)}, u"a|d", u"", u"bc"},
+        {"Shift+Delete cuts", u"a|bc^d", {key(Qt::Key_Delete, kShift)}, u"a|d", u"", u"bc"},
+        {"Ctrl+C copies", u"a^bc|d", {key(Qt::Key_C, kCtrl)}, u"a^bc|d", u"", u"bc"},
+        {"Ctrl+Insert copies", u"a^bc|d", {key(Qt::Key_Insert, kCtrl)}, u"a^bc|d", u"", u"bc"},
+        {"copy without a selection keeps the clipboard",
+         u"ab|",
+         {key(Qt::Key_C, kCtrl)},
+         u"ab|",
+         u"keep",
+         u"keep"},
+        {"Ctrl+V pastes over the selection", u"a^b|c", {key(Qt::Key_V, kCtrl)}, u"aXY|c", u"XY"},
+        {"Shift+Insert pastes", u"a|", {key(Qt::Key_Insert, kShift)}, u"aXY|", u"XY"},
+        {"pasted CR LF becomes one break", u"|", {key(Qt::Key_V, kCtrl)}, u"a\nb|", u"a\r\nb"},
+        {"undo a paste", u"a|", {key(Qt::Key_V, kCtrl), key(Qt::Key_Z, kCtrl)}, u"a|", u"XY"},
+        {"cut, move, paste",
+         u"^ab|cd",
+         {key(Qt::Key_X, kCtrl), key(Qt::Key_End), key(Qt::Key_V, kCtrl)},
+         u"cdab|",
+         u""},
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (const KeyCase& c : cases) {
+      setState(*pane_, QString::fromUtf16(c.before));
+      if (c.clipboardBefore) clipboard->setText(QString::fromUtf16(c.clipboardBefore));
+      for (const Step& s : c.steps) {
+        if (s.typed)
+          QTest::keyClicks(pane_, QString::fromUtf16(s.typed));
+        else
+          QTest::keyClick(pane_, s.key, s.modifiers);
+      }
+      QVERIFY2(pane_->hasFocus(), c.name);
+      COMPARE_IN(show(*pane_), QString::fromUtf16(c.after), c.name);
+      if (c.clipboardAfter)
+        COMPARE_IN(clipboard->text(), QString::fromUtf16(c.clipboardAfter), c.name);
+    }
+  }
+
+  void pageKeysMoveByAPage() {
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) lines << QString::number(i);
+    pane_->setText(lines.join(u'\n'));
+    const int page = pane_->verticalScrollBar()->pageStep();
+    QVERIFY(page > 2);
+    QTest::keyClick(pane_, Qt::Key_PageDown);
+    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), page);
+    QCOMPARE(pane_->verticalScrollBar()->value(), page);
+    QTest::keyClick(pane_, Qt::Key_PageDown, kShift);
+    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), 2 * page);
+    QCOMPARE(pane_->anchorPosition(), pane_->text().indexOf(QString::number(page)));
+    QTest::keyClick(pane_, Qt::Key_PageUp);
+    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), page);
+    QVERIFY(!pane_->hasSelection());
+  }
+
+  // The window's key handler sees Ctrl+A first, selects all and eats the key.
+  void ctrlAThroughAnEventFilter() {
+    struct Filter : QObject {
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+          auto* k = static_cast<QKeyEvent*>(e);
+          if (k->key() == Qt::Key_A && (k->modifiers() & Qt::ControlModifier)) {
+            static_cast<TextPane*>(o)->selectAll();
+            return true;
+          }
+        }
+        return false;
+      }
+    } filter;
+    pane_->installEventFilter(&filter);
+    setState(*pane_, u"ab|\ncd"_qs);
+    QTest::keyClick(pane_, Qt::Key_A, kCtrl | kShift);
+    QCOMPARE(show(*pane_), u"^ab\ncd|"_qs);
+    QTest::keyClick(pane_, Qt::Key_A);
+    QCOMPARE(show(*pane_), u"a|"_qs);
+    pane_->removeEventFilter(&filter);
+  }
+
+  void tabMovesTheFocus() {
+    setState(*pane_, u"a|"_qs);
+    QTest::keyClick(pane_, Qt::Key_Tab);
+    QTRY_VERIFY(other_->hasFocus());
+    QTest::keyClick(other_, Qt::Key_Backtab, kShift);
+    QTRY_VERIFY(pane_->hasFocus());
+    QCOMPARE(show(*pane_), u"a|"_qs);
+    QCOMPARE(other_->text(), QString());
+  }
+
+  // The caret stands where the font puts each boundary, also far into a line that is cut into
+  // many chunks and after edits in its middle; a click on a character's left part puts the caret
+  // before it, on its right part after it.
+  void caretAndClicksFollowTheFont() {
+    QString line;
+    const QString pattern = u"iWm lj.AV Ta%7 "_qs;
+    while (line.size() < 2000) line += pattern;
+    pane_->setText(line);
+    const int left = textLeft();
+    const auto checkCaret = [&](qsizetype k, const char* what) {
+      pane_->setCursorPosition(k);
+      const double expected =
+          left + referenceX(pane_->text(), k) - pane_->horizontalScrollBar()->value();
+      const int got = pane_->cursorRect(k).x();
+      QVERIFY2(std::abs(got - expected) <= 1.0,
+               qPrintable(QStringLiteral("%1: position %2 at %3, font says %4")
+                              .arg(what)
+                              .arg(k)
+                              .arg(got)
+                              .arg(expected)));
+    };
+    for (qsizetype k : std::vector<qsizetype>{0, 1, 5, 127, 128, 129, 600, 1337, 1999})
+      checkCaret(k, "set");
+    // Edits in the middle of the long line move the chunks after them.
+    pane_->setCursorPosition(700);
+    QTest::keyClicks(pane_, u"WWWWW"_qs);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(pane_, Qt::Key_Backspace);
+    pane_->setSelection(300, 560);
+    QTest::keyClick(pane_, Qt::Key_Delete);
+    for (qsizetype k : std::vector<qsizetype>{0, 299, 300, 301, 441, 442, 1500, pane_->length()})
+      checkCaret(k, "after edits");
+
+    for (qsizetype k : std::vector<qsizetype>{0, 3, 9, 130, 1200}) {
+      pane_->setCursorPosition(k + 1);
+      const QString t = pane_->text();
+      const double x0 = left + referenceX(t, k) - pane_->horizontalScrollBar()->value();
+      const double w = referenceX(t, k + 1) - referenceX(t, k);
+      const int y = pane_->cursorRect(k).center().y();
+      QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, QPoint(int(x0 + w * 0.25), y));
+      COMPARE_IN(pane_->cursorPosition(), k, "left part");
+      QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {},
+                        QPoint(int(std::ceil(x0 + w * 0.75)), y));
+      COMPARE_IN(pane_->cursorPosition(), k + 1, "right part");
+    }
+  }
+
+  void clicksPickTheLine() {
+    pane_->setText(u"first\nsecond\nthird"_qs);
+    const QRect r = pane_->cursorRect(pane_->text().indexOf(u"third"_qs));
+    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, QPoint(r.x() + 1, r.center().y()));
+    QCOMPARE(pane_->cursorPosition(), pane_->text().indexOf(u"third"_qs));
+    // Beyond the end of a line: the line's end.
+    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {},
+                      QPoint(pane_->viewport()->width() - 5, r.center().y() - r.height()));
+    QCOMPARE(pane_->cursorPosition(), pane_->text().indexOf(u"\nthird"_qs));
+    // Shift+click extends.
+    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, kShift, QPoint(r.x() + 1, 2));
+    QCOMPARE(show(*pane_), u"|first\nsecond^\nthird"_qs);
+  }
+
+  void doubleClickSelectsAWord() {
+    pane_->setText(u"foo barbaz qux"_qs);
+    const QRect r = pane_->cursorRect(6);
+    QTest::mouseDClick(pane_->viewport(), Qt::LeftButton, {}, QPoint(r.x() + 2, r.center().y()));
+    QCOMPARE(pane_->selectedText(), u"barbaz"_qs);
+  }
+
+  void dragSelectsAndScrolls() {
+    QStringList lines;
+    for (int i = 0; i < 100; ++i) lines << u"line %1"_qs.arg(i);
+    pane_->setText(lines.join(u'\n'));
+    const QRect a = pane_->cursorRect(2);
+    QTest::mousePress(pane_->viewport(), Qt::LeftButton, {}, QPoint(a.x() + 1, a.center().y()));
+    const QRect b = pane_->cursorRect(pane_->text().indexOf(u"line 2"_qs) + 4);
+    QTest::mouseMove(pane_->viewport(), QPoint(b.x(), b.center().y()));
+    QCOMPARE(pane_->selectedText(), u"ne 0\nline 1\nline"_qs);
+    // Held below the viewport, the view scrolls on its own and the selection follows.
+    QTest::mouseMove(pane_->viewport(), QPoint(b.x(), pane_->viewport()->height() + 20));
+    QTRY_VERIFY(pane_->verticalScrollBar()->value() > 3);
+    QTest::mouseRelease(pane_->viewport(), Qt::LeftButton, {},
+                        QPoint(b.x(), pane_->viewport()->height() + 20));
+    const int scrolled = pane_->verticalScrollBar()->value();
+    QTest::qWait(150);
+    QCOMPARE(pane_->verticalScrollBar()->value(), scrolled);
+    QCOMPARE(pane_->anchorPosition(), 2);
+    const qsizetype caretLine = pane_->text().left(pane_->cursorPosition()).count(u'\n');
+    QVERIFY(caretLine > pane_->verticalScrollBar()->pageStep());
+  }
+
+  // Korean composition: the preedit shows at the caret without entering the text, the commit
+  // enters it and replaces the selection.
+  void inputMethodComposition() {
+    setState(*pane_, u"a^b|c"_qs);
+    for (const QString& pre : {u"ㅎ"_qs, u"하"_qs, u"한"_qs}) {
+      QInputMethodEvent e(pre, {{QInputMethodEvent::Cursor, int(pre.size()), 1, QVariant()}});
+      QApplication::sendEvent(pane_, &e);
+      QCOMPARE(pane_->preeditText(), pre);
+      QCOMPARE(pane_->text(), u"abc"_qs);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(u"한"_qs);
+    QApplication::sendEvent(pane_, &commit);
+    QCOMPARE(show(*pane_), u"a한|c"_qs);
+    QCOMPARE(pane_->preeditText(), QString());
+    QCOMPARE(pane_->inputMethodQuery(Qt::ImSurroundingText).toString(), u"a한c"_qs);
+    QCOMPARE(pane_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    QVERIFY(pane_->inputMethodQuery(Qt::ImEnabled).toBool());
+    QVERIFY(pane_->testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
+    QCOMPARE(show(*pane_), u"a^b|c"_qs);
+  }
+
+  void unchangedWriteKeepsEverything() {
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) lines << u"row %1 "_qs.arg(i).repeated(20);
+    const QString text = lines.join(u'\n');
+    pane_->setText(text);
+    pane_->setSelection(1000, 2500);
+    pane_->verticalScrollBar()->setValue(40);
+    pane_->horizontalScrollBar()->setValue(50);
+    QSignalSpy changed(pane_, &TextPane::textChanged);
+    pane_->setText(text);
+    QString withCrLf = text;
+    withCrLf.replace(u"\n"_qs, u"\r\n"_qs);
+    pane_->setText(withCrLf);  // the same text once line breaks are read
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(pane_->anchorPosition(), 1000);
+    QCOMPARE(pane_->cursorPosition(), 2500);
+    QCOMPARE(pane_->verticalScrollBar()->value(), 40);
+    QCOMPARE(pane_->horizontalScrollBar()->value(), 50);
+    QVERIFY(pane_->isUndoAvailable() == false);
+    pane_->setText(text + u"!"_qs);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(pane_->cursorPosition(), 0);
+    QVERIFY(!pane_->hasSelection());
+    QCOMPARE(pane_->verticalScrollBar()->value(), 0);
+    QCOMPARE(pane_->horizontalScrollBar()->value(), 0);
+  }
+
+  void selectionHiddenWithoutFocus() {
+    pane_->setText(u"selected text here"_qs);
+    pane_->selectAll();
+    const QColor highlight = pane_->palette().color(QPalette::Highlight);
+    const auto highlighted = [&] {
+      const QImage img = pane_->viewport()->grab().toImage();
+      int n = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == highlight;
+      return n;
+    };
+    QVERIFY(highlighted() > 50);
+    other_->setFocus();
+    QTRY_VERIFY(!pane_->hasFocus());
+    QCOMPARE(highlighted(), 0);
+    QVERIFY(pane_->hasSelection());
+  }
+
+  void accessibleAsEditableText() {
+    pane_->setText(u"ab\ncd"_qs);
+    pane_->setCursorPosition(4);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pane_);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::EditableText);
+    QCOMPARE(a->text(QAccessible::Value), u"ab\ncd"_qs);
+    QVERIFY(a->textInterface());
+    QCOMPARE(a->textInterface()->characterCount(), 5);
+    QCOMPARE(a->textInterface()->cursorPosition(), 4);
+    QCOMPARE(a->textInterface()->text(1, 4), u"b\nc"_qs);
+  }
+
+  void largeSingleLine() {
+    const QString big(10 * 1024 * 1024, u'Q');
+    pane_->setText(big);
+    QCOMPARE(pane_->length(), big.size());
+    pane_->viewport()->grab();
+    QTest::keyClick(pane_, Qt::Key_End, kCtrl);
+    QCOMPARE(pane_->cursorPosition(), big.size());
+    QVERIFY(pane_->viewport()->rect().contains(pane_->cursorRect().topLeft()));
+    QVERIFY(pane_->horizontalScrollBar()->value() >
+            pane_->horizontalScrollBar()->maximum() - pane_->viewport()->width());
+    QTest::keyClicks(pane_, u"z"_qs);
+    QCOMPARE(pane_->length(), big.size() + 1);
+    QCOMPARE(pane_->text().back(), u'z');
+    QVERIFY(pane_->viewport()->rect().contains(pane_->cursorRect().topLeft()));
+    QTest::keyClick(pane_, Qt::Key_Home);
+    QCOMPARE(pane_->horizontalScrollBar()->value(), 0);
+  }
+
+  void busyCursorNestsAndPauses() {
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    {
+      zelvora::BusyCursor busy;
+      QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      {
+        zelvora::BusyCursor inner;
+        zelvora::BusyCursor::Pause pause;
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+      }
+      QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      try {
+        zelvora::BusyCursor failing;
+        throw 1;
+      } catch (int) {
+      }
+      QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+};
+
+}  // namespace
+
+QTEST_MAIN(TextPaneTest)
+#include "TextPane_test.moc"
