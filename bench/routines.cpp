@@ -4,15 +4,24 @@
 #include "bench/routines.h"
 
 #include <iconv.h>
+#include <isa-l/crc.h>
 #include <modp_b16.h>
 #include <modp_b64.h>
 #include <modp_burl.h>
 #include <openssl/evp.h>
+#include <openssl/md5.h>
+#include <openssl/rc4.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <map>
 #include <stdexcept>
 
+#include "ciphers/CRC32.h"
+#include "ciphers/MD5.h"
+#include "ciphers/RC4.h"
+#include "ciphers/UEncrypt.h"
+#include "ciphers/crc32_kernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 
@@ -116,6 +125,53 @@ std::string plainIconvToUtf16(std::string_view in) {
                                        reinterpret_cast<char*>(units.data()), units.size() * 2);
   units.resize(n / 2);
   return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+std::string word32(std::uint32_t v) {
+  return std::string(reinterpret_cast<const char*>(&v), 4);
+}
+
+std::string zlibCrc32(std::string_view in) {
+  return word32(
+      static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(in.data()), in.size())));
+}
+
+std::string isalCrc32(std::string_view in) {
+  return word32(crc32_gzip_refl(0, bytes(in), in.size()));
+}
+
+std::string opensslMd5(std::string_view in) {
+  std::string digest(MD5_DIGEST_LENGTH, '\0');
+  MD5(bytes(in), in.size(), reinterpret_cast<unsigned char*>(digest.data()));
+  return digest;
+}
+
+// The key stream of the RC4 commands' key, each run from the state right after the key
+// schedule (copied, as the commands set it up afresh).
+const std::string kRC4Key = "\x5A\x65\x6C\x76\x6F";
+
+std::string opensslRc4(std::string_view in) {
+  static const RC4_KEY scheduled = [] {
+    RC4_KEY key;
+    RC4_set_key(&key, static_cast<int>(kRC4Key.size()), bytes(kRC4Key));
+    return key;
+  }();
+  RC4_KEY key = scheduled;
+  std::string out(in.size(), '\0');
+  RC4(&key, in.size(), bytes(in), reinterpret_cast<unsigned char*>(out.data()));
+  return out;
+}
+
+std::string oursRc4(std::string_view in) {
+  static const RC4State scheduled = [] {
+    RC4State state;
+    RC4Init(state, kRC4Key);
+    return state;
+  }();
+  RC4State state = scheduled;
+  std::string out(in.size(), '\0');
+  RC4Crypt(state, bytes(in), reinterpret_cast<unsigned char*>(out.data()), in.size());
+  return out;
 }
 
 // --- Normalizers: a peer's output in our form
@@ -292,6 +348,54 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return HexaToInt(in); })}},
                {Kind::random},
                1024});
+
+  // Checksums and ciphers
+  r.push_back({"CRC32OfText",
+               {},
+               {{"ours", f([](std::string_view in) { return word32(CRC32OfText(in)); })},
+                {"zlib", f(zlibCrc32)},
+                {"ISA-L", f(isalCrc32)}},
+               kAllKinds});
+  r.push_back({"CRC32 portable",
+               {},
+               {{"ours", f([](std::string_view in) {
+                   return word32(crc32::UpdateWith(crc32::Kernel::portable, 0xFFFFFFFF, bytes(in),
+                                                   in.size()) ^
+                                 0xFFFFFFFF);
+                 })},
+                {"zlib", f(zlibCrc32)}},
+               kAllKinds});
+  r.push_back({"MD5Digest",
+               {},
+               {{"ours", f([](std::string_view in) {
+                   const MD5DigestBytes digest = MD5Digest(in);
+                   return std::string(reinterpret_cast<const char*>(digest.data()), digest.size());
+                 })},
+                {"OpenSSL", f(opensslMd5)}},
+               kAllKinds});
+  r.push_back({"RC4Crypt", {}, {{"ours", f(oursRc4)}, {"OpenSSL", f(opensslRc4)}}, kAllKinds});
+  r.push_back({"BytesToHex",
+               {},
+               {{"ours", f([](std::string_view in) { return BytesToHex(in); })},
+                {"modp_b16", f(modpB16Encode)}},
+               kAllKinds});
+  r.push_back({"HexToBytes",
+               f([](std::string_view raw) { return BytesToHex(raw); }),
+               {{"ours", f([](std::string_view in) { return HexToBytes(in); })},
+                {"modp_b16", f(modpB16Decode)}},
+               kAllKinds});
+  r.push_back({"XorEncryptHex",
+               {},
+               {{"ours", f([](std::string_view in) { return XorEncryptHex(in, 12345); })}},
+               kAllKinds});
+  r.push_back({"XorDecryptBase64",
+               f([](std::string_view raw) { return XorEncryptBase64(raw, 12345); }),
+               {{"ours", f([](std::string_view in) { return XorDecryptBase64(in, 12345); })}},
+               kAllKinds});
+  r.push_back({"NotDecryptHex",
+               f([](std::string_view raw) { return NotEncryptHex(raw); }),
+               {{"ours", f([](std::string_view in) { return NotDecryptHex(in); })}},
+               kAllKinds});
 
   // URL and UTF-8
   r.push_back({"URLEncode",
