@@ -199,7 +199,7 @@ std::string base64::ExactRawBase64Encode(const unsigned char* data, std::size_t 
   return result;
 }
 
-std::string RawBase64Decode(std::string_view text, std::size_t count) {
+std::string base64::ExactRawBase64Decode(std::string_view text, std::size_t count) {
   if (count > text.size()) count = text.size();
   std::string result;
   result.reserve(count * 6 / 8);
@@ -247,12 +247,11 @@ std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
 // bytes; everything else (a line break, "=", a character outside the alphabet, a short final
 // group) takes the exact step.
 std::string Base64Decode(std::string_view text) {
+  // Spaces are looked for only where the kernel stops: the groups before hold none, so removing
+  // the spaces of the rest is removing those of the whole text.
   std::string spaceless;
-  if (text.find(' ') != std::string_view::npos) {
-    spaceless = RemoveSpaces(text);
-    text = spaceless;
-  }
-  const std::size_t length = text.size();
+  bool spacesRemoved = false;
+  std::size_t length = text.size();
   auto value = [&](std::size_t position) -> unsigned {
     return position < length ? BaseXValue(static_cast<unsigned char>(text[position])) : 255u;
   };
@@ -262,6 +261,16 @@ std::string Base64Decode(std::string_view text) {
   while (i < length) {
     i += base64::AppendDigitGroups(result, text.substr(i));
     if (i >= length) break;
+    if (!spacesRemoved) {
+      spacesRemoved = true;
+      if (text.find(' ', i) != std::string_view::npos) {
+        spaceless = RemoveSpaces(text.substr(i));
+        text = spaceless;
+        length = text.size();
+        i = 0;
+        continue;
+      }
+    }
     if (text[i] == '\n' || text[i] == '\r') {
       ++i;
       continue;
@@ -319,6 +328,25 @@ std::string MimeDecode(std::string_view text) {
     pending = (value(i + 2) << 6) & 0xFF;
   }
   if (phase != 0 && trailingPads == 0 && pending != 0) result += static_cast<char>(pending);
+  return result;
+}
+
+// Whole groups of four digits hold 24 bits, three whole bytes, so they decode by the kernel; a
+// text with "=" or a character outside the alphabet among them takes the exact steps, and so
+// does the tail of one to three characters.
+std::string RawBase64Decode(std::string_view text, std::size_t count) {
+  if (count > text.size()) count = text.size();
+  const std::size_t whole = count / 4 * 4;
+  std::string result;
+  result.reserve(count * 6 / 8);
+  if (base64::AppendDigitGroups(result, text.substr(0, whole)) < whole) {
+    return base64::ExactRawBase64Decode(text, count);
+  }
+  const std::string_view tail = text.substr(whole, count - whole);
+  for (const char c : tail) {
+    if (AlphabetIndex(static_cast<unsigned char>(c)) < 0) return {};
+  }
+  result += base64::ExactRawBase64Decode(tail, tail.size());
   return result;
 }
 

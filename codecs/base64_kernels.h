@@ -37,5 +37,6 @@ std::string ExactBase64Encode(std::string_view text);
 std::string ExactBase64Decode(std::string_view text);
 std::string ExactMimeDecode(std::string_view text);
 std::string ExactRawBase64Encode(const unsigned char* data, std::size_t count);
+std::string ExactRawBase64Decode(std::string_view text, std::size_t count);
 
 }  // namespace zelvora::base64

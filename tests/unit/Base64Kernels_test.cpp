@@ -126,6 +126,10 @@ TEST(Base64Kernels, DecodersGiveTheExactBytes) {
         const std::string text = spoil(Base64Encode(bytes), s, random);
         ASSERT_EQ(Base64Decode(text), base64::ExactBase64Decode(text)) << "text " << text;
         ASSERT_EQ(MimeDecode(text), base64::ExactMimeDecode(text)) << "text " << text;
+        for (const std::size_t count : {text.size(), text.size() / 2, text.size() + 1}) {
+          ASSERT_EQ(RawBase64Decode(text, count), base64::ExactRawBase64Decode(text, count))
+              << "text " << text << ", count " << count;
+        }
       }
     }
   });
