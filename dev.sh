@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
 )
 
 install_missing() {
