@@ -2,6 +2,10 @@
 
 #include "ciphers/RC4.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "codecs/Error.h"
@@ -20,17 +24,50 @@ void RC4Init(RC4State& state, std::string_view key) {
   }
 }
 
+namespace {
+
+// The generator over a permutation of any element type; i and j stay in registers. Eight key
+// stream bytes are gathered into one word and XORed over eight input bytes at once.
+template <typename Element>
+void generate(Element* s, const unsigned char* input, unsigned char* output, std::size_t count) {
+  unsigned i = 0;
+  unsigned j = 0;
+  auto next = [&]() -> unsigned {
+    i = (i + 1) & 0xFF;
+    const unsigned x = s[i];
+    j = (j + x) & 0xFF;
+    const unsigned y = s[j];
+    s[i] = static_cast<Element>(y);
+    s[j] = static_cast<Element>(x);
+    return s[(x + y) & 0xFF];
+  };
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    std::uint64_t stream = 0;
+    for (int b = 0; b < 8; ++b) stream |= std::uint64_t{next()} << (8 * b);
+    std::uint64_t text;
+    std::memcpy(&text, input + k, 8);
+    if constexpr (std::endian::native == std::endian::big) stream = __builtin_bswap64(stream);
+    text ^= stream;
+    std::memcpy(output + k, &text, 8);
+  }
+  for (; k < count; ++k) output[k] = static_cast<unsigned char>(input[k] ^ next());
+}
+
+}  // namespace
+
+// Long runs work on a copy of the permutation in 32-bit elements (byte stores into a table that
+// is read right after would wait on each other), copied back at the end.
 void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
               std::size_t count) {
-  auto& s = state.S;
-  unsigned char i = 0;
-  unsigned char j = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    i = static_cast<unsigned char>(i + 1);
-    j = static_cast<unsigned char>(j + s[i]);
-    std::swap(s[i], s[j]);
-    output[k] = input[k] ^ s[static_cast<unsigned char>(s[i] + s[j])];
+  if (count < 1024) {
+    generate(state.S.data(), input, output, count);
+    return;
   }
+  std::array<unsigned, 256> wide;
+  for (std::size_t k = 0; k < 256; ++k) wide[k] = state.S[k];
+  generate(wide.data(), input, output, count);
+  for (std::size_t k = 0; k < 256; ++k) state.S[k] = static_cast<unsigned char>(wide[k]);
 }
 
 }  // namespace zelvora

@@ -1,6 +1,8 @@
-// CRC-32, one table lookup per byte.
+// CRC-32 through the fastest kernel this CPU runs (ciphers/crc32_kernels.cpp).
 
 #include "ciphers/CRC32.h"
+
+#include "ciphers/crc32_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -10,18 +12,11 @@ constexpr std::uint32_t kInitialRegister = 0xFFFFFFFF;
 // Post-conditioning: the register is complemented at the end.
 constexpr std::uint32_t kFinalComplement = 0xFFFFFFFF;
 
-std::uint32_t updateCRC32(std::uint32_t crc, const unsigned char* data, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) {
-    crc = kCRC32Table[(crc ^ data[k]) & 0xFF] ^ (crc >> 8);
-  }
-  return crc;
-}
-
 }  // namespace
 
 std::uint32_t CRC32OfText(std::string_view text) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  return updateCRC32(kInitialRegister, data, text.size()) ^ kFinalComplement;
+  return crc32::Update(kInitialRegister, data, text.size()) ^ kFinalComplement;
 }
 
 std::string CRC32Line(std::uint32_t checksum) {

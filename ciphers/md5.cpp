@@ -2,6 +2,7 @@
 
 #include "ciphers/MD5.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,43 +61,122 @@ constexpr std::uint32_t rotateLeft(std::uint32_t x, int n) {
   return x << n | x >> (32 - n);
 }
 
-// One 64-byte block into the chaining words; the block's words are little-endian.
+std::uint32_t word(const unsigned char* block, int k) {
+  std::uint32_t v;
+  std::memcpy(&v, block + 4 * k, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
+// Step i: a = b + ((a + f + x[k] + kSine[i]) <<< s), with k and s from kWordOrder and
+// kRotation; every index is a constant, so each step compiles to its own constants. The sum is
+// formed with the message word and the constant first, since they do not wait for the previous
+// step; in round 2 the part of G that does not depend on b is added before the part that
+// does.
+//   F = (b & c) | (~b & d), computed as d ^ (b & (c ^ d))
+//   G = (b & d) | (c & ~d), whose two terms share no bit, so computed as (c & ~d) + (b & d)
+//   H = b ^ c ^ d
+//   I = c ^ (b | ~d)
+#define ZELVORA_MD5_F(a, b, c, d, i)                           \
+  a += word(block, kWordOrder[(i) / 16][(i) % 16]) + kSine[i]; \
+  a += (d) ^ ((b) & ((c) ^ (d)));                              \
+  a = rotateLeft(a, kRotation[(i) / 16][(i) % 4]) + (b)
+#define ZELVORA_MD5_G(a, b, c, d, i)                                          \
+  a += word(block, kWordOrder[(i) / 16][(i) % 16]) + kSine[i] + ((c) & ~(d)); \
+  a += (b) & (d);                                                             \
+  a = rotateLeft(a, kRotation[(i) / 16][(i) % 4]) + (b)
+#define ZELVORA_MD5_H(a, b, c, d, i)                           \
+  a += word(block, kWordOrder[(i) / 16][(i) % 16]) + kSine[i]; \
+  a += (b) ^ (c) ^ (d);                                        \
+  a = rotateLeft(a, kRotation[(i) / 16][(i) % 4]) + (b)
+#define ZELVORA_MD5_I(a, b, c, d, i)                           \
+  a += word(block, kWordOrder[(i) / 16][(i) % 16]) + kSine[i]; \
+  a += (c) ^ ((b) | ~(d));                                     \
+  a = rotateLeft(a, kRotation[(i) / 16][(i) % 4]) + (b)
+
+// One 64-byte block into the chaining words, read in place; the block's words are
+// little-endian. The sixty-four steps are written out, the four words taking turns as a.
 void transformBlock(std::array<std::uint32_t, 4>& chaining, const unsigned char* block) {
-  std::array<std::uint32_t, 16> x;
-  for (int k = 0; k < 16; ++k) {
-    x[k] = std::uint32_t{block[4 * k]} | std::uint32_t{block[4 * k + 1]} << 8 |
-           std::uint32_t{block[4 * k + 2]} << 16 | std::uint32_t{block[4 * k + 3]} << 24;
-  }
   std::uint32_t a = chaining[0], b = chaining[1], c = chaining[2], d = chaining[3];
-  for (int step = 0; step < 64; ++step) {
-    const int round = step / 16;
-    std::uint32_t f;
-    switch (round) {
-      case 0:
-        f = (b & c) | (~b & d);
-        break;  // F
-      case 1:
-        f = (b & d) | (c & ~d);
-        break;  // G
-      case 2:
-        f = b ^ c ^ d;
-        break;  // H
-      default:
-        f = c ^ (b | ~d);
-        break;  // I
-    }
-    const std::uint32_t sum = a + f + kSine[step] + x[kWordOrder[round][step % 16]];
-    a = d;
-    d = c;
-    c = b;
-    b = b + rotateLeft(sum, kRotation[round][step % 4]);
-  }
+
+  ZELVORA_MD5_F(a, b, c, d, 0);
+  ZELVORA_MD5_F(d, a, b, c, 1);
+  ZELVORA_MD5_F(c, d, a, b, 2);
+  ZELVORA_MD5_F(b, c, d, a, 3);
+  ZELVORA_MD5_F(a, b, c, d, 4);
+  ZELVORA_MD5_F(d, a, b, c, 5);
+  ZELVORA_MD5_F(c, d, a, b, 6);
+  ZELVORA_MD5_F(b, c, d, a, 7);
+  ZELVORA_MD5_F(a, b, c, d, 8);
+  ZELVORA_MD5_F(d, a, b, c, 9);
+  ZELVORA_MD5_F(c, d, a, b, 10);
+  ZELVORA_MD5_F(b, c, d, a, 11);
+  ZELVORA_MD5_F(a, b, c, d, 12);
+  ZELVORA_MD5_F(d, a, b, c, 13);
+  ZELVORA_MD5_F(c, d, a, b, 14);
+  ZELVORA_MD5_F(b, c, d, a, 15);
+
+  ZELVORA_MD5_G(a, b, c, d, 16);
+  ZELVORA_MD5_G(d, a, b, c, 17);
+  ZELVORA_MD5_G(c, d, a, b, 18);
+  ZELVORA_MD5_G(b, c, d, a, 19);
+  ZELVORA_MD5_G(a, b, c, d, 20);
+  ZELVORA_MD5_G(d, a, b, c, 21);
+  ZELVORA_MD5_G(c, d, a, b, 22);
+  ZELVORA_MD5_G(b, c, d, a, 23);
+  ZELVORA_MD5_G(a, b, c, d, 24);
+  ZELVORA_MD5_G(d, a, b, c, 25);
+  ZELVORA_MD5_G(c, d, a, b, 26);
+  ZELVORA_MD5_G(b, c, d, a, 27);
+  ZELVORA_MD5_G(a, b, c, d, 28);
+  ZELVORA_MD5_G(d, a, b, c, 29);
+  ZELVORA_MD5_G(c, d, a, b, 30);
+  ZELVORA_MD5_G(b, c, d, a, 31);
+
+  ZELVORA_MD5_H(a, b, c, d, 32);
+  ZELVORA_MD5_H(d, a, b, c, 33);
+  ZELVORA_MD5_H(c, d, a, b, 34);
+  ZELVORA_MD5_H(b, c, d, a, 35);
+  ZELVORA_MD5_H(a, b, c, d, 36);
+  ZELVORA_MD5_H(d, a, b, c, 37);
+  ZELVORA_MD5_H(c, d, a, b, 38);
+  ZELVORA_MD5_H(b, c, d, a, 39);
+  ZELVORA_MD5_H(a, b, c, d, 40);
+  ZELVORA_MD5_H(d, a, b, c, 41);
+  ZELVORA_MD5_H(c, d, a, b, 42);
+  ZELVORA_MD5_H(b, c, d, a, 43);
+  ZELVORA_MD5_H(a, b, c, d, 44);
+  ZELVORA_MD5_H(d, a, b, c, 45);
+  ZELVORA_MD5_H(c, d, a, b, 46);
+  ZELVORA_MD5_H(b, c, d, a, 47);
+
+  ZELVORA_MD5_I(a, b, c, d, 48);
+  ZELVORA_MD5_I(d, a, b, c, 49);
+  ZELVORA_MD5_I(c, d, a, b, 50);
+  ZELVORA_MD5_I(b, c, d, a, 51);
+  ZELVORA_MD5_I(a, b, c, d, 52);
+  ZELVORA_MD5_I(d, a, b, c, 53);
+  ZELVORA_MD5_I(c, d, a, b, 54);
+  ZELVORA_MD5_I(b, c, d, a, 55);
+  ZELVORA_MD5_I(a, b, c, d, 56);
+  ZELVORA_MD5_I(d, a, b, c, 57);
+  ZELVORA_MD5_I(c, d, a, b, 58);
+  ZELVORA_MD5_I(b, c, d, a, 59);
+  ZELVORA_MD5_I(a, b, c, d, 60);
+  ZELVORA_MD5_I(d, a, b, c, 61);
+  ZELVORA_MD5_I(c, d, a, b, 62);
+  ZELVORA_MD5_I(b, c, d, a, 63);
+
   chaining[0] += a;
   chaining[1] += b;
   chaining[2] += c;
   chaining[3] += d;
-  wipe(x.data(), sizeof x);
 }
+
+#undef ZELVORA_MD5_F
+#undef ZELVORA_MD5_G
+#undef ZELVORA_MD5_H
+#undef ZELVORA_MD5_I
 
 }  // namespace
 

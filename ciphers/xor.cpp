@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "ciphers/UEncrypt.h"
+
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/text_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -60,11 +62,7 @@ std::string invertBytes(std::string_view input) {
 std::string BytesToHex(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    text.push_back(kHexDigits[b >> 4]);
-    text.push_back(kHexDigits[b & 0x0F]);
-  }
+  text::AppendHexDigits(text, bytes);
   return text;
 }
 

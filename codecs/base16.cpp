@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/text_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -25,11 +26,7 @@ unsigned valueAt(std::string_view text, std::size_t i) {
 std::string Base16Encode(std::string_view text) {
   std::string result;
   result.reserve(2 * text.size());
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    result += digit(b >> 4);
-    result += digit(b & 0x0F);
-  }
+  text::AppendBase16Digits(result, text);
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/base64_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -24,7 +25,7 @@ void requireAlphabet(std::string_view alphabet) {
 
 }  // namespace
 
-std::string Base64Encode(std::string_view text) {
+std::string base64::ExactBase64Encode(std::string_view text) {
   std::string result;
   result.reserve((text.size() + 2) / 3 * 4);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -51,7 +52,7 @@ std::string Base64Encode(std::string_view text) {
   return result;
 }
 
-std::string Base64Decode(std::string_view text) {
+std::string base64::ExactBase64Decode(std::string_view text) {
   const std::string s = RemoveSpaces(text);
   const std::size_t length = s.size();
   // Positions past the end read as a character outside the alphabet, like any byte that is none.
@@ -164,11 +165,13 @@ std::string CustomBase64Decode(std::string_view text, std::string_view alphabet,
   return result;
 }
 
+// The caller's-alphabet encoder with the standard alphabet, "=" and blocks of four: exactly
+// Base64Encode.
 std::string MimeEncode(std::string_view text) {
-  return CustomBase64Encode(text, kStandardAlphabet, true, 4, '=');
+  return Base64Encode(text);
 }
 
-std::string MimeDecode(std::string_view text) {
+std::string base64::ExactMimeDecode(std::string_view text) {
   std::bitset<256> pads;
   pads.set('=');
   return CustomBase64Decode(text, kStandardAlphabet, pads);
@@ -178,7 +181,7 @@ std::string XXDecode(std::string_view text) {
   return CustomBase64Decode(text, kXXAlphabet, {});
 }
 
-std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
+std::string base64::ExactRawBase64Encode(const unsigned char* data, std::size_t count) {
   std::string result;
   result.reserve((count * 4 + 2) / 3);
   unsigned accumulator = 0;
@@ -196,7 +199,7 @@ std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
   return result;
 }
 
-std::string RawBase64Decode(std::string_view text, std::size_t count) {
+std::string base64::ExactRawBase64Decode(std::string_view text, std::size_t count) {
   if (count > text.size()) count = text.size();
   std::string result;
   result.reserve(count * 6 / 8);
@@ -213,6 +216,137 @@ std::string RawBase64Decode(std::string_view text, std::size_t count) {
       accumulator &= (1u << bits) - 1;
     }
   }
+  return result;
+}
+
+// The routines: whole groups through the kernels, and every other step as above.
+
+std::string Base64Encode(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t whole = text.size() / 3 * 3;
+  std::string result;
+  result.reserve((text.size() + 2) / 3 * 4);
+  base64::AppendGroups(result, bytes, whole);
+  // The final one or two bytes with their pads.
+  if (whole < text.size()) result += base64::ExactBase64Encode(text.substr(whole));
+  return result;
+}
+
+std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
+  const std::size_t whole = count / 3 * 3;
+  std::string result;
+  result.reserve((count * 4 + 2) / 3);
+  base64::AppendGroups(result, data, whole);
+  // At a group boundary the accumulator holds no bits, so the tail encodes on its own.
+  if (whole < count) result += base64::ExactRawBase64Encode(data + whole, count - whole);
+  return result;
+}
+
+// The exact loop, with each run of groups of four digits decoded by the kernel. Such a group
+// starts where the loop would take a group (not at a line break) and decodes to the same three
+// bytes; everything else (a line break, "=", a character outside the alphabet, a short final
+// group) takes the exact step.
+std::string Base64Decode(std::string_view text) {
+  // Spaces are looked for only where the kernel stops: the groups before hold none, so removing
+  // the spaces of the rest is removing those of the whole text.
+  std::string spaceless;
+  bool spacesRemoved = false;
+  std::size_t length = text.size();
+  auto value = [&](std::size_t position) -> unsigned {
+    return position < length ? BaseXValue(static_cast<unsigned char>(text[position])) : 255u;
+  };
+  std::string result;
+  result.reserve(length / 4 * 3 + 3);
+  std::size_t i = 0;
+  while (i < length) {
+    i += base64::AppendDigitGroups(result, text.substr(i));
+    if (i >= length) break;
+    if (!spacesRemoved) {
+      spacesRemoved = true;
+      if (text.find(' ', i) != std::string_view::npos) {
+        spaceless = RemoveSpaces(text.substr(i));
+        text = spaceless;
+        length = text.size();
+        i = 0;
+        continue;
+      }
+    }
+    if (text[i] == '\n' || text[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
+    result += static_cast<char>((w & 0x3F) << 2 | (x & 0x30) >> 4);
+    if (y != kPad) {
+      result += static_cast<char>((x & 0x0F) << 4 | (y & 0x3C) >> 2);
+      if (z != kPad) result += static_cast<char>((y & 3) << 6 | (z & 0x3F));
+    }
+    i += 4;
+  }
+  return result;
+}
+
+// The caller's-alphabet decoder with the standard alphabet and "=" as the pad: every character
+// takes a position, so the whole groups before the trailing pads decode by themselves, each
+// character outside the alphabet reading as 0; the last zero to three characters follow the
+// exact steps of the final group.
+std::string MimeDecode(std::string_view text) {
+  std::size_t trailingPads = 0;
+  while (trailingPads < text.size() && text[text.size() - 1 - trailingPads] == '=') {
+    ++trailingPads;
+  }
+  const std::size_t n = text.size() - trailingPads;
+  if (n == 0) return {};
+  auto value = [&](std::size_t position) -> unsigned {
+    const unsigned v = BaseXValue(static_cast<unsigned char>(text[position]));
+    return v < 64 ? v : 0u;
+  };
+  std::string result;
+  result.reserve(3 * n / 4 + 1);
+  const std::size_t whole = n / 4 * 4;
+  std::size_t i = 0;
+  while (i < whole) {
+    i += base64::AppendDigitGroups(result, text.substr(i, whole - i));
+    if (i >= whole) break;
+    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
+    result += static_cast<char>((w << 2 | x >> 4) & 0xFF);
+    result += static_cast<char>((x << 4 | y >> 2) & 0xFF);
+    result += static_cast<char>((y << 6 | z) & 0xFF);
+    i += 4;
+  }
+  // A short final group: its whole bytes, then the pending one when nothing was dropped and its
+  // bits are not all zero.
+  const std::size_t phase = n - whole;
+  unsigned pending = 0;
+  if (phase >= 1) pending = (value(i) << 2) & 0xFF;
+  if (phase >= 2) {
+    result += static_cast<char>(pending | value(i + 1) >> 4);
+    pending = (value(i + 1) << 4) & 0xFF;
+  }
+  if (phase >= 3) {
+    result += static_cast<char>(pending | value(i + 2) >> 2);
+    pending = (value(i + 2) << 6) & 0xFF;
+  }
+  if (phase != 0 && trailingPads == 0 && pending != 0) result += static_cast<char>(pending);
+  return result;
+}
+
+// Whole groups of four digits hold 24 bits, three whole bytes, so they decode by the kernel; a
+// text with "=" or a character outside the alphabet among them takes the exact steps, and so
+// does the tail of one to three characters.
+std::string RawBase64Decode(std::string_view text, std::size_t count) {
+  if (count > text.size()) count = text.size();
+  const std::size_t whole = count / 4 * 4;
+  std::string result;
+  result.reserve(count * 6 / 8);
+  if (base64::AppendDigitGroups(result, text.substr(0, whole)) < whole) {
+    return base64::ExactRawBase64Decode(text, count);
+  }
+  const std::string_view tail = text.substr(whole, count - whole);
+  for (const char c : tail) {
+    if (AlphabetIndex(static_cast<unsigned char>(c)) < 0) return {};
+  }
+  result += base64::ExactRawBase64Decode(tail, tail.size());
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
+#include "codecs/text_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -42,10 +43,11 @@ class Converter {
     auto* in = const_cast<char*>(input);
     char* const start = out;
     const std::size_t status = iconv(handle_, &in, &inLeft, &out, &room);
+    // A successful flush leaves the initial state behind; after a refusal it is set anew.
     const std::size_t flushed = iconv(handle_, nullptr, nullptr, &out, &room);
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
     if (status == static_cast<std::size_t>(-1) || flushed == static_cast<std::size_t>(-1) ||
         inLeft != 0) {
+      iconv(handle_, nullptr, nullptr, nullptr, nullptr);
       return -1;
     }
     return out - start;
@@ -141,7 +143,14 @@ bool isAscii(unsigned value) {
   return value < 0x80;
 }
 
-// Copies ASCII runs unit by unit and hands every other run to `appendRun`. A non-ASCII unit
+void appendAscii(std::u16string& result, std::string_view ascii) {
+  text::AppendWidened(result, ascii);
+}
+void appendAscii(std::string& result, std::u16string_view ascii) {
+  text::AppendNarrowed(result, ascii);
+}
+
+// Copies ASCII runs without iconv and hands every other run to `appendRun`. A non-ASCII unit
 // takes `step` units into its run.
 template <typename Result, typename Text, typename AppendRun>
 Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
@@ -151,9 +160,9 @@ Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
   result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    for (; i < text.size() && ascii(i); ++i) {
-      result.push_back(static_cast<typename Result::value_type>(static_cast<Unit>(text[i])));
-    }
+    const std::size_t run = text::AsciiRunLength(text.substr(i));
+    appendAscii(result, text.substr(i, run));
+    i += run;
     std::size_t end = i;
     while (end < text.size() && !ascii(end)) end += step;
     end = std::min(end, text.size());

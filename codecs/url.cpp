@@ -1,6 +1,7 @@
 // URL percent-encoding of bytes, and the UTF-8 form of the pane code page text.
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "codecs/CodePage.h"
@@ -22,7 +23,7 @@ constexpr std::array<bool, 256> kUnescaped = [] {
 constexpr std::string_view kUpperHex = "0123456789ABCDEF";
 
 // The value of a hexadecimal digit of either case, or -1.
-int hexValue(unsigned char c) {
+constexpr int hexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,42 +61,93 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
   return units;
 }
 
+// The escape table: for each byte, the one to three characters URLEncode writes and their
+// count, four bytes per entry so one copy writes any of them.
+struct Escape {
+  char characters[3];
+  unsigned char length;
+};
+constexpr std::array<Escape, 256> kEscapes = [] {
+  std::array<Escape, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (kUnescaped[b]) {
+      table[b] = {{static_cast<char>(b), 0, 0}, 1};
+    } else if (b == ' ') {
+      table[b] = {{'+', 0, 0}, 1};
+    } else {
+      table[b] = {{'%', kUpperHex[b >> 4], kUpperHex[b & 0x0F]}, 3};
+    }
+  }
+  return table;
+}();
+static_assert(sizeof(Escape) == 4);
+
+// kHexValues[c]: 0-15 for a hexadecimal digit of either case, 16 for every other byte.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const int v = hexValue(static_cast<unsigned char>(c));
+    table[c] = static_cast<unsigned char>(v < 0 ? 16 : v);
+  }
+  return table;
+}();
+
+// kLiterals[c]: what a byte other than "%" decodes to ("+" a space, every other byte itself).
+constexpr std::array<unsigned char, 256> kLiterals = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c == '+' ? ' ' : c);
+  return table;
+}();
+
+// Results are built in a small buffer and appended, so the result string is written once.
+constexpr std::size_t kChunk = 2048;
+
 }  // namespace
 
 std::string URLEncode(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::string result;
   result.reserve(text.size());
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (kUnescaped[b]) {
-      result += c;
-    } else if (b == ' ') {
-      result += '+';
-    } else {
-      result += '%';
-      result += kUpperHex[b >> 4];
-      result += kUpperHex[b & 0x0F];
+  char buffer[3 * kChunk + 1];
+  for (std::size_t i = 0; i < text.size(); i += kChunk) {
+    const std::size_t n = std::min(kChunk, text.size() - i);
+    char* out = buffer;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Escape& e = kEscapes[p[i + k]];
+      std::memcpy(out, &e, 4);
+      out += e.length;
     }
+    result.append(buffer, static_cast<std::size_t>(out - buffer));
   }
   return result;
 }
 
 std::string URLDecode(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
   std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c == '%') {
-      if (i + 2 < text.size()) {
-        const int high = hexValue(static_cast<unsigned char>(text[i + 1]));
-        const int low = hexValue(static_cast<unsigned char>(text[i + 2]));
-        if (high >= 0 && low >= 0) result += static_cast<char>(high << 4 | low);
-      }
-      i += 3;  // the two positions after "%" are passed over whatever they hold
-    } else {
-      result += c == '+' ? ' ' : c;
-      i += 1;
+  result.reserve(n);
+  char buffer[kChunk];
+  std::size_t i = 0;
+  // While two positions follow, a "%" is read without a branch on what follows it: the byte it
+  // spells is written, and kept only when both are hexadecimal digits.
+  while (i + 2 < n) {
+    std::size_t o = 0;
+    for (; o < kChunk && i + 2 < n;) {
+      const unsigned c = p[i];
+      const unsigned high = kHexValues[p[i + 1]];
+      const unsigned low = kHexValues[p[i + 2]];
+      const bool escape = c == '%';
+      buffer[o] = static_cast<char>(escape ? (high << 4 | low) : kLiterals[c]);
+      o += escape ? ((high | low) < 16) : 1;
+      i += escape ? 3 : 1;
     }
+    result.append(buffer, o);
+  }
+  // The last one or two positions: a "%" there has not two positions after it and yields nothing.
+  for (; i < n; ++i) {
+    if (p[i] == '%') break;
+    result += static_cast<char>(kLiterals[p[i]]);
   }
   return result;
 }

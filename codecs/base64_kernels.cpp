@@ -1,0 +1,258 @@
+// Base64 kernels over the standard alphabet: whole groups of three bytes and four digits, by a
+// 4096-entry table of digit pairs on any CPU, and by AVX2 where the CPU has it.
+//
+// Bit layout of a group: bytes aaaaaabb bbbbcccc ccdddddd become the digits of a, b, c, d.
+// Results are built in a small buffer and appended, so the result string is written once.
+
+#include "codecs/base64_kernels.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "codecs/ConvBaseX.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZELVORA_BASE64_X86 1
+#endif
+
+namespace zelvora::base64 {
+namespace {
+
+constexpr std::string_view kDigits = BaseXAlphabet.substr(0, 64);
+
+// kPairs[v]: the two digits of the twelve bits v, the first in the low byte (the lower address).
+constexpr std::array<std::uint16_t, 4096> kPairs = [] {
+  std::array<std::uint16_t, 4096> pairs{};
+  for (unsigned v = 0; v < 4096; ++v) {
+    pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(kDigits[v >> 6]) |
+                                          static_cast<unsigned char>(kDigits[v & 63]) << 8);
+  }
+  return pairs;
+}();
+
+// kDecode[k][c]: the value of digit c placed as the k-th digit of a group's 24 bits
+// (k = 0: bits 18-23, ..., k = 3: bits 0-5); kNotDigit for every character that is no digit,
+// so a group holds one exactly when the OR of its four entries is below kNotDigit.
+constexpr std::uint32_t kNotDigit = 1u << 24;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kDecode = [] {
+  std::array<std::array<std::uint32_t, 256>, 4> tables{};
+  for (auto& table : tables) table.fill(kNotDigit);
+  for (unsigned v = 0; v < 64; ++v) {
+    const auto c = static_cast<unsigned char>(kDigits[v]);
+    for (unsigned k = 0; k < 4; ++k) tables[k][c] = v << (18 - 6 * k);
+  }
+  return tables;
+}();
+
+// The encoding buffer: 3072 bytes in, 4096 digits out per append.
+constexpr std::size_t kEncodeChunk = 3072;
+// The decoding buffer: 4096 digits in, 3072 bytes out per append; the AVX2 step stores 32
+// bytes for its 24.
+constexpr std::size_t kDecodeChunk = 4096;
+constexpr std::size_t kDecodeSlack = 8;
+
+// Encodes whole groups; returns the number of digits written.
+std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count) {
+  char* const start = out;
+  for (std::size_t i = 0; i < count; i += 3) {
+    const std::uint32_t v = std::uint32_t{p[i]} << 16 | std::uint32_t{p[i + 1]} << 8 | p[i + 2];
+    const std::uint32_t four = kPairs[v >> 12] | std::uint32_t{kPairs[v & 0xFFF]} << 16;
+    std::memcpy(out, &four, 4);
+    out += 4;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// Decodes whole groups of digits from the start; stops before the first group that is not four
+// digits. Returns the characters consumed; *written receives the bytes written.
+std::size_t decodePortable(char* out, const char* text, std::size_t length, std::size_t* written) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  char* const start = out;
+  for (; i + 4 <= length; i += 4) {
+    const std::uint32_t v =
+        kDecode[0][p[i]] | kDecode[1][p[i + 1]] | kDecode[2][p[i + 2]] | kDecode[3][p[i + 3]];
+    if (v >= kNotDigit) break;
+    out[0] = static_cast<char>(v >> 16);
+    out[1] = static_cast<char>(v >> 8);
+    out[2] = static_cast<char>(v);
+    out += 3;
+  }
+  *written = static_cast<std::size_t>(out - start);
+  return i;
+}
+
+#ifdef ZELVORA_BASE64_X86
+
+#define ZELVORA_AVX2_TARGET __attribute__((target("avx2")))
+
+// 24 bytes in two 128-bit halves of 12; each group of three bytes s0 s1 s2 is spread over a
+// 32-bit lane as s1 s0 s2 s1, from which two multiplications move each six-bit field to a byte
+// of its own (a in byte 0, b in byte 1, c in byte 2, d in byte 3). A digit is its value plus
+// an offset that depends on the range the value lies in: 0-25 "A", 26-51 "a" - 26,
+// 52-61 "0" - 52, 62 "+" - 62, 63 "/" - 63.
+ZELVORA_AVX2_TARGET std::size_t encodeAvx2(char* out, const unsigned char* p, std::size_t count,
+                                           std::size_t readable) {
+  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
+                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+  const __m256i maskAC = _mm256_set1_epi32(0x0FC0FC00);
+  const __m256i shiftAC = _mm256_set1_epi32(0x04000040);
+  const __m256i maskBD = _mm256_set1_epi32(0x003F03F0);
+  const __m256i shiftBD = _mm256_set1_epi32(0x01000010);
+  const __m256i offsets =
+      _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                       'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  std::size_t i = 0;
+  char* const start = out;
+  // The second half reads 16 bytes from p + 12, four past the 24 of the step.
+  for (; i + 24 <= count && i + 28 <= readable; i += 24) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 12));
+    __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    in = _mm256_shuffle_epi8(in, spread);
+    const __m256i ac = _mm256_mulhi_epu16(_mm256_and_si256(in, maskAC), shiftAC);
+    const __m256i bd = _mm256_mullo_epi16(_mm256_and_si256(in, maskBD), shiftBD);
+    const __m256i values = _mm256_or_si256(ac, bd);
+    // 0 for 0-51, 1-12 for 52-63, then 13 for 0-25: the index of each value's offset.
+    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+    const __m256i belowA = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
+    range = _mm256_or_si256(range, _mm256_and_si256(belowA, _mm256_set1_epi8(13)));
+    const __m256i digits = _mm256_add_epi8(values, _mm256_shuffle_epi8(offsets, range));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), digits);
+    out += 32;
+  }
+  out += encodePortable(out, p + i, count - i);
+  return static_cast<std::size_t>(out - start);
+}
+
+// 32 characters per step. Each is checked by two table lookups on its high and low four bits
+// (a character is a digit exactly when the two entries share no bit), turned into its value by
+// an offset chosen by its high four bits ("/" has its own), and the 32 six-bit values are packed
+// into 24 bytes by two multiply-adds and two shuffles. Stops at the first step that holds a
+// character that is no digit and lets the table loop take the groups before it.
+ZELVORA_AVX2_TARGET std::size_t decodeAvx2(char* out, const char* text, std::size_t length,
+                                           std::size_t* written) {
+  const __m256i lowBits =
+      _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                       0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                       0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i highBits =
+      _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                       0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  // Offsets by high four bits: 2 -> "+" (43) to 62, 3 -> digits to 52-61, 4-5 -> "A"-"Z" to
+  // 0-25, 6-7 -> "a"-"z" to 26-51; index 1 (high bits 2, plus the -1 of a "/") takes "/" to 63.
+  const __m256i offsets =
+      _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                       -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
+                                        1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  std::size_t i = 0;
+  char* const start = out;
+  for (; i + 32 <= length; i += 32) {
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble);
+    const __m256i low = _mm256_and_si256(in, nibble);
+    const __m256i lo = _mm256_shuffle_epi8(lowBits, low);
+    const __m256i hi = _mm256_shuffle_epi8(highBits, high);
+    if (!_mm256_testz_si256(lo, hi)) break;
+    const __m256i isSlash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
+    const __m256i values =
+        _mm256_add_epi8(in, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, high)));
+    // aaaaaa bbbbbb -> 12 bits per 16, then 24 bits per 32, high byte first after the shuffle.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    out += 24;
+  }
+  std::size_t tail = 0;
+  i += decodePortable(out, text + i, length - i, &tail);
+  *written = static_cast<std::size_t>(out - start) + tail;
+  return i;
+}
+
+#endif  // ZELVORA_BASE64_X86
+
+struct Active {
+  std::atomic<Kernel> kernel;
+};
+
+Active& active() {
+  static Active state{Supported(Kernel::avx2) ? Kernel::avx2 : Kernel::portable};
+  return state;
+}
+
+std::size_t encode(Kernel kernel, char* out, const unsigned char* p, std::size_t count,
+                   std::size_t readable) {
+#ifdef ZELVORA_BASE64_X86
+  if (kernel == Kernel::avx2) return encodeAvx2(out, p, count, readable);
+#endif
+  (void)kernel;
+  (void)readable;
+  return encodePortable(out, p, count);
+}
+
+std::size_t decode(Kernel kernel, char* out, const char* text, std::size_t length,
+                   std::size_t* written) {
+#ifdef ZELVORA_BASE64_X86
+  if (kernel == Kernel::avx2) return decodeAvx2(out, text, length, written);
+#endif
+  (void)kernel;
+  return decodePortable(out, text, length, written);
+}
+
+}  // namespace
+
+bool Supported(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::portable:
+      return true;
+#ifdef ZELVORA_BASE64_X86
+    case Kernel::avx2:
+      return __builtin_cpu_supports("avx2");
+#endif
+    default:
+      return false;
+  }
+}
+
+Kernel UseKernel(Kernel kernel) {
+  return active().kernel.exchange(kernel);
+}
+Kernel ActiveKernel() {
+  return active().kernel.load();
+}
+
+void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
+  const Kernel kernel = ActiveKernel();
+  char buffer[kEncodeChunk / 3 * 4];
+  for (std::size_t i = 0; i < count; i += kEncodeChunk) {
+    const std::size_t chunk = std::min(kEncodeChunk, count - i);
+    out.append(buffer, encode(kernel, buffer, data + i, chunk, count - i));
+  }
+}
+
+std::size_t AppendDigitGroups(std::string& out, std::string_view text) {
+  const Kernel kernel = ActiveKernel();
+  char buffer[kDecodeChunk / 4 * 3 + kDecodeSlack];
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
+    std::size_t written = 0;
+    const std::size_t consumed = decode(kernel, buffer, text.data() + i, chunk, &written);
+    out.append(buffer, written);
+    i += consumed;
+    if (consumed < chunk / 4 * 4 || consumed == 0) break;
+  }
+  return i;
+}
+
+}  // namespace zelvora::base64
