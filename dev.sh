@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libssl-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
+  libbenchmark-dev libisal-dev libmodpbase64-dev
 )
 
 install_missing() {
