@@ -160,7 +160,8 @@ std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth);
 
 // A decimal text as binary (radix 2, groups of 8), octal (8, groups of 3) or hexadecimal (16,
 // groups of 2) digit text. An empty text or another radix gives an empty result; a text of
-// spaces only converts as 0.
+// spaces only converts as 0. Raises Error("IntToRadix: Number too long") for a number of more
+// than 262,144 bits (78,913 significant decimal digits).
 std::string IntToRadix(std::string_view decimalText, int radix);
 inline std::string IntToBinary(std::string_view text) {
   return IntToRadix(text, 2);
@@ -174,6 +175,7 @@ inline std::string IntToHexa(std::string_view text) {
 
 // A binary, octal or hexadecimal digit text (radix 2, 8 or 16) as a decimal text of at least two
 // digits. An empty text or another radix gives an empty result; spaces only convert as "00".
+// Raises Error("RadixToInt: Number too long") for more than 262,144 bits of significant digits.
 std::string RadixToInt(std::string_view digitText, int radix);
 inline std::string BinaryToInt(std::string_view text) {
   return RadixToInt(text, 2);

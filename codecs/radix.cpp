@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 
 namespace zelvora {
 namespace {
@@ -105,6 +106,32 @@ std::string plainDigits(BigUnsigned value, int radix) {
   return digits;
 }
 
+// Converting between decimal and binary digits takes time that grows with the square of the
+// number's length (a quarter of a second at this size); a longer number is refused rather than
+// freezing the window for minutes.
+constexpr std::size_t kMaxValueBits = 262144;
+
+// The most digits of the radix, leading zeros not counted, that kMaxValueBits surely holds.
+std::size_t maxSignificantDigits(int radix) {
+  if (const int bits = bitsPerDigit(radix); bits != 0) return kMaxValueBits / bits;
+  return 78913;  // floor(262144 * log10(2)): 10^78913 < 2^262144
+}
+
+// Digits after the leading zeros, spaces not counted.
+std::size_t significantDigits(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if (c != ' ' && (count != 0 || c != '0')) ++count;
+  }
+  return count;
+}
+
+void refuseTooLong(std::string_view text, int radix, const char* routine) {
+  if (significantDigits(text) > maxSignificantDigits(radix)) {
+    throw Error(std::string(routine) + ": Number too long");
+  }
+}
+
 bool isConvertibleRadix(int radix) {
   return radix == 2 || radix == 8 || radix == 16;
 }
@@ -167,11 +194,13 @@ std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth) {
 
 std::string IntToRadix(std::string_view decimalText, int radix) {
   if (decimalText.empty() || !isConvertibleRadix(radix)) return {};
+  refuseTooLong(decimalText, 10, "IntToRadix");
   return IntToBase(DigitsToInt(decimalText, 10), radix, groupWidthOf(radix));
 }
 
 std::string RadixToInt(std::string_view digitText, int radix) {
   if (digitText.empty() || !isConvertibleRadix(radix)) return {};
+  refuseTooLong(digitText, radix, "RadixToInt");
   return IntToBase(DigitsToInt(digitText, radix), 10, 1);
 }
 

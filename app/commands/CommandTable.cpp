@@ -6,7 +6,13 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/IntegerText.h"
+#include "ciphers/CRC32.h"
+#include "ciphers/MD5.h"
+#include "ciphers/RC4.h"
+#include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
+#include "host/MacIP.h"
 
 namespace zelvora {
 namespace {
@@ -26,7 +32,20 @@ constexpr Check radixCheck(std::string_view message) {
           message};
 }
 
-constexpr Check kNoCheck{};
+// The XOR commands' key-field check; the runner has put the accepted text in keyField.
+constexpr Check kKeyFieldCheck{Subject::keyField, IsIntegerText, kInvalidKeyMessage};
+
+std::int32_t xorKey(const Env& env) {
+  return IntegerTextValue(env.keyField).value();
+}
+
+// The RC4 texts are ciphered in a buffer of their own length: any length, nothing cut.
+std::string rc4Crypt(RC4State& state, std::string_view key, std::string bytes) {
+  RC4Init(state, key);
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  RC4Crypt(state, data, data, bytes.size());
+  return bytes;
+}
 
 // clang-format off
 constexpr std::array kCommands = {
@@ -44,13 +63,16 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return Base64Encode(text); },
             .target = Pane::decode, .lastJob = "64진수 인코딩"},
     Command{.name = "rc4-encrypt", .button = "btnEnRC4", .caption = "RC4", .source = Pane::encode, .emptyCheck = true,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "RC4 암호화"},
+            .transform = [](std::string_view text, Env& env) { return RawBase64Encode(rc4Crypt(env.rc4State, env.rc4Key, std::string(text))); },
+            .target = Pane::decode, .lastJob = "RC4 암호화"},
     Command{.name = "seed128-encrypt", .button = "btnEnSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 암호화"},
     Command{.name = "crc32", .button = "btnEnCRC32", .caption = "CRC32", .source = Pane::encode, .emptyCheck = true,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "CRC32 순환중복검사 체크"},
+            .transform = [](std::string_view text, Env&) { return CRC32Line(CRC32OfText(text)); },
+            .target = Pane::decode, .lastJob = "CRC32 순환중복검사 체크"},
     Command{.name = "md5", .button = "btnEnMD5", .caption = "MD5", .source = Pane::encode, .emptyCheck = true,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "MD5 해쉬 암호화"},
+            .transform = [](std::string_view text, Env&) { return MD5ToHex(MD5Digest(text)); },
+            .target = Pane::decode, .lastJob = "MD5 해쉬 암호화"},
     Command{.name = "int-to-binary", .button = "btnEnBinary", .caption = "Int to Binary", .source = Pane::encode, .emptyCheck = true,
             .check = radixCheck<10>("10진수 코드가 아닙니니다."),
             .transform = [](std::string_view text, Env&) { return IntToBinary(text); },
@@ -76,13 +98,16 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return UUEncode(text); },
             .target = Pane::decode, .lastJob = "UU 인코딩"},
     Command{.name = "not-hex-encrypt", .button = "btnEnNotHex", .caption = "NOT(hex)", .source = Pane::encode,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
+            .transform = [](std::string_view text, Env&) { return NotEncryptHex(text); },
+            .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
     Command{.name = "xor-hex-encrypt", .button = "btnEnXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::encode,
-            .check = kNoCheck,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
+            .check = kKeyFieldCheck,
+            .transform = [](std::string_view text, Env& env) { return XorEncryptHex(text, xorKey(env)); },
+            .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
     Command{.name = "xor-b64-encrypt", .button = "btnEnXX", .caption = "XOR Key(B64)", .source = Pane::encode,
-            .check = kNoCheck,
-            .transform = nullptr, .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
+            .check = kKeyFieldCheck,
+            .transform = [](std::string_view text, Env& env) { return XorEncryptBase64(text, xorKey(env)); },
+            .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
 
     // The decode group: the lower pane is the source, the upper pane the target.
     Command{.name = "base8-decode", .button = "btnDeBase8", .caption = "Base8 to", .source = Pane::decode, .emptyCheck = true,
@@ -102,7 +127,8 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return Base64Decode(text); },
             .target = Pane::encode, .lastJob = "64진수 디코딩"},
     Command{.name = "rc4-decrypt", .button = "btnDeRC4", .caption = "RC4", .source = Pane::decode, .emptyCheck = true,
-            .transform = nullptr, .target = Pane::encode, .lastJob = "RC4 복호화"},
+            .transform = [](std::string_view text, Env& env) { RC4State fresh; return rc4Crypt(fresh, env.rc4Key, RawBase64Decode(text, text.size())); },
+            .target = Pane::encode, .lastJob = "RC4 복호화"},
     Command{.name = "seed128-decrypt", .button = "btnDeSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 복호화"},
     Command{.name = "binary-to-int", .button = "btnDeBinary", .caption = "Binary to Int", .source = Pane::decode, .emptyCheck = true,
@@ -133,17 +159,21 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return XXDecode(text); },
             .target = Pane::encode, .lastJob = "XX 디코딩"},
     Command{.name = "not-hex-decrypt", .button = "btnDeNotHex", .caption = "NOT(hex)", .source = Pane::decode,
-            .transform = nullptr, .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
+            .transform = [](std::string_view text, Env&) { return NotDecryptHex(text); },
+            .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
     Command{.name = "xor-hex-decrypt", .button = "btnDeXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::decode,
-            .check = kNoCheck,
-            .transform = nullptr, .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
+            .check = kKeyFieldCheck,
+            .transform = [](std::string_view text, Env& env) { return XorDecryptHex(text, xorKey(env)); },
+            .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
     Command{.name = "xor-b64-decrypt", .button = "btnDe", .caption = "XOR Key(B64)", .source = Pane::decode,
-            .check = kNoCheck,
-            .transform = nullptr, .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
+            .check = kKeyFieldCheck,
+            .transform = [](std::string_view text, Env& env) { return XorDecryptBase64(text, xorKey(env)); },
+            .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
 
     // The bottom row.
     Command{.name = "mac-address", .button = "BitBtn18", .caption = "Mac Address",
-            .transform = nullptr, .target = Pane::encode},
+            .transform = [](std::string_view, Env&) { return GetMacAddress(0); },
+            .target = Pane::encode},
     Command{.button = "BitBtn17", .caption = "홈페이지", .action = Action::openHomepage},
     Command{.button = "BitBtn15", .caption = "About", .action = Action::showAbout},
     Command{.button = "BitBtn16", .caption = "종 료", .action = Action::closeWindow},

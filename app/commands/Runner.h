@@ -44,7 +44,8 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
 // 0x2E; a message ending in ".", ",", "!", a space or any byte up to 0x2E is shown unchanged.
 std::string ErrorBoxText(std::string_view message);
 
-// A fresh environment: the key field "8461" and the RC4Key setting, its state set up from it.
+// A fresh environment: the key field "8461" and the RC4Key setting (the window sets up the RC4
+// state from it when it is created; each RC4 command sets it up again before use).
 CommandEnvironment MakeEnvironment(std::string rc4Key);
 
 // The RC4Key setting of this build, as bytes.

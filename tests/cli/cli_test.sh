@@ -45,6 +45,21 @@ check "missing option value" 64 "" "*" "" base64-encode --key
 check "bad rc4 hex" 64 "" "*" "" --rc4-key 5G rc4-encrypt
 check "shell button has no command-line form" 64 "" "*" "" BitBtn16
 
+# The ciphers and checksums: the key field is --key, the RC4Key setting --rc4-key.
+check "not cipher" 0 "$(hex '9E9D9C')" "" "abc" not-hex-encrypt
+# "abc" under the default key 8461; the same key typed in hex, or plus 65536, gives the same.
+check "xor under the default key" 0 "$(hex '400B20')" "" "abc" xor-hex-encrypt
+check "hex key reads like decimal" 0 "$(hex '400B20')" "" "abc" --key '$210D' xor-hex-encrypt
+check "only the low 16 bits count" 0 "$(hex '400B20')" "" "abc" --key 73997 xor-hex-encrypt
+check "xor deciphers" 0 "$(hex 'abc')" "" "400b20" --key 8461 xor-hex-decrypt
+check "key field refused" 1 "" "유효한 키값을 입력해주세요" "abc" --key '12 ' xor-hex-encrypt
+check "bad hex pair" 2 "" "'\$9G' is not a valid integer value." "9G" not-hex-decrypt
+# "abc" XOR the first key-stream bytes B2 39 63 of the published key 01 02 03 04 05: D3 5B 00.
+check "rc4 under a given key" 0 "$(hex '01sA')" "" "abc" --rc4-key 0102030405 rc4-encrypt
+check "rc4 deciphers" 0 "$(hex 'abc')" "" "01sA" --rc4-key 0102030405 rc4-decrypt
+check "crc32 line" 0 "$(hex 'CRC32 : 00000000352441C2')" "" "abc" crc32
+check "md5 digest" 0 "$(hex '900150983cd24fb0d6963f7d28e17f72')" "" "abc" md5
+
 # --version, --help and --list
 version=$("$cli" --version)
 if [ "$version" = "zelvora-cli 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi

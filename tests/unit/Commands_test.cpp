@@ -10,33 +10,12 @@
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
 #include "codecs/Error.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
 namespace {
 
 using namespace std::string_literals;
-
-class RecordingFrontEnd : public FrontEnd {
- public:
-  std::string upper, lower, keyField = "8461", lastJob = "마지막 작업 :";
-  std::vector<std::string> messages, errors, calls;
-  int paneReads = 0;
-
-  std::string readPane(Pane pane) override {
-    ++paneReads;
-    return pane == Pane::encode ? upper : lower;
-  }
-  void writePane(Pane pane, std::string_view bytes) override {
-    (pane == Pane::encode ? upper : lower) = bytes;
-  }
-  std::string readKeyField() override { return keyField; }
-  void showMessage(std::string_view text) override { messages.emplace_back(text); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
-  void setLastJob(std::string_view text) override { lastJob = text; }
-  void showAbout() override { calls.emplace_back("about"); }
-  void closeWindow() override { calls.emplace_back("close"); }
-  void openHomepage() override { calls.emplace_back("homepage"); }
-};
 
 struct Fixture : ::testing::Test {
   RecordingFrontEnd frontEnd;

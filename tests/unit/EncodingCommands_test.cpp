@@ -9,29 +9,12 @@
 
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
 namespace {
 
 using namespace std::string_literals;
-
-class RecordingFrontEnd : public FrontEnd {
- public:
-  std::map<Pane, std::string> panes{{Pane::encode, "upper"}, {Pane::decode, "lower"}};
-  std::vector<std::string> messages, errors;
-  std::string lastJob = "previous job";
-  int writes = 0;
-
-  std::string readPane(Pane pane) override { return panes[pane]; }
-  void writePane(Pane pane, std::string_view bytes) override {
-    panes[pane] = std::string(bytes);
-    ++writes;
-  }
-  std::string readKeyField() override { return "8461"; }
-  void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
-  void setLastJob(std::string_view utf8) override { lastJob = std::string(utf8); }
-};
 
 struct CommandRun {
   Outcome outcome;
@@ -43,7 +26,10 @@ CommandRun run(std::string_view name, const std::string& source) {
   EXPECT_NE(command, nullptr) << name;
   CommandRun result{Outcome::notBuilt, {}};
   if (command == nullptr) return result;
-  result.frontEnd.panes[command->source] = source;
+  result.frontEnd.upper = "upper";
+  result.frontEnd.lower = "lower";
+  result.frontEnd.lastJob = "previous job";
+  result.frontEnd.pane(command->source) = source;
   CommandEnvironment environment = MakeEnvironment("key");
   result.outcome = RunCommand(*command, result.frontEnd, environment);
   return result;
@@ -88,8 +74,8 @@ TEST(EncodingCommands, WriteTheTargetAndTheLastJob) {
     SCOPED_TRACE(std::string(c.command) + " on " + c.source);
     CommandRun r = run(c.command, c.source);
     EXPECT_EQ(r.outcome, Outcome::done);
-    EXPECT_EQ(r.frontEnd.panes[c.target], c.written);
-    EXPECT_EQ(r.frontEnd.writes, 1);
+    EXPECT_EQ(r.frontEnd.pane(c.target), c.written);
+    EXPECT_EQ(r.frontEnd.paneWrites, 1);
     EXPECT_EQ(r.frontEnd.lastJob, c.lastJob);
     EXPECT_TRUE(r.frontEnd.messages.empty());
   }
@@ -127,7 +113,7 @@ TEST(EncodingCommands, RefusalsShowTheirMessageAndWriteNothing) {
     CommandRun r = run(c.command, c.source);
     EXPECT_EQ(r.outcome, Outcome::refused);
     EXPECT_EQ(r.frontEnd.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(r.frontEnd.writes, 0);
+    EXPECT_EQ(r.frontEnd.paneWrites, 0);
     EXPECT_EQ(r.frontEnd.lastJob, "previous job");
   }
 }
@@ -144,7 +130,7 @@ TEST(EncodingCommands, UUErrorsEndTheCommand) {
     CommandRun r = run(c.command, c.source);
     EXPECT_EQ(r.outcome, Outcome::failed);
     EXPECT_EQ(r.frontEnd.errors, std::vector<std::string>{c.message});
-    EXPECT_EQ(r.frontEnd.writes, 0);
+    EXPECT_EQ(r.frontEnd.paneWrites, 0);
     EXPECT_EQ(r.frontEnd.lastJob, "previous job");
   }
 }

@@ -425,6 +425,44 @@ TEST(Radix, EmptyTextAndOtherRadixGiveNothing) {
   EXPECT_EQ(IntToBase(DigitsToInt("5", 10), 7, 1), "");
 }
 
+// The longest numbers converted are those of 262,144 bits; leading zeros and spaces do not count.
+TEST(Radix, RefusesNumbersBeyondTheLengthLimit) {
+  struct Case {
+    const char* name;
+    int radix;
+    std::size_t longest;  // significant digits that still convert
+  };
+  const Case cases[] = {{"decimal", 10, 78913},
+                        {"binary", 2, 262144},
+                        {"octal", 8, 87381},
+                        {"hexadecimal", 16, 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char top = c.radix == 2 ? '1' : c.radix == 8 ? '7' : c.radix == 10 ? '9' : 'F';
+    const std::string longest = std::string(1000, '0') + " " + std::string(c.longest, top);
+    const std::string tooLong = std::string(c.longest + 1, '1');
+    if (c.radix == 10) {
+      EXPECT_EQ(IntToRadix(longest, 16).size(), 65536u / 2 * 3 - 1);  // 32768 groups "XX "
+      EXPECT_EQ(IntToRadix(longest, 2).size() % 9, 8u);
+      try {
+        IntToRadix(tooLong, 8);
+        ADD_FAILURE() << "accepted a number beyond the limit";
+      } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "IntToRadix: Number too long");
+      }
+    } else {
+      const std::string decimal = RadixToInt(longest, c.radix);
+      EXPECT_GT(decimal.size(), 78000u);
+      try {
+        RadixToInt(tooLong, c.radix);
+        ADD_FAILURE() << "accepted a number beyond the limit";
+      } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "RadixToInt: Number too long");
+      }
+    }
+  }
+}
+
 TEST(Radix, DigitsToIntIsTheValueInEveryRadix) {
   EXPECT_TRUE(DigitsToInt("", 10).limbs.empty());
   EXPECT_TRUE(DigitsToInt("0000", 16).limbs.empty());

@@ -1,0 +1,24 @@
+// Start-up: the application object, the main window, the About window (created once, hidden),
+// then the event loop until the main window closes.
+
+#include <cstdio>
+
+#include "app/Application.h"
+#include "app/Main.h"
+#include "app/about/About.h"
+
+int main(int argc, char** argv) {
+  if (!zelvora::DisplayAvailable()) {
+    std::fprintf(stderr,
+                 "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
+                 "set).\nRun it under a virtual X display: xvfb-run %s\n",
+                 argv[0], argv[0]);
+    return 1;
+  }
+  zelvora::TApplication application(argc, argv);
+  zelvora::TForm1 form;
+  zelvora::TfrmAbout about;
+  zelvora::frmAbout = &about;
+  form.show();
+  return application.exec();
+}

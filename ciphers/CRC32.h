@@ -1,0 +1,36 @@
+#pragma once
+
+// The CRC-32 of zip, gzip and Ethernet, and the line the CRC32 command writes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+// The polynomial x^32 + x^26 + ... + x + 1 (0x04C11DB7) with its bits reflected, since the
+// checksum is computed least significant bit first.
+inline constexpr std::uint32_t kCRC32Polynomial = 0xEDB88320;
+
+// Entry n: the CRC remainder of the single byte n, shifted out bit by bit.
+inline constexpr std::array<std::uint32_t, 256> kCRC32Table = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t remainder = n;
+    for (int bit = 0; bit < 8; ++bit) {
+      remainder = (remainder & 1) ? (remainder >> 1) ^ kCRC32Polynomial : remainder >> 1;
+    }
+    table[n] = remainder;
+  }
+  return table;
+}();
+
+// The CRC-32 of every byte of the text (line breaks included); an empty text gives 0.
+std::uint32_t CRC32OfText(std::string_view text);
+
+// "CRC32 : " and the checksum as 16 upper-case hex digits: the value is written as a 64-bit
+// number, so the first eight digits are always "0". No line break follows.
+std::string CRC32Line(std::uint32_t checksum);
+
+}  // namespace zelvora

@@ -1,0 +1,38 @@
+#pragma once
+
+// The keyed XOR cipher, the NOT cipher and the hexadecimal text form they share. Every routine
+// takes bytes (any value 0-255) and returns a new string; an empty input gives an empty result.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelvora {
+
+// Two upper-case hexadecimal digits per byte, the high four bits first: 2n characters, no
+// separators.
+std::string BytesToHex(std::string_view bytes);
+
+// One byte per pair of characters from the first; "a"-"f" read as "A"-"F". The last character of
+// an odd-length text is never examined. Spaces and line breaks are not skipped: the first pair
+// that is not two hex digits raises Error("'$zz' is not a valid integer value"), quoting that
+// pair's two bytes as they stand.
+std::string HexToBytes(std::string_view text);
+
+// The XOR cipher under a 32-bit key, of which only the low 16 bits count (K and K + 65536
+// encipher alike). Its key stream is fed back from the cipher bytes, so a changed cipher byte
+// spoils its own and every later position. The result has as many bytes as the text, before the
+// hexadecimal or padded Base64 form.
+std::string XorEncryptHex(std::string_view text, std::int32_t key);
+std::string XorEncryptBase64(std::string_view text, std::int32_t key);
+
+// The inverse of the above. XorDecryptHex raises HexToBytes's error; XorDecryptBase64 never
+// refuses: malformed Base64 decodes to the bytes Base64Decode gives for it.
+std::string XorDecryptHex(std::string_view text, std::int32_t key);
+std::string XorDecryptBase64(std::string_view text, std::int32_t key);
+
+// Every byte inverted (255 - b), as hexadecimal text; NotDecryptHex raises HexToBytes's error.
+std::string NotEncryptHex(std::string_view text);
+std::string NotDecryptHex(std::string_view text);
+
+}  // namespace zelvora

@@ -1,0 +1,39 @@
+#pragma once
+
+// A front end for running command rows in tests: the panes, the key field and the last-job line
+// are strings, and what the user would be shown is recorded.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/Runner.h"
+
+namespace zelvora {
+
+class RecordingFrontEnd : public FrontEnd {
+ public:
+  std::string upper, lower, keyField = "8461", lastJob = "마지막 작업 :";
+  std::vector<std::string> messages, errors, calls;
+  int paneReads = 0, paneWrites = 0;
+
+  std::string& pane(Pane which) { return which == Pane::encode ? upper : lower; }
+
+  std::string readPane(Pane which) override {
+    ++paneReads;
+    return pane(which);
+  }
+  void writePane(Pane which, std::string_view bytes) override {
+    ++paneWrites;
+    pane(which) = bytes;
+  }
+  std::string readKeyField() override { return keyField; }
+  void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
+  void showError(std::string_view text) override { errors.emplace_back(text); }
+  void setLastJob(std::string_view utf8) override { lastJob = utf8; }
+  void showAbout() override { calls.emplace_back("about"); }
+  void closeWindow() override { calls.emplace_back("close"); }
+  void openHomepage() override { calls.emplace_back("homepage"); }
+};
+
+}  // namespace zelvora
