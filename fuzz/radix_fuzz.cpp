@@ -3,6 +3,7 @@
 // canonical grouping, and any text, radix and group width is read without harm.
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace zelvora;
@@ -21,6 +22,29 @@ std::string canonical(std::string_view text, std::size_t width) {
     grouped.append(digits, i, width);
   }
   return grouped;
+}
+
+// Digits after the leading zeros, spaces not counted.
+std::size_t significantDigits(std::string_view text) {
+  const std::string digits = RemoveSpaces(text);
+  return digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
+}
+
+// The most significant digits of a radix that 262,144 bits hold.
+std::size_t maxDigits(int radix) {
+  return radix == 2 ? 262144 : radix == 8 ? 87381 : radix == 16 ? 65536 : 78913;
+}
+
+// A conversion of any text either gives its digits or, for a number of more than 262,144 bits,
+// refuses with "Number too long".
+template <typename Call>
+void convertsOrRefusesLength(Call call, std::string_view text, int radix) {
+  try {
+    call();
+  } catch (const Error& error) {
+    FUZZ_CHECK(std::string_view(error.what()).ends_with(": Number too long"));
+    FUZZ_CHECK(significantDigits(text) > maxDigits(radix));
+  }
 }
 
 }  // namespace
@@ -47,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Any text, radix and group width: text that a check would refuse still converts.
-  IntToRadix(text, radix);
-  RadixToInt(text, radix);
-  IntToRadix(text, anyRadix);
-  RadixToInt(text, anyRadix);
+  convertsOrRefusesLength([&] { IntToRadix(text, radix); }, text, 10);
+  convertsOrRefusesLength([&] { RadixToInt(text, radix); }, text, radix);
+  convertsOrRefusesLength([&] { IntToRadix(text, anyRadix); }, text, 10);
+  convertsOrRefusesLength([&] { RadixToInt(text, anyRadix); }, text, anyRadix);
   const BigUnsigned value = DigitsToInt(text, anyRadix);
   const std::string any = IntToBase(value, anyRadix, anyWidth);
   if (anyRadix != 2 && anyRadix != 8 && anyRadix != 10 && anyRadix != 16) {
