@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev
   clang libclang-rt-14-dev
 )
 

@@ -99,7 +99,7 @@ void TForm1::setLastJob(std::string_view utf8) {
 }
 
 void TForm1::showAbout() {
-  if (frmAbout != nullptr) frmAbout->exec();
+  if (frmAbout != nullptr) frmAbout->showModalOver(this);
 }
 
 void TForm1::closeWindow() {

@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/about/About.h"
+#include "app/about/ZelvoraIcon.h"
 
 int main(int argc, char** argv) {
   if (!zelvora::DisplayAvailable()) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvora::TApplication application(argc, argv);
+  QGuiApplication::setWindowIcon(zelvora::zelvoraIcon());
   zelvora::TForm1 form;
   zelvora::TfrmAbout about;
   zelvora::frmAbout = &about;

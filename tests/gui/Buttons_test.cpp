@@ -109,58 +109,42 @@ class ButtonsTest : public QObject {
     }
   }
 
-  // A refused check shows its message and changes neither pane nor the last-job line.
-  void refusedCheckShowsItsMessage_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QByteArray>("source");
-    QTest::addColumn<QString>("message");
-    auto row = [](const char* name, const char* button, QByteArray source, const char* message) {
-      QTest::newRow(name) << QString(button) << source << QString::fromUtf8(message);
-    };
-    row("lower-case Base16", "btnDeBase16", "eigj", "Base16 코드가 아닙니니다.");
-    row("Base8 digit", "btnDeBase8", "CAC=====1", "Base8 코드가 아닙니니다.");
-    row("standard Base32 digit", "btnDeBase32", "MFRGG2==", "Base32 코드가 아닙니니다.");
-    row("signed decimal", "btnEnBinary", "-5", "10진수 코드가 아닙니니다.");
-    row("decimal with line break", "btnEnOctal", "255\r\n", "10진수 코드가 아닙니니다.");
-    row("two in binary", "btnDeBinary", "102", "2진수 코드가 아닙니니다.");
-    row("eight in octal", "btnDeOctal", "8", "8진수 코드가 아닙니니다.");
-    row("lower-case hexadecimal", "btnDeHexa", "ff", "16진수 코드가 아닙니니다.");
-  }
-  void refusedCheckShowsItsMessage() {
-    QFETCH(QString, button);
-    QFETCH(QByteArray, source);
-    QFETCH(QString, message);
-    const bool decodes = button.startsWith("btnDe");
-    const Pane from = decodes ? Pane::decode : Pane::encode;
-    const Pane to = decodes ? Pane::encode : Pane::decode;
-    form_->writePane(from, source.toStdString());
-    form_->writePane(to, "keep");
-    const auto seen = click(button);
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, message);
-    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(form_->readPane(to), "keep"s);
-    QCOMPARE(lastJob(), QString::fromUtf8("마지막 작업 :"));
-  }
-
-  // A routine's error reaches the error box with its full stop; nothing changes.
-  void routineErrorShowsTheErrorBox_data() {
+  // A refused check shows its message (no icon), a routine's error the error box with its full
+  // stop; either way neither pane nor the last-job line changes.
+  void refusalChangesNothing_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, const char* button, QByteArray source, const char* text) {
-      QTest::newRow(name) << QString(button) << source << QString::fromUtf8(text);
+    QTest::addColumn<int>("icon");
+    auto row = [](const char* name, const char* button, QByteArray source, const char* text,
+                  QMessageBox::Icon icon) {
+      QTest::newRow(name) << QString(button) << source << QString::fromUtf8(text) << int(icon);
     };
-    row("bad hex pair", "btnDeNotHex", "9G", "'$9G' is not a valid integer value.");
-    row("hex with line break", "btnDeXORKeyHex", "9E\r\n", "'$\r\n' is not a valid integer value.");
-    row("UU line too long", "btnEnUUEncode", QByteArray(46, 'x'), "UUEncode: String too long.");
+    const auto check = QMessageBox::NoIcon;
+    const auto error = QMessageBox::Critical;
+    row("lower-case Base16", "btnDeBase16", "eigj", "Base16 코드가 아닙니니다.", check);
+    row("Base8 digit", "btnDeBase8", "CAC=====1", "Base8 코드가 아닙니니다.", check);
+    row("standard Base32 digit", "btnDeBase32", "MFRGG2==", "Base32 코드가 아닙니니다.", check);
+    row("signed decimal", "btnEnBinary", "-5", "10진수 코드가 아닙니니다.", check);
+    row("decimal with line break", "btnEnOctal", "255\r\n", "10진수 코드가 아닙니니다.", check);
+    row("two in binary", "btnDeBinary", "102", "2진수 코드가 아닙니니다.", check);
+    row("eight in octal", "btnDeOctal", "8", "8진수 코드가 아닙니니다.", check);
+    row("lower-case hexadecimal", "btnDeHexa", "ff", "16진수 코드가 아닙니니다.", check);
+    row("bad hex pair", "btnDeNotHex", "9G", "'$9G' is not a valid integer value.", error);
+    row("hex with line break", "btnDeXORKeyHex", "9E\r\n", "'$\r\n' is not a valid integer value.",
+        error);
+    row("UU line too long", "btnEnUUEncode", QByteArray(46, 'x'), "UUEncode: String too long.",
+        error);
     row("no UU length character", "btnDeUUDecode", "begin 644",
-        "UUDecode: Incorrect string format.");
+        "UUDecode: Incorrect string format.", error);
+    row("number too long", "btnEnHexa", QByteArray(80000, '9'), "IntToRadix: Number too long.",
+        error);
   }
-  void routineErrorShowsTheErrorBox() {
+  void refusalChangesNothing() {
     QFETCH(QString, button);
     QFETCH(QByteArray, source);
     QFETCH(QString, text);
+    QFETCH(int, icon);
     const bool decodes = button.startsWith("btnDe");
     const Pane from = decodes ? Pane::decode : Pane::encode;
     const Pane to = decodes ? Pane::encode : Pane::decode;
@@ -169,7 +153,7 @@ class ButtonsTest : public QObject {
     const auto seen = click(button);
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, text);
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    QCOMPARE(int(seen[0].icon), icon);
     QCOMPARE(form_->readPane(to), "keep"s);
     QCOMPARE(lastJob(), QString::fromUtf8("마지막 작업 :"));
   }

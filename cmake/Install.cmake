@@ -1,0 +1,20 @@
+# Desktop integration: the desktop entry, the icon in the hicolor theme at its three sizes and the
+# AppStream metainfo, in the places the desktop looks for them. The two executables are installed
+# by their own targets.
+include(GNUInstallDirs)
+
+set(ZELVORA_APP_ID "example.zelvora.Zelvora")
+set(_resources ${PROJECT_SOURCE_DIR}/resources)
+
+configure_file(${_resources}/${ZELVORA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/resources/${ZELVORA_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${_resources}/${ZELVORA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_BINARY_DIR}/resources/${ZELVORA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(_size 16 24 32)
+  install(FILES ${_resources}/icons/zelvora-${_size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+          RENAME zelvora.png)
+endforeach()

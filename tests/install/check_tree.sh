@@ -1,0 +1,53 @@
+#!/bin/bash
+# Checks an installed tree (the root under which usr/ lies): the desktop entry, the metainfo and
+# the icon's three sizes are where the desktop looks for them, the executables are there, and
+# desktop-file-validate and appstreamcli pass on them.
+# usage: check_tree.sh ROOT VERSION EXECUTABLE...
+set -u
+root=$1 version=$2
+shift 2
+usr=$root/usr
+id=example.zelvora.Zelvora
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+desktop=$usr/share/applications/$id.desktop
+metainfo=$usr/share/metainfo/$id.metainfo.xml
+for f in "$desktop" "$metainfo"; do [[ -f $f ]] || fail "missing $f"; done
+for exe in "$@"; do [[ -x $usr/bin/$exe ]] || fail "missing executable usr/bin/$exe"; done
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20, its colour type is byte
+# 25 (6: red, green, blue and alpha, 8 bits each: 32-bit colour).
+for size in 16 24 32; do
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/zelvora.png
+  if [[ ! -f $icon ]]; then
+    fail "missing $icon"
+    continue
+  fi
+  read -r w h < <(od -An -tu1 -j16 -N8 "$icon" |
+    awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  type=$(od -An -tu1 -j25 -N1 "$icon" | tr -d ' ')
+  [[ $w == "$size" && $h == "$size" ]] || fail "$icon is ${w}x${h}"
+  [[ $type == 6 ]] || fail "$icon has colour type $type, not 6 (RGBA)"
+done
+
+if [[ -f $desktop ]]; then
+  desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+  grep -qx 'Name=Zelvora' "$desktop" || fail "desktop entry is not named Zelvora"
+  grep -qx 'Icon=zelvora' "$desktop" || fail "desktop entry does not name the icon"
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  [[ -x $usr/bin/$exec_name || " $* " != *" $exec_name "* ]] ||
+    fail "desktop entry starts $exec_name, which is not installed"
+fi
+if [[ -f $metainfo ]]; then
+  appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+  appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree $root"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
+  grep -q '<lang percentage="100">ko</lang>' "$metainfo" || fail "metainfo does not name Korean"
+fi
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "installed tree under $root is complete and valid"
