@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, build, run every test
+#   ./dev.sh test    install what is missing, build, run every test, then again built with
+#                    AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target 10 s
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
   libbenchmark-dev libisal-dev libmodpbase64-dev
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -36,6 +38,15 @@ build() {
   cmake --build build
 }
 
+# The same tests in a second tree, built with the address and undefined-behaviour sanitizers; any
+# report ends its test with a failure.
+SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+build_sanitized() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="$SANITIZE" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE" >/dev/null
+  cmake --build build-asan
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -50,8 +61,11 @@ case "${1:-}" in
   test)
     install_missing
     build
-    cd build
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    build_sanitized
+    # The huge-input tests measure memory, which the sanitizers' own bookkeeping would swamp.
+    (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE huge)
+    fuzz/run 10
     ;;
   *)
     echo "usage: ./dev.sh run | test" >&2
