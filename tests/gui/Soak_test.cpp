@@ -4,7 +4,8 @@
 // its source pane; a refused check or an error leaves both panes and the last-job line as they
 // were; the last-job line shows the last completed command that sets one.
 //
-// The seed is printed first. Replay a run with ZELVORA_SOAK_SEED=<seed>; ZELVORA_SOAK_ACTIONS
+// The seed is printed first; it is 1 unless ZELVORA_SOAK_SEED=<seed> gives another (to explore
+// or to replay a run). ZELVORA_SOAK_ACTIONS
 // sets the number of actions (2,000 by default).
 
 #include <QApplication>
@@ -12,10 +13,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextCursor>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/about/About.h"
+#include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/support/RecordingFrontEnd.h"
@@ -64,7 +64,8 @@ std::uint64_t seedFromEnvironment() {
   if (const char* given = std::getenv("ZELVORA_SOAK_SEED"); given != nullptr && *given != '\0') {
     return std::strtoull(given, nullptr, 0);
   }
-  return std::random_device{}() * 4294967296ull + std::random_device{}();
+  // A fixed seed by default, so that every run of the suite tries the same actions.
+  return 1;
 }
 
 int actionsFromEnvironment() {
@@ -103,8 +104,8 @@ class SoakTest : public QObject {
     if (widget == nullptr) qFatal("no control %s", qPrintable(name));
     return widget;
   }
-  QPlainTextEdit* paneWidget(Pane pane) {
-    return control<QPlainTextEdit>(pane == Pane::encode ? "mmEncode" : "mmDecode");
+  TextPane* paneWidget(Pane pane) {
+    return control<TextPane>(pane == Pane::encode ? "mmEncode" : "mmDecode");
   }
   QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
 
@@ -191,9 +192,9 @@ class SoakTest : public QObject {
     const Snapshot before = snapshot();
     QTest::keyClick(paneWidget(pane), Qt::Key_A,
                     Qt::ControlModifier | (shift ? Qt::ShiftModifier : Qt::NoModifier));
-    const QTextCursor cursor = paneWidget(pane)->textCursor();
+    const TextPane::Cursor cursor = paneWidget(pane)->textCursor();
     expect(cursor.selectionStart() == 0 &&
-               cursor.selectionEnd() == paneWidget(pane)->document()->characterCount() - 1,
+               cursor.selectionEnd() == paneWidget(pane)->toPlainText().size(),
            "Ctrl+A did not select the whole pane");
     expect(snapshot().upper == before.upper && snapshot().lower == before.lower,
            "Ctrl+A changed a pane");
