@@ -101,7 +101,12 @@ std::string modpUrlDecode(std::string_view in) {
 // descriptor is opened once per direction, as ours is.
 std::size_t plainIconvInto(const char* to, const char* from, std::string_view in, char* out,
                            std::size_t room) {
-  static std::map<std::pair<std::string, std::string>, iconv_t> descriptors;
+  struct Descriptors : std::map<std::pair<std::string, std::string>, iconv_t> {
+    ~Descriptors() {
+      for (auto& [names, cd] : *this) iconv_close(cd);
+    }
+  };
+  static Descriptors descriptors;
   iconv_t& cd = descriptors[{to, from}];
   if (cd == nullptr) cd = iconv_open(to, from);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
