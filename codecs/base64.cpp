@@ -23,6 +23,16 @@ void requireAlphabet(std::string_view alphabet) {
   if (alphabet.size() != 64) throw Error("Alphabet must contain 64 characters.");
 }
 
+// One group of the table-driven decoder from its four values: "=" (64) in the third position
+// ends the group after one byte, in the fourth after two; in the first two it reads as 0.
+void appendDecodedGroup(std::string& result, unsigned w, unsigned x, unsigned y, unsigned z) {
+  result += static_cast<char>((w & 0x3F) << 2 | (x & 0x30) >> 4);
+  if (y != kPad) {
+    result += static_cast<char>((x & 0x0F) << 4 | (y & 0x3C) >> 2);
+    if (z != kPad) result += static_cast<char>((y & 3) << 6 | (z & 0x3F));
+  }
+}
+
 }  // namespace
 
 std::string base64::ExactBase64Encode(std::string_view text) {
@@ -67,12 +77,7 @@ std::string base64::ExactBase64Decode(std::string_view text) {
       ++i;
       continue;
     }
-    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
-    result += static_cast<char>((w & 0x3F) << 2 | (x & 0x30) >> 4);
-    if (y != kPad) {
-      result += static_cast<char>((x & 0x0F) << 4 | (y & 0x3C) >> 2);
-      if (z != kPad) result += static_cast<char>((y & 3) << 6 | (z & 0x3F));
-    }
+    appendDecodedGroup(result, value(i), value(i + 1), value(i + 2), value(i + 3));
     i += 4;
   }
   return result;
@@ -275,12 +280,7 @@ std::string Base64Decode(std::string_view text) {
       ++i;
       continue;
     }
-    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
-    result += static_cast<char>((w & 0x3F) << 2 | (x & 0x30) >> 4);
-    if (y != kPad) {
-      result += static_cast<char>((x & 0x0F) << 4 | (y & 0x3C) >> 2);
-      if (z != kPad) result += static_cast<char>((y & 3) << 6 | (z & 0x3F));
-    }
+    appendDecodedGroup(result, value(i), value(i + 1), value(i + 2), value(i + 3));
     i += 4;
   }
   return result;
