@@ -36,11 +36,23 @@ int charClass(QChar c) {
   return 2;
 }
 
+// CR LF and a lone CR become LF, in one pass (the toolkit's replace moves the rest of the text
+// for every thousand matches, which is quadratic on a text of a million lines).
 QString normalizedBreaks(const QString& text) {
   if (!text.contains(u'\r')) return text;
-  QString out = text;
-  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  out.replace(u'\r', u'\n');
+  QString out(text.size(), Qt::Uninitialized);
+  QChar* to = out.data();
+  const QChar* from = text.constData();
+  const QChar* const end = from + text.size();
+  while (from != end) {
+    if (*from == u'\r') {
+      *to++ = u'\n';
+      if (++from != end && *from == u'\n') ++from;
+    } else {
+      *to++ = *from++;
+    }
+  }
+  out.truncate(to - out.constData());
   return out;
 }
 

@@ -446,6 +446,23 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane_->horizontalScrollBar()->value(), 0);
   }
 
+  // Every form of line break a written text may hold becomes one break of the pane.
+  void writtenLineBreaksBecomeOneEach() {
+    const struct {
+      QString written, held;
+      int lines;
+    } cases[] = {
+        {u"a\r\nb"_qs, u"a\nb"_qs, 2},     {u"a\rb\nc"_qs, u"a\nb\nc"_qs, 3},
+        {u"\r\n\r\n"_qs, u"\n\n"_qs, 3},   {u"a\r"_qs, u"a\n"_qs, 2},
+        {u"\r\r\n\n"_qs, u"\n\n\n"_qs, 4}, {u"no break"_qs, u"no break"_qs, 1},
+    };
+    for (const auto& c : cases) {
+      pane_->setText(c.written);
+      QCOMPARE(pane_->toPlainText(), c.held);
+      QCOMPARE(pane_->blockCount(), c.lines);
+    }
+  }
+
   void selectionHiddenWithoutFocus() {
     pane_->setText(u"selected text here"_qs);
     pane_->selectAll();
