@@ -21,14 +21,19 @@ std::string ReadPane(const TextPane& pane) {
     }
     return bytes;
   }
-  std::u16string units;
-  units.resize(static_cast<std::size_t>(text.size() + breaks));
-  char16_t* out = units.data();
-  for (const QChar c : text) {
-    if (c == u'\n') *out++ = u'\r';
-    *out++ = c.unicode();
+  // The pane's LF is converted like any ASCII character, then widened to CR LF in place, from
+  // the end, so that no second copy of a large text is made.
+  std::string bytes = Utf16ToCodePage(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()));
+  std::size_t from = bytes.size();
+  bytes.resize(bytes.size() + static_cast<std::size_t>(breaks));
+  std::size_t to = bytes.size();
+  while (to != from) {
+    const char c = bytes[--from];
+    bytes[--to] = c;
+    if (c == '\n') bytes[--to] = '\r';
   }
-  return Utf16ToCodePage(units);
+  return bytes;
 }
 
 void WritePane(TextPane& pane, std::string_view bytes) {
