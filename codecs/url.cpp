@@ -6,6 +6,12 @@
 
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/text_kernels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ZELVORA_URL_SSE2 1
+#endif
 
 namespace zelvora {
 namespace {
@@ -122,13 +128,11 @@ std::string URLEncode(std::string_view text) {
   return result;
 }
 
-std::string URLDecode(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::string result;
-  result.reserve(n);
+namespace {
+
+// The decoding step by step, from position i of the text on, appended to result.
+void decodeExactly(const unsigned char* p, std::size_t n, std::size_t i, std::string& result) {
   char buffer[kChunk];
-  std::size_t i = 0;
   // While two positions follow, a "%" is read without a branch on what follows it: the byte it
   // spells is written, and kept only when both are hexadecimal digits.
   while (i + 2 < n) {
@@ -149,6 +153,75 @@ std::string URLDecode(std::string_view text) {
     if (p[i] == '%') break;
     result += static_cast<char>(kLiterals[p[i]]);
   }
+}
+
+#ifdef ZELVORA_URL_SSE2
+// Decodes 16-byte blocks while 32 bytes remain, so that every load and both digits of every
+// escape lie inside the text, and returns the position where the step-by-step decoding goes on.
+// In each block the "%" positions are walked bit by bit: the literal run before an escape is
+// written 16 bytes at a time ("+" turned into a space) and the next write starts where the run
+// ends, then the escape's byte is written and kept only when both digits are hexadecimal. An
+// escape that reaches past its block moves the next block's start behind it.
+std::size_t decodeBlocksSse2(const unsigned char* p, std::size_t n, std::string& result) {
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i plus = _mm_set1_epi8('+');
+  const __m128i plusToSpace = _mm_set1_epi8('+' ^ ' ');
+  auto literals = [&](const unsigned char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
+  };
+  char buffer[kChunk + 32];
+  std::size_t i = 0;
+  while (i + 32 <= n) {
+    char* out = buffer;
+    while (i + 32 <= n && out <= buffer + kChunk) {
+      const unsigned char* block = p + i;
+      unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), percent)));
+      if (escapes == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(block));
+        out += 16;
+        i += 16;
+        continue;
+      }
+      unsigned at = 0;  // the block offset the next literal run starts from
+      for (;;) {
+        const unsigned q = static_cast<unsigned>(__builtin_ctz(escapes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(block + at));
+        out += q - at;
+        const unsigned high = kHexValues[block[q + 1]];
+        const unsigned low = kHexValues[block[q + 2]];
+        *out = static_cast<char>(high << 4 | low);
+        out += (high | low) < 16;
+        at = q + 3;
+        if (at >= 16) break;
+        escapes &= ~0u << at;
+        if (escapes == 0) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(block + at));
+          out += 16 - at;
+          at = 16;
+          break;
+        }
+      }
+      i += at;
+    }
+    result.append(buffer, static_cast<std::size_t>(out - buffer));
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+std::string URLDecode(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::string result;
+  result.reserve(text.size());
+  std::size_t i = 0;
+#ifdef ZELVORA_URL_SSE2
+  if (text::ActiveKernel() == text::Kernel::sse2) i = decodeBlocksSse2(p, text.size(), result);
+#endif
+  decodeExactly(p, text.size(), i, result);
   return result;
 }
 
