@@ -1,6 +1,7 @@
 // URL percent-encoding of bytes, and the UTF-8 form of the pane code page text.
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -10,6 +11,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #define ZELVORA_URL_SSE2 1
 #endif
 
@@ -209,6 +211,112 @@ std::size_t decodeBlocksSse2(const unsigned char* p, std::size_t n, std::string&
   }
   return i;
 }
+
+// kPackIndexes[keep]: the shuffle that moves the bytes of an 8-byte half whose bits are set in
+// keep to its start, in order; kKeptCounts[keep]: how many there are.
+constexpr std::array<std::array<unsigned char, 8>, 256> kPackIndexes = [] {
+  std::array<std::array<unsigned char, 8>, 256> table{};
+  for (unsigned keep = 0; keep < 256; ++keep) {
+    unsigned k = 0;
+    for (unsigned b = 0; b < 8; ++b) {
+      if ((keep >> b & 1) != 0) table[keep][k++] = static_cast<unsigned char>(b);
+    }
+    for (; k < 8; ++k) table[keep][k] = 0x80;
+  }
+  return table;
+}();
+constexpr std::array<unsigned char, 256> kKeptCounts = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned keep = 0; keep < 256; ++keep) {
+    table[keep] = static_cast<unsigned char>(std::popcount(keep));
+  }
+  return table;
+}();
+
+// Decodes 16-byte blocks while 32 bytes remain, and returns the position where the step-by-step
+// decoding goes on. A block whose every "%" starts an escape of two hexadecimal digits (no "%"
+// among the digits of another) is decoded whole: each "%" position takes the byte its digits
+// spell, every other position its literal, and the digit positions are packed out with byte
+// shuffles; digits in the next block move its start behind them. Any other block is decoded
+// step by step up to its end, exactly as the tail is.
+__attribute__((target("ssse3"))) std::size_t decodeBlocksSsse3(const unsigned char* p,
+                                                               std::size_t n, std::string& result) {
+  const __m128i percent = _mm_set1_epi8('%');
+  const __m128i plus = _mm_set1_epi8('+');
+  const __m128i plusToSpace = _mm_set1_epi8('+' ^ ' ');
+  const __m128i case20 = _mm_set1_epi8(0x20);
+  auto load = [](const unsigned char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  auto literals = [&](__m128i v) {
+    return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
+  };
+  auto within = [](__m128i v, char first, char last) {  // signed: bytes of 0x80 up are below
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
+                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
+  };
+  // The four-bit value of each hexadecimal digit, and the mask of the bytes that are digits.
+  auto hexDigits = [&](__m128i v, __m128i& values) {
+    const __m128i lower = _mm_or_si128(v, case20);
+    const __m128i digit = within(v, '0', '9');
+    const __m128i letter = within(lower, 'a', 'f');
+    values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                          _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+  };
+  char buffer[kChunk + 16];
+  std::size_t i = 0;
+  while (i + 32 <= n) {
+    char* out = buffer;
+    while (i + 32 <= n && out <= buffer + kChunk) {
+      const __m128i v = load(p + i);
+      const __m128i isPercent = _mm_cmpeq_epi8(v, percent);
+      const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(isPercent));
+      if (escapes == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(v));
+        out += 16;
+        i += 16;
+        continue;
+      }
+      __m128i highValues;
+      __m128i lowValues;
+      const unsigned highDigits = hexDigits(load(p + i + 1), highValues);
+      const unsigned lowDigits = hexDigits(load(p + i + 2), lowValues);
+      const unsigned swallowed = escapes << 1 | escapes << 2;
+      if ((escapes & swallowed) != 0 || (escapes & ~(highDigits & lowDigits)) != 0) {
+        const std::size_t end = i + 16;
+        while (i < end) {
+          const unsigned c = p[i];
+          const unsigned high = kHexValues[p[i + 1]];
+          const unsigned low = kHexValues[p[i + 2]];
+          const bool escape = c == '%';
+          *out = static_cast<char>(escape ? (high << 4 | low) : kLiterals[c]);
+          out += escape ? ((high | low) < 16) : 1;
+          i += escape ? 3 : 1;
+        }
+        continue;
+      }
+      const __m128i spelled = _mm_or_si128(
+          _mm_and_si128(_mm_slli_epi16(highValues, 4), _mm_set1_epi8(0xF0 - 256)), lowValues);
+      const __m128i bytes =
+          _mm_or_si128(_mm_and_si128(isPercent, spelled), _mm_andnot_si128(isPercent, literals(v)));
+      const unsigned keep = ~swallowed;
+      const unsigned lowHalf = keep & 0xFF;
+      const unsigned highHalf = keep >> 8 & 0xFF;
+      auto indexes = [](unsigned half) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackIndexes[half].data()));
+      };
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, indexes(lowHalf)));
+      out += kKeptCounts[lowHalf];
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), indexes(highHalf)));
+      out += kKeptCounts[highHalf];
+      i += 16 + kKeptCounts[swallowed >> 16];
+    }
+    result.append(buffer, static_cast<std::size_t>(out - buffer));
+  }
+  return i;
+}
 #endif
 
 }  // namespace
@@ -219,7 +327,9 @@ std::string URLDecode(std::string_view text) {
   result.reserve(text.size());
   std::size_t i = 0;
 #ifdef ZELVORA_URL_SSE2
-  if (text::ActiveKernel() == text::Kernel::sse2) i = decodeBlocksSse2(p, text.size(), result);
+  const text::Kernel kernel = text::ActiveKernel();
+  if (kernel == text::Kernel::ssse3) i = decodeBlocksSsse3(p, text.size(), result);
+  if (kernel == text::Kernel::sse2) i = decodeBlocksSse2(p, text.size(), result);
 #endif
   decodeExactly(p, text.size(), i, result);
   return result;

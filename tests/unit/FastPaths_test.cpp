@@ -22,6 +22,7 @@ struct KernelCase {
 constexpr KernelCase kKernels[] = {
     {"portable", text::Kernel::portable},
     {"sse2", text::Kernel::sse2},
+    {"ssse3", text::Kernel::ssse3},
 };
 
 template <typename Body>
@@ -60,17 +61,20 @@ std::string plainUrlDecode(std::string_view text) {
   return out;
 }
 
-// Every length from 0 to 300 at every start from 0 to 15 within one buffer of random
-// characters drawn by `draw`, so the text ends and starts at each offset of a block.
-template <typename Draw, typename Check>
-void overSlices(std::mt19937& random, Draw draw, Check check) {
-  std::string buffer(316 + 16, '\0');
-  for (char& c : buffer) c = draw(random);
+// Every length from 0 to 300 at every start from 0 to 15 within the buffer (of at least 316
+// bytes), so the text ends and starts at each offset of a block.
+template <typename Check>
+void overSlices(std::string_view buffer, Check check) {
   for (std::size_t start = 0; start < 16; ++start) {
-    for (std::size_t n = 0; n <= 300; ++n) {
-      check(std::string_view(buffer).substr(start, n));
-    }
+    for (std::size_t n = 0; n <= 300; ++n) check(buffer.substr(start, n));
   }
+}
+
+template <typename Draw>
+std::string drawn(std::mt19937& random, std::size_t n, Draw draw) {
+  std::string text(n, '\0');
+  for (char& c : text) c = draw(random);
+  return text;
 }
 
 // Characters of encoded text, well-formed or not: escapes of all kinds dense among literals.
@@ -82,10 +86,13 @@ char urlCharacter(std::mt19937& random) {
 TEST(FastPaths, UrlDecodeOfMalformedAndWellFormedText) {
   std::mt19937 random(7);
   withEachKernel([&] {
-    overSlices(random, urlCharacter, [](std::string_view text) {
+    auto check = [](std::string_view text) {
       ASSERT_EQ(URLDecode(text), plainUrlDecode(text))
           << "text " << ::testing::PrintToString(std::string(text));
-    });
+    };
+    // Malformed text, and well-formed escapes of random bytes cut anywhere.
+    overSlices(drawn(random, 316, urlCharacter), check);
+    overSlices(URLEncode(drawn(random, 316, [](std::mt19937& r) { return char(r()); })), check);
     for (int round = 0; round < 20; ++round) {
       std::string bytes(random() % 6000, '\0');
       for (char& c : bytes)
