@@ -3,10 +3,13 @@
 // at every offset of a 16-byte step, with each kernel this CPU runs.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
@@ -104,6 +107,63 @@ TEST(FastPaths, UrlDecodeOfMalformedAndWellFormedText) {
         if (random() % 50 == 0) c = urlCharacter(random);
       }
       ASSERT_EQ(URLDecode(noisy), plainUrlDecode(noisy));
+    }
+  });
+}
+
+// The whole text through one iconv call, for text that is valid in the code page.
+std::string plainIconv(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* inPtr = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t status = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  EXPECT_NE(status, static_cast<std::size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string bytesOf(const std::u16string& units) {
+  return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+// Valid CP949 text: ASCII among double-byte characters of the KS X 1001 rows (lead 0xB0-0xC8,
+// trail 0xA1-0xFE) and of the extended rows whose trail bytes are ASCII letters (lead 0x81-0xA0,
+// trail 0x41-0x5A), each remembered answer reused across the slices. Slices that would cut a
+// character are skipped.
+TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
+  std::mt19937 random(949);
+  std::string text;
+  std::vector<bool> starts;  // whether a character starts at each byte
+  while (text.size() < 400) {
+    const unsigned pick = random() % 4;
+    starts.push_back(true);
+    if (pick == 0) {
+      text += static_cast<char>(0xB0 + random() % 25);
+      text += static_cast<char>(0xA1 + random() % 94);
+      starts.push_back(false);
+    } else if (pick == 1) {
+      text += static_cast<char>(0x81 + random() % 32);
+      text += static_cast<char>(0x41 + random() % 26);
+      starts.push_back(false);
+    } else {
+      text += static_cast<char>(0x20 + random() % 95);
+    }
+  }
+  withEachKernel([&] {
+    for (std::size_t start = 0; start < 16; ++start) {
+      for (std::size_t n = 0; n <= 300; ++n) {
+        if (!starts[start] || (start + n < starts.size() && !starts[start + n])) continue;
+        const std::string_view slice = std::string_view(text).substr(start, n);
+        const std::string units = plainIconv("UTF-16LE", "CP949", slice);
+        ASSERT_EQ(bytesOf(CodePageToUtf16(slice)), units) << "start " << start << " length " << n;
+        std::u16string unitText(units.size() / 2, u'\0');
+        std::memcpy(unitText.data(), units.data(), units.size());
+        ASSERT_EQ(Utf16ToCodePage(unitText), slice) << "start " << start << " length " << n;
+      }
     }
   });
 }
