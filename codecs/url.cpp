@@ -50,9 +50,10 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
   units.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const unsigned first = byte(i);
-    if (first < 0x80) {
-      units += static_cast<char16_t>(first);
-      i += 1;
+    if (first < 0x80) {  // a run of single bytes, copied a block at a time
+      const std::size_t run = text::AsciiRunLength(bytes.substr(i));
+      text::AppendWidened(units, bytes.substr(i, run));
+      i += run;
     } else if ((first & 0x20) != 0) {  // 1x1xxxxx: three bytes, 4 + 6 + 6 bits
       if (i + 2 >= bytes.size() || !isContinuation(byte(i + 1)) || !isContinuation(byte(i + 2))) {
         return std::nullopt;
@@ -337,19 +338,32 @@ std::string URLDecode(std::string_view text) {
 
 std::string CodePageToUtf8(std::string_view text) {
   if (text.empty()) return {};
+  const std::u16string units = CodePageToUtf16(text);
+  const std::u16string_view all(units);
   std::string result;
-  for (const char16_t unit : CodePageToUtf16(text)) {
-    const unsigned u = unit;
-    if (u < 0x80) {
-      result += static_cast<char>(u);
-    } else if (u < 0x800) {
-      result += static_cast<char>(0xC0 | u >> 6);
-      result += static_cast<char>(0x80 | (u & 0x3F));
-    } else {  // surrogate units too: three bytes each
-      result += static_cast<char>(0xE0 | u >> 12);
-      result += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      result += static_cast<char>(0x80 | (u & 0x3F));
+  result.reserve(units.size());
+  char buffer[3 * kChunk];
+  for (std::size_t i = 0; i < all.size();) {
+    // A run of units below 0x80 is copied a block at a time; the units up to the next such run
+    // are encoded into the buffer.
+    const std::size_t run = text::AsciiRunLength(all.substr(i));
+    text::AppendNarrowed(result, all.substr(i, run));
+    i += run;
+    char* out = buffer;
+    for (std::size_t k = 0; k < kChunk && i < all.size() && all[i] >= 0x80; ++k, ++i) {
+      const unsigned u = all[i];
+      if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | u >> 6);
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        out += 2;
+      } else {  // surrogate units too: three bytes each
+        out[0] = static_cast<char>(0xE0 | u >> 12);
+        out[1] = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (u & 0x3F));
+        out += 3;
+      }
     }
+    result.append(buffer, static_cast<std::size_t>(out - buffer));
   }
   return result;
 }

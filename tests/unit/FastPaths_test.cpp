@@ -168,5 +168,75 @@ TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
   });
 }
 
+// Each unit on its own as one, two or three bytes.
+std::string plainUtf8(const std::u16string& units) {
+  std::string out;
+  for (const char16_t unit : units) {
+    const unsigned u = unit;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6);
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12);
+      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Bit 0x20 of a byte of 0x80 and above chooses three bytes over two; every byte after the first
+// must be 0x80-0xBF; anything cut short gives no units at all.
+std::optional<std::u16string> plainUnits(std::string_view bytes) {
+  std::u16string units;
+  auto at = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+  };
+  auto continues = [&](std::size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (at(i) < 0x80) {
+      units += static_cast<char16_t>(at(i));
+      i += 1;
+    } else if ((at(i) & 0x20) != 0) {
+      if (!continues(i + 1) || !continues(i + 2)) return std::nullopt;
+      units += static_cast<char16_t>((at(i) & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 |
+                                     (at(i + 2) & 0x3F));
+      i += 3;
+    } else {
+      if (!continues(i + 1)) return std::nullopt;
+      units += static_cast<char16_t>((at(i) & 0x1F) << 6 | (at(i + 1) & 0x3F));
+      i += 2;
+    }
+  }
+  return units;
+}
+
+// Mostly ASCII with bytes of every kind between: through both UTF-8 conversions, against the
+// plain loops over the units of the code-page layer.
+TEST(FastPaths, Utf8ConversionsAgreeWithPlainLoops) {
+  std::mt19937 random(8);
+  auto mostlyAscii = [](std::mt19937& r) {
+    return r() % 3 == 0 ? static_cast<char>(r()) : static_cast<char>(0x20 + r() % 95);
+  };
+  const std::string codePageText = drawn(random, 316, mostlyAscii);
+  const std::string utf8 = plainUtf8(CodePageToUtf16(codePageText));
+  withEachKernel([&] {
+    overSlices(codePageText, [](std::string_view text) {
+      ASSERT_EQ(CodePageToUtf8(text), plainUtf8(CodePageToUtf16(text)));
+    });
+    // Cut anywhere, the well-formed UTF-8 becomes malformed at some ends.
+    overSlices(utf8, [](std::string_view bytes) {
+      const std::optional<std::u16string> units = plainUnits(bytes);
+      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
+    });
+    overSlices(codePageText, [](std::string_view bytes) {
+      const std::optional<std::u16string> units = plainUnits(bytes);
+      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
+    });
+  });
+}
+
 }  // namespace
 }  // namespace zelvora
