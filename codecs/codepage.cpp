@@ -1,13 +1,18 @@
 // The code-page layer over glibc iconv. Runs of ASCII are copied without iconv. Every other run
-// goes through iconv whole; a run that iconv refuses anywhere is converted again one character
-// at a time, so that what iconv refuses is replaced instead of stopping the conversion (iconv
-// does not always leave its input at the refused bytes, so nothing after a refusal is trusted).
+// is first put together from what iconv answered earlier for each of its characters (below);
+// when that cannot be done it goes through iconv whole; a run that iconv refuses anywhere is
+// converted again one character at a time, so that what iconv refuses is replaced instead of
+// stopping the conversion (iconv does not always leave its input at the refused bytes, so nothing
+// after a refusal is trusted).
 
 #include <iconv.h>
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
@@ -69,8 +74,85 @@ Converter& fromUtf16() {
   return converter;
 }
 
+// What iconv answered for each character it was asked about alone, remembered per thread, so a
+// run of such characters is put together without asking again. The code page is stateless, so
+// iconv converts a run as the characters of it one after another; only answers of one unit per
+// double-byte character (and of one or two bytes per unit) are used, and a run holding anything
+// else, or a character iconv refused, goes through iconv as before.
+constexpr std::uint32_t kUnasked = 0;
+constexpr std::uint32_t kAnswered = 1u << 20;  // with the unit, or the bytes and their count
+constexpr std::uint32_t kUnusable = 1u << 21;
+
+// Puts together the units of a run of double-byte characters (each a byte of 0x80 and above
+// and the byte after it). Returns false, appending nothing, when a character has no remembered
+// answer of one unit.
+bool appendRememberedUnits(std::string_view run, std::u16string& result) {
+  if (run.size() % 2 != 0) return false;
+  thread_local std::vector<std::uint32_t> answers;
+  if (answers.empty()) answers.assign(0x80 * 0x100, kUnasked);
+  const std::size_t start = result.size();
+  result.resize(start + run.size() / 2);
+  char16_t* out = result.data() + start;
+  for (std::size_t k = 0; k < run.size(); k += 2) {
+    const auto lead = static_cast<unsigned char>(run[k]);
+    const auto trail = static_cast<unsigned char>(run[k + 1]);
+    if (lead < 0x80) break;
+    std::uint32_t& answer = answers[(lead - 0x80u) << 8 | trail];
+    if (answer == kUnasked) {
+      char16_t units[kLongestCharacter];
+      const std::ptrdiff_t bytes =
+          toUtf16().convert(run.data() + k, 2, reinterpret_cast<char*>(units), sizeof(units));
+      answer = bytes == sizeof(char16_t) ? kAnswered | units[0] : kUnusable;
+    }
+    if ((answer & kAnswered) == 0) break;
+    *out++ = static_cast<char16_t>(answer & 0xFFFF);
+  }
+  if (out != result.data() + result.size()) {
+    result.resize(start);
+    return false;
+  }
+  return true;
+}
+
+// Puts together the bytes of a run of non-ASCII units. Returns false, appending nothing, when a
+// unit has no remembered answer of one or two bytes (surrogates are never answered alone).
+bool appendRememberedBytes(std::u16string_view run, std::string& result) {
+  thread_local std::vector<std::uint32_t> answers;
+  if (answers.empty()) answers.assign(0x10000, kUnasked);
+  const std::size_t start = result.size();
+  result.resize(start + 2 * run.size() + 2);
+  char* out = result.data() + start;
+  std::size_t k = 0;
+  for (; k < run.size(); ++k) {
+    const char16_t unit = run[k];
+    if (unit >= 0xD800 && unit <= 0xDFFF) break;
+    std::uint32_t& answer = answers[unit];
+    if (answer == kUnasked) {
+      unsigned char bytes[2 * kLongestCharacter];
+      const std::ptrdiff_t count =
+          fromUtf16().convert(reinterpret_cast<const char*>(&unit), sizeof(unit),
+                              reinterpret_cast<char*>(bytes), sizeof(bytes));
+      answer = count == 1   ? kAnswered | 1u << 16 | bytes[0]
+               : count == 2 ? kAnswered | 2u << 16 | bytes[0] | bytes[1] << 8
+                            : kUnusable;
+    }
+    if ((answer & kAnswered) == 0) break;
+    const auto pair = static_cast<std::uint16_t>(answer & 0xFFFF);
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(out, &pair, 2);
+    out += answer >> 16 & 3;
+  }
+  if (k != run.size()) {
+    result.resize(start);
+    return false;
+  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+  return true;
+}
+
 // Appends the units of one run of non-ASCII bytes.
 void appendRunAsUtf16(std::string_view run, std::u16string& result) {
+  if (appendRememberedUnits(run, result)) return;
   Converter& converter = toUtf16();
   const std::size_t start = result.size();
   // A character of the code page never needs more units than it has bytes.
@@ -107,6 +189,7 @@ void appendRunAsUtf16(std::string_view run, std::u16string& result) {
 
 // Appends the bytes of one run of non-ASCII units.
 void appendRunInCodePage(std::u16string_view run, std::string& result) {
+  if (appendRememberedBytes(run, result)) return;
   Converter& converter = fromUtf16();
   const std::size_t start = result.size();
   result.resize(start + run.size() * kLongestCharacter);

@@ -62,7 +62,9 @@ void digitsSse2(char* out, const unsigned char* p, std::size_t n, char first, ch
 #endif
 
 std::atomic<Kernel>& active() {
-  static std::atomic<Kernel> kernel{Supported(Kernel::sse2) ? Kernel::sse2 : Kernel::portable};
+  static std::atomic<Kernel> kernel{Supported(Kernel::ssse3)  ? Kernel::ssse3
+                                    : Supported(Kernel::sse2) ? Kernel::sse2
+                                                              : Kernel::portable};
   return kernel;
 }
 
@@ -74,7 +76,7 @@ void appendDigits(std::string& out, std::string_view bytes, char first, char gap
   for (std::size_t i = 0; i < bytes.size(); i += kChunk) {
     const std::size_t n = std::min(kChunk, bytes.size() - i);
 #ifdef ZELVORA_TEXT_SSE2
-    if (kernel == Kernel::sse2) {
+    if (kernel != Kernel::portable) {
       digitsSse2(buffer, p + i, n, first, gap, pairs);
       out.append(buffer, 2 * n);
       continue;
@@ -92,6 +94,7 @@ void appendDigits(std::string& out, std::string_view bytes, char first, char gap
 
 bool Supported(Kernel kernel) {
 #ifdef ZELVORA_TEXT_SSE2
+  if (kernel == Kernel::ssse3) return __builtin_cpu_supports("ssse3") != 0;
   return kernel == Kernel::portable || kernel == Kernel::sse2;
 #else
   return kernel == Kernel::portable;
@@ -117,7 +120,7 @@ std::size_t AsciiRunLength(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
 #ifdef ZELVORA_TEXT_SSE2
-  if (ActiveKernel() == Kernel::sse2) {
+  if (ActiveKernel() != Kernel::portable) {
     for (; i + 16 <= text.size(); i += 16) {
       const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
       if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
@@ -131,7 +134,7 @@ std::size_t AsciiRunLength(std::string_view text) {
 std::size_t AsciiRunLength(std::u16string_view units) {
   std::size_t i = 0;
 #ifdef ZELVORA_TEXT_SSE2
-  if (ActiveKernel() == Kernel::sse2) {
+  if (ActiveKernel() != Kernel::portable) {
     const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
     for (; i + 8 <= units.size(); i += 8) {
       const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
@@ -152,7 +155,7 @@ void AppendWidened(std::u16string& out, std::string_view ascii) {
   const auto* p = reinterpret_cast<const unsigned char*>(ascii.data());
   std::size_t i = 0;
 #ifdef ZELVORA_TEXT_SSE2
-  if (ActiveKernel() == Kernel::sse2) {
+  if (ActiveKernel() != Kernel::portable) {
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= ascii.size(); i += 16) {
       const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
@@ -170,7 +173,7 @@ void AppendNarrowed(std::string& out, std::u16string_view ascii) {
   char* dst = out.data() + start;
   std::size_t i = 0;
 #ifdef ZELVORA_TEXT_SSE2
-  if (ActiveKernel() == Kernel::sse2) {
+  if (ActiveKernel() != Kernel::portable) {
     for (; i + 16 <= ascii.size(); i += 16) {
       const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ascii.data() + i));
       const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ascii.data() + i + 8));

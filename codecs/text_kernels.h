@@ -12,6 +12,7 @@ namespace zelvora::text {
 enum class Kernel {
   portable,  // tables and plain loops; any CPU
   sse2,      // 16 bytes per step (x86-64 SSE2, which every x86-64 CPU has)
+  ssse3,     // sse2, and byte shuffles where a kernel has them (x86-64 CPUs reporting SSSE3)
 };
 
 bool Supported(Kernel kernel);

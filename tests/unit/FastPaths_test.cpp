@@ -1,0 +1,242 @@
+// The block-at-a-time paths of URL decoding and the UTF-8 and code-page conversions, against
+// plain loops written from the definitions, on random texts of every length up to 300 starting
+// at every offset of a 16-byte step, with each kernel this CPU runs.
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codecs/CodePage.h"
+#include "codecs/ConvBaseX.h"
+#include "codecs/text_kernels.h"
+
+namespace zelvora {
+namespace {
+
+struct KernelCase {
+  const char* name;
+  text::Kernel kernel;
+};
+constexpr KernelCase kKernels[] = {
+    {"portable", text::Kernel::portable},
+    {"sse2", text::Kernel::sse2},
+    {"ssse3", text::Kernel::ssse3},
+};
+
+template <typename Body>
+void withEachKernel(Body body) {
+  for (const KernelCase& c : kKernels) {
+    SCOPED_TRACE(c.name);
+    if (!text::Supported(c.kernel)) continue;
+    const text::Kernel previous = text::UseKernel(c.kernel);
+    body();
+    text::UseKernel(previous);
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Percent-decoding one position at a time: "%" passes over the two positions after it and
+// yields their byte when both are hexadecimal digits, "+" is a space.
+std::string plainUrlDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '%') {
+      if (i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+        out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+      }
+      i += 3;
+    } else {
+      out += text[i] == '+' ? ' ' : text[i];
+      i += 1;
+    }
+  }
+  return out;
+}
+
+// Every length from 0 to 300 at every start from 0 to 15 within the buffer (of at least 316
+// bytes), so the text ends and starts at each offset of a block.
+template <typename Check>
+void overSlices(std::string_view buffer, Check check) {
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t n = 0; n <= 300; ++n) check(buffer.substr(start, n));
+  }
+}
+
+template <typename Draw>
+std::string drawn(std::mt19937& random, std::size_t n, Draw draw) {
+  std::string text(n, '\0');
+  for (char& c : text) c = draw(random);
+  return text;
+}
+
+// Characters of encoded text, well-formed or not: escapes of all kinds dense among literals.
+char urlCharacter(std::mt19937& random) {
+  static constexpr std::string_view kPool = "%%%%+++09afAFgG z\x80\xFF\r\n";
+  return random() % 4 == 0 ? static_cast<char>(random()) : kPool[random() % kPool.size()];
+}
+
+TEST(FastPaths, UrlDecodeOfMalformedAndWellFormedText) {
+  std::mt19937 random(7);
+  withEachKernel([&] {
+    auto check = [](std::string_view text) {
+      ASSERT_EQ(URLDecode(text), plainUrlDecode(text))
+          << "text " << ::testing::PrintToString(std::string(text));
+    };
+    // Malformed text, and well-formed escapes of random bytes cut anywhere.
+    overSlices(drawn(random, 316, urlCharacter), check);
+    overSlices(URLEncode(drawn(random, 316, [](std::mt19937& r) { return char(r()); })), check);
+    for (int round = 0; round < 20; ++round) {
+      std::string bytes(random() % 6000, '\0');
+      for (char& c : bytes)
+        c = static_cast<char>(random() % 3 == 0 ? random() : 'a' + random() % 3);
+      const std::string encoded = URLEncode(bytes);
+      ASSERT_EQ(URLDecode(encoded), bytes);
+      std::string noisy = encoded;
+      for (char& c : noisy) {
+        if (random() % 50 == 0) c = urlCharacter(random);
+      }
+      ASSERT_EQ(URLDecode(noisy), plainUrlDecode(noisy));
+    }
+  });
+}
+
+// The whole text through one iconv call, for text that is valid in the code page.
+std::string plainIconv(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(in.size() * 4 + 8, '\0');
+  char* inPtr = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t status = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  iconv_close(cd);
+  EXPECT_NE(status, static_cast<std::size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string bytesOf(const std::u16string& units) {
+  return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+// Valid CP949 text: ASCII among double-byte characters of the KS X 1001 rows (lead 0xB0-0xC8,
+// trail 0xA1-0xFE) and of the extended rows whose trail bytes are ASCII letters (lead 0x81-0xA0,
+// trail 0x41-0x5A), each remembered answer reused across the slices. Slices that would cut a
+// character are skipped.
+TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
+  std::mt19937 random(949);
+  std::string text;
+  std::vector<bool> starts;  // whether a character starts at each byte
+  while (text.size() < 400) {
+    const unsigned pick = random() % 4;
+    starts.push_back(true);
+    if (pick == 0) {
+      text += static_cast<char>(0xB0 + random() % 25);
+      text += static_cast<char>(0xA1 + random() % 94);
+      starts.push_back(false);
+    } else if (pick == 1) {
+      text += static_cast<char>(0x81 + random() % 32);
+      text += static_cast<char>(0x41 + random() % 26);
+      starts.push_back(false);
+    } else {
+      text += static_cast<char>(0x20 + random() % 95);
+    }
+  }
+  withEachKernel([&] {
+    for (std::size_t start = 0; start < 16; ++start) {
+      for (std::size_t n = 0; n <= 300; ++n) {
+        if (!starts[start] || (start + n < starts.size() && !starts[start + n])) continue;
+        const std::string_view slice = std::string_view(text).substr(start, n);
+        const std::string units = plainIconv("UTF-16LE", "CP949", slice);
+        ASSERT_EQ(bytesOf(CodePageToUtf16(slice)), units) << "start " << start << " length " << n;
+        std::u16string unitText(units.size() / 2, u'\0');
+        std::memcpy(unitText.data(), units.data(), units.size());
+        ASSERT_EQ(Utf16ToCodePage(unitText), slice) << "start " << start << " length " << n;
+      }
+    }
+  });
+}
+
+// Each unit on its own as one, two or three bytes.
+std::string plainUtf8(const std::u16string& units) {
+  std::string out;
+  for (const char16_t unit : units) {
+    const unsigned u = unit;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6);
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12);
+      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Bit 0x20 of a byte of 0x80 and above chooses three bytes over two; every byte after the first
+// must be 0x80-0xBF; anything cut short gives no units at all.
+std::optional<std::u16string> plainUnits(std::string_view bytes) {
+  std::u16string units;
+  auto at = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+  };
+  auto continues = [&](std::size_t i) { return i < bytes.size() && (at(i) & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (at(i) < 0x80) {
+      units += static_cast<char16_t>(at(i));
+      i += 1;
+    } else if ((at(i) & 0x20) != 0) {
+      if (!continues(i + 1) || !continues(i + 2)) return std::nullopt;
+      units += static_cast<char16_t>((at(i) & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 |
+                                     (at(i + 2) & 0x3F));
+      i += 3;
+    } else {
+      if (!continues(i + 1)) return std::nullopt;
+      units += static_cast<char16_t>((at(i) & 0x1F) << 6 | (at(i + 1) & 0x3F));
+      i += 2;
+    }
+  }
+  return units;
+}
+
+// Mostly ASCII with bytes of every kind between: through both UTF-8 conversions, against the
+// plain loops over the units of the code-page layer.
+TEST(FastPaths, Utf8ConversionsAgreeWithPlainLoops) {
+  std::mt19937 random(8);
+  auto mostlyAscii = [](std::mt19937& r) {
+    return r() % 3 == 0 ? static_cast<char>(r()) : static_cast<char>(0x20 + r() % 95);
+  };
+  const std::string codePageText = drawn(random, 316, mostlyAscii);
+  const std::string utf8 = plainUtf8(CodePageToUtf16(codePageText));
+  withEachKernel([&] {
+    overSlices(codePageText, [](std::string_view text) {
+      ASSERT_EQ(CodePageToUtf8(text), plainUtf8(CodePageToUtf16(text)));
+    });
+    // Cut anywhere, the well-formed UTF-8 becomes malformed at some ends.
+    overSlices(utf8, [](std::string_view bytes) {
+      const std::optional<std::u16string> units = plainUnits(bytes);
+      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
+    });
+    overSlices(codePageText, [](std::string_view bytes) {
+      const std::optional<std::u16string> units = plainUnits(bytes);
+      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
+    });
+  });
+}
+
+}  // namespace
+}  // namespace zelvora
