@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "ciphers/UEncrypt.h"
+
 namespace zelvora {
 
 std::string GetMacAddress(int index, AdapterStatusService& service) {
@@ -18,11 +20,8 @@ std::string GetMacAddress(int index, AdapterStatusService& service) {
   AdapterStatus status{};
   const unsigned char code = service.queryStatus(adapter, status);
   if (code == kReturnGood || code == kReturnIncomplete) {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    for (int k = 0; k < 6; ++k) {
-      result.push_back(digits[status[k] >> 4]);
-      result.push_back(digits[status[k] & 0x0F]);
-    }
+    // The first six bytes are the hardware address: twelve upper-case digits.
+    result = BytesToHex(std::string_view(reinterpret_cast<const char*>(status.data()), 6));
   }
   return result;
 }
