@@ -11,7 +11,9 @@
 #include "BuildSettings.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
+#include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 
 namespace {
 
@@ -47,19 +49,11 @@ std::string_view paneName(Pane pane) {
 
 std::optional<std::string> parseHex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    const int high = nibble(hex[i]), low = nibble(hex[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<char>(high << 4 | low));
+  try {
+    return HexToBytes(hex);
+  } catch (const Error&) {
+    return std::nullopt;
   }
-  return bytes;
 }
 
 // Standard input is the source pane, standard output the target pane, standard error the

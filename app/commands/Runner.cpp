@@ -4,20 +4,10 @@
 #include <string>
 
 #include "BuildSettings.h"
+#include "ciphers/UEncrypt.h"
 
 namespace zelvora {
-namespace {
-
-std::string hexToBytes(std::string_view hex) {
-  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes.push_back(static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
-  }
-  return bytes;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
@@ -26,7 +16,8 @@ std::string ErrorBoxText(std::string_view message) {
 }
 
 std::string DefaultRc4Key() {
-  return hexToBytes(settings::kRc4KeyHex);
+  // The build checks that the setting is an even number of hexadecimal digits.
+  return HexToBytes(settings::kRc4KeyHex);
 }
 
 CommandEnvironment MakeEnvironment(std::string rc4Key) {
