@@ -18,9 +18,10 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr std::array<unsigned char, 256> kHexValue = [] {
   std::array<unsigned char, 256> table{};
   table.fill(255);
-  for (unsigned char i = 0; i < 16; ++i) {
-    table[static_cast<unsigned char>(kHexDigits[i])] = i;
-    if (i >= 10) table[static_cast<unsigned char>('a' + i - 10)] = i;
+  for (int c = 0; c < 256; ++c) {
+    if (HexDigitValue(static_cast<unsigned char>(c)) >= 0) {
+      table[c] = static_cast<unsigned char>(HexDigitValue(static_cast<unsigned char>(c)));
+    }
   }
   return table;
 }();

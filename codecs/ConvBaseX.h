@@ -28,6 +28,15 @@ inline constexpr std::string_view BaseXAlphabet =
 // case letters are digits.
 inline constexpr std::string_view RadixDigits = "0123456789ABCDEF";
 
+// The value of a hexadecimal digit of either case ("0"-"9", "A"-"F", "a"-"f"), or -1. The hex
+// text of the ciphers and the URL escapes read digits by it.
+constexpr int HexDigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Value of each character code 0x00-0x7F for the decoders: its index in BaseXAlphabet (0-63 for a
 // digit, 64 for "="), 255 for every other code. There are no entries for 0x80-0xFF.
 inline constexpr std::array<unsigned char, 128> BaseXValueTable = [] {

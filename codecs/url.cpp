@@ -30,14 +30,6 @@ constexpr std::array<bool, 256> kUnescaped = [] {
 
 constexpr std::string_view kUpperHex = "0123456789ABCDEF";
 
-// The value of a hexadecimal digit of either case, or -1.
-constexpr int hexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool isContinuation(unsigned char byte) {
   return byte >= 0x80 && byte <= 0xBF;
 }
@@ -95,7 +87,7 @@ static_assert(sizeof(Escape) == 4);
 constexpr std::array<unsigned char, 256> kHexValues = [] {
   std::array<unsigned char, 256> table{};
   for (unsigned c = 0; c < 256; ++c) {
-    const int v = hexValue(static_cast<unsigned char>(c));
+    const int v = HexDigitValue(static_cast<unsigned char>(c));
     table[c] = static_cast<unsigned char>(v < 0 ? 16 : v);
   }
   return table;

@@ -2,18 +2,9 @@
 
 #include "app/commands/IntegerText.h"
 
+#include "codecs/ConvBaseX.h"
+
 namespace zelvora {
-namespace {
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<std::int32_t> IntegerTextValue(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -36,7 +27,7 @@ std::optional<std::int32_t> IntegerTextValue(std::string_view text) {
     pos += prefix;
     if (pos == text.size()) return std::nullopt;
     for (; pos < text.size(); ++pos) {
-      const int digit = hexDigitValue(text[pos]);
+      const int digit = HexDigitValue(static_cast<unsigned char>(text[pos]));
       if (digit < 0 || value > 0x0FFFFFFF) return std::nullopt;
       value = value << 4 | static_cast<std::uint32_t>(digit);
     }
