@@ -12,7 +12,6 @@
 namespace zelvora {
 namespace {
 
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 // Value 0-15 of each hex digit, either case; 255 for every other byte.
 constexpr std::array<unsigned char, 256> kHexValue = [] {
