@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-nanum
+  fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
   xvfb xauth

@@ -1,7 +1,10 @@
 #include "app/Application.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "BuildSettings.h"
 #include "app/Dialogs.h"
@@ -11,7 +14,27 @@
 
 namespace zelvora {
 
+namespace {
+
+// The layout is drawn in Tahoma and the About window in MS Sans Serif. Debian's fonts-wine ships
+// fonts of the same names and metrics in a folder fontconfig does not search; without them the
+// wider fallback cuts labels of fixed width ("XOR public key : ").
+void addLayoutFonts() {
+  const QStringList known = QFontDatabase::families();
+  for (const auto& [family, file] :
+       {std::pair{"Tahoma", "tahoma.ttf"}, std::pair{"Tahoma", "tahomabd.ttf"},
+        std::pair{"MS Sans Serif", "ms_sans_serif.ttf"}}) {
+    const QString path = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file);
+    if (!known.contains(QLatin1String(family)) && QFile::exists(path)) {
+      QFontDatabase::addApplicationFont(path);
+    }
+  }
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  addLayoutFonts();
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
   setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
                                           static_cast<qsizetype>(settings::kVersion.size())));

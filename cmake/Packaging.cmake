@@ -20,6 +20,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELVORA_HOMEPAGE}")
 # Depends is worked out from the libraries the executables link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's texts are Korean; without a Hangul font they are drawn as boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, fonts-wine")
 
 include(CPack)
