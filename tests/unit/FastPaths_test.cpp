@@ -14,30 +14,10 @@
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/text_kernels.h"
+#include "tests/support/EachTextKernel.h"
 
 namespace zelvora {
 namespace {
-
-struct KernelCase {
-  const char* name;
-  text::Kernel kernel;
-};
-constexpr KernelCase kKernels[] = {
-    {"portable", text::Kernel::portable},
-    {"sse2", text::Kernel::sse2},
-    {"ssse3", text::Kernel::ssse3},
-};
-
-template <typename Body>
-void withEachKernel(Body body) {
-  for (const KernelCase& c : kKernels) {
-    SCOPED_TRACE(c.name);
-    if (!text::Supported(c.kernel)) continue;
-    const text::Kernel previous = text::UseKernel(c.kernel);
-    body();
-    text::UseKernel(previous);
-  }
-}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

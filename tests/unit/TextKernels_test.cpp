@@ -11,29 +11,10 @@
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/text_kernels.h"
+#include "tests/support/EachTextKernel.h"
 
 namespace zelvora {
 namespace {
-
-struct KernelCase {
-  const char* name;
-  text::Kernel kernel;
-};
-constexpr KernelCase kKernels[] = {
-    {"portable", text::Kernel::portable},
-    {"sse2", text::Kernel::sse2},
-};
-
-template <typename Body>
-void withEachKernel(Body body) {
-  for (const KernelCase& c : kKernels) {
-    SCOPED_TRACE(c.name);
-    if (!text::Supported(c.kernel)) continue;
-    const text::Kernel previous = text::UseKernel(c.kernel);
-    body();
-    text::UseKernel(previous);
-  }
-}
 
 std::string twoDigits(std::string_view bytes, std::string_view digits) {
   std::string out;
