@@ -297,11 +297,7 @@ void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& ra
   updateScrollBars();
   ensureCursorVisible();
   restartBlink();
-  viewport()->update();
-  notifyAccessibility(true);
-  emit textChanged();
-  emit cursorPositionChanged();
-  emit selectionChanged();
+  announceTextChange();
 }
 
 TextPane::Cursor TextPane::textCursor() const {
@@ -333,6 +329,11 @@ void TextPane::replaceAll(QString text) {
   updateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
+  announceTextChange();
+}
+
+// After any change of the text: repaint, and tell assistive technology and listeners.
+void TextPane::announceTextChange() {
   viewport()->update();
   notifyAccessibility(true);
   emit textChanged();
@@ -360,11 +361,7 @@ void TextPane::undo() {
   goalX_ = -1;
   updateScrollBars();
   ensureCursorVisible();
-  viewport()->update();
-  notifyAccessibility(true);
-  emit textChanged();
-  emit cursorPositionChanged();
-  emit selectionChanged();
+  announceTextChange();
 }
 
 void TextPane::redo() {
@@ -378,11 +375,7 @@ void TextPane::redo() {
   goalX_ = -1;
   updateScrollBars();
   ensureCursorVisible();
-  viewport()->update();
-  notifyAccessibility(true);
-  emit textChanged();
-  emit cursorPositionChanged();
-  emit selectionChanged();
+  announceTextChange();
 }
 
 void TextPane::selectAll() {

@@ -193,6 +193,7 @@ class TextPane : public QAbstractScrollArea {
   void updateScrollBars();
   void notifyAccessibility(bool textChanged);
   void replaceAll(QString text);
+  void announceTextChange();
   void autoScrollStep();
   QMenu* createContextMenu();
 
