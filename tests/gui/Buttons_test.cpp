@@ -11,6 +11,7 @@
 
 #include "app/Main.h"
 #include "app/about/About.h"
+#include "app/commands/CommandTable.h"
 #include "tests/gui/DialogWatcher.h"
 
 using namespace zelvora;
@@ -32,6 +33,12 @@ class ButtonsTest : public QObject {
   std::vector<SeenDialog> click(const QString& button) {
     return AcceptDialogs([&] { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); },
                          [this] { return lastJob(); });
+  }
+  // The pane the button's row reads and the one it writes, from the command table.
+  static std::pair<Pane, Pane> panesOf(const QString& button) {
+    const Command* row = FindCommand(button.toStdString());
+    if (row == nullptr) qFatal("no row for %s", qPrintable(button));
+    return {row->source, row->target};
   }
   void typeKey(const QString& text) {
     QLineEdit* key = control<QLineEdit>("edtXORKey");
@@ -83,9 +90,7 @@ class ButtonsTest : public QObject {
     QFETCH(QByteArray, source);
     QFETCH(QByteArray, written);
     QFETCH(QString, lastJob);
-    const bool decodes = button.startsWith("btnDe");
-    const Pane from = decodes ? Pane::decode : Pane::encode;
-    const Pane to = decodes ? Pane::encode : Pane::decode;
+    const auto [from, to] = panesOf(button);
     form_->writePane(from, source.toStdString());
     form_->writePane(to, "old");
     QCOMPARE(click(button).size(), 0u);
@@ -145,9 +150,7 @@ class ButtonsTest : public QObject {
     QFETCH(QByteArray, source);
     QFETCH(QString, text);
     QFETCH(int, icon);
-    const bool decodes = button.startsWith("btnDe");
-    const Pane from = decodes ? Pane::decode : Pane::encode;
-    const Pane to = decodes ? Pane::encode : Pane::decode;
+    const auto [from, to] = panesOf(button);
     form_->writePane(from, source.toStdString());
     form_->writePane(to, "keep");
     const auto seen = click(button);
