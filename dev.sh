@@ -16,6 +16,7 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev
+  hyperfine lintian scdoc strace
 )
 
 install_missing() {
@@ -34,7 +35,7 @@ install_missing() {
 }
 
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORA_WERROR=ON >/dev/null
   cmake --build build
 }
 
@@ -42,7 +43,7 @@ build() {
 # report ends its test with a failure.
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 build_sanitized() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORA_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$SANITIZE" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE" >/dev/null
   cmake --build build-asan
 }

@@ -6,14 +6,12 @@
 #include <QUrl>
 
 #include "BuildSettings.h"
+#include "app/BusyCursor.h"
 #include "app/Dialogs.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
-#include "app/textview/BusyCursor.h"
 #include "app/textview/TextPane.h"
-#include "ciphers/RC4.h"
 #include "codecs/CodePage.h"
-#include "codecs/Error.h"
 #include "ui_Main.h"
 
 namespace zelvora {
@@ -42,24 +40,19 @@ TForm1::TForm1(QWidget* parent)
       ui_(std::make_unique<Ui::TForm1>()),
       environment_(MakeEnvironment(DefaultRc4Key())) {
   ui_->setupUi(this);
-  move(537, 134);
   for (TextPane* pane : {ui_->mmEncode, ui_->mmDecode}) {
     pane->installEventFilter(this);
   }
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) panel->setBackgroundRole(QPalette::Button);
-  ui_->mmEncode->setFocus();
   FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  // The RC4 commands set the key schedule up again before each use; nothing depends on this one.
-  try {
-    RC4Init(environment_.rc4State, environment_.rc4Key);
-  } catch (const Error& error) {
-    showError(ErrorBoxText(error.what()));
-  }
+  move(537, 134);
+  ui_->edtXORKey->setText(fromUtf8(kDefaultKeyField));
+  ui_->mmEncode->setFocus();
 }
 
 void TForm1::runCommand(const Command& command) {

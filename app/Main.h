@@ -87,7 +87,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void BitBtn16Click();
 
  private:
-  // The window has been created.
+  // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
   // A key went down in a pane. `key` is the key's code (the letters' upper-case ASCII codes);
   // a handler that sets it to 0 keeps the pane from processing the key.

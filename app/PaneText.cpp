@@ -36,6 +36,15 @@ std::string ReadPane(const TextPane& pane) {
   return bytes;
 }
 
+QString ToPaneCharacters(const QString& text) {
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    return text;
+  }
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
+                                  static_cast<std::size_t>(text.size()));
+  return QString::fromStdU16String(CodePageToUtf16(Utf16ToCodePage(units)));
+}
+
 void WritePane(TextPane& pane, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QString;
+
 namespace zelvora {
 
 class TextPane;
@@ -19,5 +21,9 @@ std::string ReadPane(const TextPane& pane);
 // a lone LF each show as one line break (and read back as CR LF). A write whose bytes equal what
 // the pane reads back changes nothing: caret, selection and scroll position stay.
 void WritePane(TextPane& pane, std::string_view bytes);
+
+// The text as the pane code page holds it: each character the code page lacks becomes "?", so
+// that a pane shows what the commands will read. Text the code page holds comes back unchanged.
+QString ToPaneCharacters(const QString& text);
 
 }  // namespace zelvora

@@ -93,7 +93,7 @@ void listCommands() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keyField = "8461";
+  std::string keyField(kDefaultKeyField);
   std::string rc4Key = DefaultRc4Key();
   std::string_view commandName;
   for (int i = 1; i < argc; ++i) {
@@ -135,10 +135,6 @@ int main(int argc, char** argv) {
   if (command == nullptr || command->name.empty()) {
     return usage("no such command: " + std::string(commandName) + " (see --list)");
   }
-  if (command->action == Action::transform && command->transform == nullptr) {
-    std::cerr << "zelvora-cli: " << command->name << " is not built yet\n";
-    return kExitUsage;
-  }
 
   CommandEnvironment environment = MakeEnvironment(rc4Key);
   CommandLine frontEnd(keyField);
@@ -148,9 +144,8 @@ int main(int argc, char** argv) {
     case Outcome::refused:
       return kExitRefused;
     case Outcome::failed:
-      return kExitError;
-    case Outcome::notBuilt:
+    case Outcome::cancelled:
       break;
   }
-  return kExitUsage;
+  return kExitError;
 }

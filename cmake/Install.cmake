@@ -2,6 +2,9 @@
 # AppStream metainfo, in the places the desktop looks for them. The two executables are installed
 # by their own targets.
 include(GNUInstallDirs)
+if(NOT ZELVORA_GUI)
+  return()
+endif()
 
 set(ZELVORA_APP_ID "example.zelvora.Zelvora")
 set(_resources ${PROJECT_SOURCE_DIR}/resources)

@@ -13,5 +13,22 @@ if(_rc4_hex_length EQUAL 0 OR _rc4_hex_length GREATER 512 OR _rc4_odd
   message(FATAL_ERROR "ZELVORA_RC4_KEY must be 2 to 512 hexadecimal digits, an even number of them")
 endif()
 
+# The pane code page must be one iconv converts both ways, and one in which ASCII stands for
+# itself (the panes copy ASCII runs without asking iconv).
+if(NOT DEFINED _zelvora_checked_codepage OR NOT _zelvora_checked_codepage STREQUAL ZELVORA_PANE_CODEPAGE)
+  try_run(_codepage_runs _codepage_compiles
+          SOURCES ${CMAKE_CURRENT_LIST_DIR}/check_codepage.cpp
+          COMPILE_DEFINITIONS "-DZELVORA_PANE_CODEPAGE=\"${ZELVORA_PANE_CODEPAGE}\""
+          RUN_OUTPUT_VARIABLE _codepage_output)
+  if(NOT _codepage_compiles OR NOT _codepage_runs EQUAL 0)
+    message(FATAL_ERROR "ZELVORA_PANE_CODEPAGE \"${ZELVORA_PANE_CODEPAGE}\": ${_codepage_output}")
+  endif()
+  set(_zelvora_checked_codepage "${ZELVORA_PANE_CODEPAGE}" CACHE INTERNAL "")
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in
                ${PROJECT_BINARY_DIR}/generated/BuildSettings.h @ONLY)
+
+# "BuildSettings.h" for the targets that read a setting.
+add_library(settings INTERFACE)
+target_include_directories(settings INTERFACE ${PROJECT_BINARY_DIR}/generated)

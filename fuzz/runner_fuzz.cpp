@@ -100,9 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(shellCalls == 0);
     const auto refusal = expectedRefusal(command, source, frontEnd.keyField);
     switch (outcome) {
-      case Outcome::notBuilt:
-        FUZZ_CHECK(command.transform == nullptr);
-        FUZZ_CHECK(unchanged && frontEnd.messages.empty() && frontEnd.errors.empty());
+      case Outcome::cancelled:  // no listener is set, so nothing cancels
+        FUZZ_CHECK(false);
         return 0;
       case Outcome::refused:
         FUZZ_CHECK(refusal.has_value());

@@ -1,5 +1,4 @@
-// The rows of every command button. A row with a null transformation is a command whose routines
-// are not built yet: its button does nothing and the command line says so.
+// The rows of every command button.
 
 #include "app/commands/CommandTable.h"
 
@@ -39,8 +38,10 @@ std::int32_t xorKey(const Env& env) {
   return IntegerTextValue(env.keyField).value();
 }
 
-// The RC4 texts are ciphered in a buffer of their own length: any length, nothing cut.
-std::string rc4Crypt(RC4State& state, std::string_view key, std::string bytes) {
+// The RC4 texts are ciphered in a buffer of their own length: any length, nothing cut. Each
+// command sets up a fresh key schedule, so nothing carries over from one command to the next.
+std::string rc4Crypt(std::string_view key, std::string bytes) {
+  RC4State state;
   RC4Init(state, key);
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   RC4Crypt(state, data, data, bytes.size());
@@ -63,7 +64,7 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return Base64Encode(text); },
             .target = Pane::decode, .lastJob = "64진수 인코딩"},
     Command{.name = "rc4-encrypt", .button = "btnEnRC4", .caption = "RC4", .source = Pane::encode, .emptyCheck = true,
-            .transform = [](std::string_view text, Env& env) { return RawBase64Encode(rc4Crypt(env.rc4State, env.rc4Key, std::string(text))); },
+            .transform = [](std::string_view text, Env& env) { return RawBase64Encode(rc4Crypt(env.rc4Key, std::string(text))); },
             .target = Pane::decode, .lastJob = "RC4 암호화"},
     Command{.name = "seed128-encrypt", .button = "btnEnSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 암호화"},
@@ -127,7 +128,7 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return Base64Decode(text); },
             .target = Pane::encode, .lastJob = "64진수 디코딩"},
     Command{.name = "rc4-decrypt", .button = "btnDeRC4", .caption = "RC4", .source = Pane::decode, .emptyCheck = true,
-            .transform = [](std::string_view text, Env& env) { RC4State fresh; return rc4Crypt(fresh, env.rc4Key, RawBase64Decode(text, text.size())); },
+            .transform = [](std::string_view text, Env& env) { return rc4Crypt(env.rc4Key, RawBase64Decode(text, text.size())); },
             .target = Pane::encode, .lastJob = "RC4 복호화"},
     Command{.name = "seed128-decrypt", .button = "btnDeSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 복호화"},

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "ciphers/RC4.h"
-
 namespace zelvora {
 
 // The two panes: mmEncode (upper, source of encode and encrypt commands) and mmDecode (lower,
@@ -19,7 +17,6 @@ enum class Pane { none, encode, decode };
 struct CommandEnvironment {
   std::string keyField;  // the key field's text, read by the runner after the checks
   std::string rc4Key;    // the RC4Key setting
-  RC4State rc4State;     // the main window's RC4 state
 };
 
 using Transform = std::string (*)(std::string_view source, CommandEnvironment& environment);
@@ -44,7 +41,7 @@ struct Command {
   bool emptyCheck = false;  // the empty-pane check of the source pane comes first
   Check check{};
   Action action = Action::transform;
-  Transform transform = nullptr;  // nullptr for a row whose command is not built yet
+  Transform transform = nullptr;  // set exactly when action is Action::transform
   Pane target = Pane::none;
   std::string_view message;  // the text shown by Action::showMessage (UTF-8)
   std::string_view lastJob;  // empty: the last-job line keeps its text (UTF-8)
@@ -58,5 +55,8 @@ const Command* FindCommand(std::string_view nameOrButton);
 
 inline constexpr std::string_view kEmptyPaneMessage = "유효한 입력값을 입력해주세요";
 inline constexpr std::string_view kInvalidKeyMessage = "유효한 키값을 입력해주세요";
+
+// The key field's text when the window opens, and the command line's key without --key.
+inline constexpr std::string_view kDefaultKeyField = "8461";
 
 }  // namespace zelvora

@@ -1,13 +1,24 @@
 #include "app/commands/Runner.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "BuildSettings.h"
 #include "ciphers/UEncrypt.h"
+#include "codecs/Progress.h"
 
 namespace zelvora {
-namespace {}  // namespace
+namespace {
+
+// 279620268 as "279,620,268".
+std::string withThousands(std::size_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+  return digits;
+}
+
+}  // namespace
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
@@ -22,7 +33,6 @@ std::string DefaultRc4Key() {
 
 CommandEnvironment MakeEnvironment(std::string rc4Key) {
   CommandEnvironment environment;
-  environment.keyField = "8461";
   environment.rc4Key = std::move(rc4Key);
   return environment;
 }
@@ -45,12 +55,18 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
     case Action::transform:
       break;
   }
-  if (command.transform == nullptr) return Outcome::notBuilt;
 
   // The source is read once: nothing can change it between the checks and the transformation,
   // since a check that shows its message ends the command.
   std::string source;
-  if (command.source != Pane::none) source = frontEnd.readPane(command.source);
+  if (command.source != Pane::none) {
+    try {
+      source = frontEnd.readPane(command.source);
+    } catch (const std::bad_alloc&) {
+      frontEnd.showError(ErrorBoxText("Not enough memory to read the text of the source pane"));
+      return Outcome::failed;
+    }
+  }
   if (command.emptyCheck && source.empty()) {
     frontEnd.showMessage(kEmptyPaneMessage);
     return Outcome::refused;
@@ -69,14 +85,29 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
 
   std::string result;
   try {
-    result = command.transform(source, environment);
+    result = frontEnd.runTransformation([&] { return command.transform(source, environment); });
+  } catch (const Cancelled&) {
+    return Outcome::cancelled;
+  } catch (const std::bad_alloc&) {
+    frontEnd.showError(ErrorBoxText("Not enough memory for this command on a text of " +
+                                    withThousands(source.size()) + " bytes"));
+    return Outcome::failed;
   } catch (const std::exception& error) {
-    // Error carries the routine's own message; anything else (memory exhausted on a huge
-    // pane) is reported the same way, and the program goes on.
+    // Error carries the routine's own message; any other exception is told the same way, and the
+    // program goes on.
     frontEnd.showError(ErrorBoxText(error.what()));
     return Outcome::failed;
   }
-  if (command.target != Pane::none) frontEnd.writePane(command.target, result);
+  source = {};  // the memory of a large source is free for the write
+  if (command.target != Pane::none) {
+    try {
+      frontEnd.writePane(command.target, result);
+    } catch (const std::bad_alloc&) {
+      frontEnd.showError(ErrorBoxText("Not enough memory to show a result of " +
+                                      withThousands(result.size()) + " bytes"));
+      return Outcome::failed;
+    }
+  }
   if (!command.lastJob.empty()) frontEnd.setLastJob(command.lastJob);
   return Outcome::done;
 }

@@ -4,6 +4,7 @@
 // transform, write the target, set the last-job line. A front end (the main window, the command
 // line) supplies the panes, the key field and the ways of speaking to the user.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,28 +25,32 @@ class FrontEnd {
   // The error box; the text is bytes of the pane code page, the "." rule already applied.
   virtual void showError(std::string_view text) = 0;
   virtual void setLastJob(std::string_view utf8) = 0;
+  // Runs the row's transformation and returns its result; exceptions pass through. A window may
+  // run it on another thread and keep painting meanwhile, so long as it returns only once the
+  // work has ended and lets nothing else happen in between.
+  virtual std::string runTransformation(const std::function<std::string()>& work) { return work(); }
   virtual void showAbout() {}
   virtual void closeWindow() {}
   virtual void openHomepage() {}
 };
 
 enum class Outcome {
-  done,      // the command ran to its end
-  refused,   // a check failed and its message was shown
-  failed,    // a routine raised an error and the error box was shown
-  notBuilt,  // the row has no transformation yet
+  done,       // the command ran to its end
+  refused,    // a check failed and its message was shown
+  failed,     // a routine raised an error, or memory ran out, and the error box was shown
+  cancelled,  // the user ended the transformation (Cancelled); nothing was shown
 };
 
 // Runs one row against the front end. Nothing changes in the panes or the last-job line unless
-// the outcome is `done`.
+// the outcome is `done`: a pane write that runs out of memory leaves the pane as it was (the
+// front end's part) and is told in the error box like a routine's error.
 Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironment& environment);
 
 // The error box's text for a routine's message: "." is appended when the last byte is above
 // 0x2E; a message ending in ".", ",", "!", a space or any byte up to 0x2E is shown unchanged.
 std::string ErrorBoxText(std::string_view message);
 
-// A fresh environment: the key field "8461" and the RC4Key setting (the window sets up the RC4
-// state from it when it is created; each RC4 command sets it up again before use).
+// A fresh environment with the given RC4 key (each RC4 command sets up its key schedule from it).
 CommandEnvironment MakeEnvironment(std::string rc4Key);
 
 // The RC4Key setting of this build, as bytes.

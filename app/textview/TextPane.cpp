@@ -278,7 +278,8 @@ void TextPane::replace(qsizetype position, qsizetype length, const QString& text
 
 void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText,
                          bool typing) {
-  const QString text = normalizedBreaks(rawText);
+  const QString text =
+      normalizedBreaks(inputFilter_ && !rawText.isEmpty() ? inputFilter_(rawText) : rawText);
   if (length == 0 && text.isEmpty()) return;
   Edit edit{position, text_.mid(position, length), text, anchor_, caret_, typing};
   const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
@@ -939,6 +940,10 @@ QMenu* TextPane::createContextMenu() {
       tr("Delete"), QKeySequence::UnknownKey, [this] { insertText(QString()); }, sel);
   menu->addSeparator();
   add(tr("Select All"), QKeySequence::SelectAll, &TextPane::selectAll, !text_.isEmpty());
+  if (!extraActions_.isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(extraActions_);
+  }
   return menu;
 }
 

@@ -17,11 +17,14 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 namespace zelvora {
@@ -97,6 +100,15 @@ class TextPane : public QAbstractScrollArea {
   bool isReadOnly() const { return false; }
   void setPlainText(const QString& text) { setText(text); }
 
+  // Every text the user puts into the pane (typing, paste, drop, an input method's commit) passes
+  // through the filter first; setText does not. The window uses it to show at once what the
+  // commands will read.
+  void setInputFilter(std::function<QString(const QString&)> filter) {
+    inputFilter_ = std::move(filter);
+  }
+  // Actions of the window's own, shown at the end of the context menu after a separator.
+  void setExtraContextMenuActions(const QList<QAction*>& actions) { extraActions_ = actions; }
+
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   QSize sizeHint() const override;
 
@@ -114,6 +126,8 @@ class TextPane : public QAbstractScrollArea {
   void textChanged();
   void cursorPositionChanged();
   void selectionChanged();
+  // Files were dropped on the pane (local files only); the pane itself inserts nothing.
+  void filesDropped(const QList<QUrl>& files);
 
  protected:
   bool event(QEvent* event) override;
@@ -219,6 +233,9 @@ class TextPane : public QAbstractScrollArea {
   QString preedit_;
   int preeditCursor_ = 0;
   QList<QTextLayout::FormatRange> preeditFormats_;
+
+  std::function<QString(const QString&)> inputFilter_;
+  QList<QAction*> extraActions_;
 
   std::vector<Edit> undo_, redo_;
   bool mergeTyping_ = false;

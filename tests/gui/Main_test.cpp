@@ -57,21 +57,6 @@ const Command kThrowingRow{
     .lastJob = "must not appear",
 };
 
-// A row whose routine is not built yet.
-const Command kUnbuiltRow{
-    .name = "",
-    .button = "",
-    .caption = "",
-    .source = Pane::encode,
-    .emptyCheck = true,
-    .check = {},
-    .action = Action::transform,
-    .transform = nullptr,
-    .target = Pane::decode,
-    .message = "",
-    .lastJob = "must not appear",
-};
-
 // An object whose event handler lets an error escape, as a routine would.
 class ThrowingObject : public QObject {
  public:
@@ -364,14 +349,6 @@ class MainWindowTest : public QObject {
     upper()->setPlainText("Hello");
     click("btnEnBase64");
     QCOMPARE(lower()->toPlainText(), QString("SGVsbG8="));
-  }
-
-  void rowNotBuiltDoesNothing() {
-    upper()->setPlainText("source");
-    lower()->setPlainText("keep me");
-    QCOMPARE(acceptDialogs([&] { form_->runCommand(kUnbuiltRow); }).size(), 0u);
-    QCOMPARE(lower()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
   }
 
   // Every button on the window has its row, with the button's caption.

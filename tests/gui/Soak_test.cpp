@@ -267,8 +267,8 @@ class SoakTest : public QObject {
           expect(seen[0].icon == QMessageBox::Critical, "an error box without the error icon");
         }
         return;
-      case Outcome::notBuilt:
-        expect(false, "a button whose command is not built");
+      case Outcome::cancelled:
+        expect(false, "a command cancelled with nobody cancelling it");
         return;
       case Outcome::done:
         break;

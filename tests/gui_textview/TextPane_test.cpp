@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/textview/BusyCursor.h"
+#include "app/BusyCursor.h"
 #include "app/textview/TextPane.h"
 
 using zelvora::TextPane;

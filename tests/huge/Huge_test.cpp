@@ -221,7 +221,7 @@ CommandRun runRunner(const Command& command, const std::string& input, const Tem
         return nothingWritten && frontEnd.messages.size() == 1 ? 1 : 12;
       case Outcome::failed:
         return nothingWritten && frontEnd.errors.size() == 1 ? 2 : 13;
-      case Outcome::notBuilt:
+      case Outcome::cancelled:
         break;
     }
     return 14;

@@ -13,7 +13,7 @@ namespace zelvora {
 
 class RecordingFrontEnd : public FrontEnd {
  public:
-  std::string upper, lower, keyField = "8461", lastJob = "마지막 작업 :";
+  std::string upper, lower, keyField{kDefaultKeyField}, lastJob = "마지막 작업 :";
   std::vector<std::string> messages, errors, calls;
   int paneReads = 0, paneWrites = 0;
 

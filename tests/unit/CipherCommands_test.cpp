@@ -25,7 +25,7 @@ struct CipherCommands : ::testing::Test {
   Outcome run(std::string_view name) {
     const Command* command = FindCommand(name);
     EXPECT_NE(command, nullptr) << name;
-    return command == nullptr ? Outcome::notBuilt : RunCommand(*command, panes, environment);
+    return command == nullptr ? Outcome::failed : RunCommand(*command, panes, environment);
   }
   // The upper pane's text after enciphering `text` and deciphering the lower pane unchanged.
   std::string roundTrip(std::string_view encrypt, std::string_view decrypt, std::string text) {

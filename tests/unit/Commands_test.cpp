@@ -24,7 +24,7 @@ struct Fixture : ::testing::Test {
   Outcome run(std::string_view name) {
     const Command* command = FindCommand(name);
     EXPECT_NE(command, nullptr) << name;
-    return command == nullptr ? Outcome::notBuilt : RunCommand(*command, frontEnd, environment);
+    return command == nullptr ? Outcome::failed : RunCommand(*command, frontEnd, environment);
   }
 };
 

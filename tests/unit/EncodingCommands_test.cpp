@@ -24,7 +24,7 @@ struct CommandRun {
 CommandRun run(std::string_view name, const std::string& source) {
   const Command* command = FindCommand(name);
   EXPECT_NE(command, nullptr) << name;
-  CommandRun result{Outcome::notBuilt, {}};
+  CommandRun result{Outcome::failed, {}};
   if (command == nullptr) return result;
   result.frontEnd.upper = "upper";
   result.frontEnd.lower = "lower";
