@@ -3,9 +3,11 @@
 // and their outputs are compared; a pair that disagrees is reported and not timed, and the
 // program exits with status 1.
 //
-//   zelvora-bench [--check-only] [google benchmark flags]
+//   zelvora-bench [--check-only] [--kernel=CHOICE] [google benchmark flags]
 //
-// --check-only runs the agreement checks on the 1 KiB inputs and times nothing.
+// --check-only runs the agreement checks on the 1 KiB inputs and times nothing. --kernel forces
+// kernels as kernels::UseNamed reads them ("portable", "base64=portable,crc32=pclmul"); the
+// table names the kernel of each family a routine ran.
 //
 // Every implementation returns a std::string built the way the routine builds its result, so
 // a peer's C interface is wrapped in one allocation of the largest result and a final resize.
@@ -209,9 +211,20 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// "base64=avx2", and more such separated by spaces, or "-" for a routine without kernels.
+std::string kernelsOf(const Routine& routine) {
+  std::string names;
+  for (const kernels::Family family : routine.families) {
+    if (!names.empty()) names += ' ';
+    names += std::string(kernels::Name(family)) + "=" +
+             std::string(kernels::Name(kernels::Active(family)));
+  }
+  return names.empty() ? "-" : names;
+}
+
 void printTable() {
-  std::printf("\n%-18s %-6s %6s %10s  %-16s %10s %8s\n", "routine", "input", "size", "ours MB/s",
-              "best peer", "peer MB/s", "ratio");
+  std::printf("\n%-18s %-6s %6s %10s  %-16s %10s %8s  %s\n", "routine", "input", "size",
+              "ours MB/s", "best peer", "peer MB/s", "ratio", "kernels");
   for (const Routine& routine : Routines()) {
     for (Kind kind : routine.kinds) {
       for (std::size_t size : kSizes) {
@@ -229,13 +242,14 @@ void printTable() {
             bestName = routine.impls[k].name;
           }
         }
+        const std::string used = kernelsOf(routine);
         if (best > 0) {
-          std::printf("%-18s %-6s %6s %10.0f  %-16s %10.0f %8.2f\n", routine.name.c_str(),
+          std::printf("%-18s %-6s %6s %10.0f  %-16s %10.0f %8.2f  %s\n", routine.name.c_str(),
                       kindName(kind), sizeName(size).c_str(), ours, bestName.c_str(), best,
-                      ours / best);
+                      ours / best, used.c_str());
         } else {
-          std::printf("%-18s %-6s %6s %10.0f  %-16s %10s %8s\n", routine.name.c_str(),
-                      kindName(kind), sizeName(size).c_str(), ours, "-", "-", "-");
+          std::printf("%-18s %-6s %6s %10.0f  %-16s %10s %8s  %s\n", routine.name.c_str(),
+                      kindName(kind), sizeName(size).c_str(), ours, "-", "-", "-", used.c_str());
         }
       }
     }
@@ -269,9 +283,24 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 
+  // Our own flags are taken out before the benchmark library reads the rest.
+  bool onlyCheck = false;
+  int kept = 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--check-only") return checkOnly();
+    const std::string_view arg = argv[i];
+    if (arg == "--check-only") {
+      onlyCheck = true;
+    } else if (arg.starts_with("--kernel=")) {
+      if (!zelvora::kernels::UseNamed(arg.substr(9))) {
+        std::fprintf(stderr, "zelvora-bench: no such kernel, or not on this CPU: %s\n", argv[i]);
+        return 2;
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
   }
+  argc = kept;
+  if (onlyCheck) return checkOnly();
 
   const auto& routines = Routines();
   for (std::size_t r = 0; r < routines.size(); ++r) {

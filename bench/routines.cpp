@@ -21,7 +21,6 @@
 #include "ciphers/MD5.h"
 #include "ciphers/RC4.h"
 #include "ciphers/UEncrypt.h"
-#include "ciphers/crc32_kernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 
@@ -245,13 +244,15 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return Base64Encode(in); })},
                 {"modp_b64", f(modpB64Encode)},
                 {"EVP_EncodeBlock", f(evpEncode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   r.push_back({"MimeEncode",
                {},
                {{"ours", f([](std::string_view in) { return MimeEncode(in); })},
                 {"modp_b64", f(modpB64Encode)},
                 {"EVP_EncodeBlock", f(evpEncode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   auto stripPads = f([](std::string_view s) {
     std::string out(s);
     while (!out.empty() && out.back() == '=') out.pop_back();
@@ -262,20 +263,23 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return RawBase64Encode(in); })},
                 {"modp_b64", f(modpB64Encode), {}, stripPads},
                 {"EVP_EncodeBlock", f(evpEncode), {}, stripPads}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   auto base64 = f([](std::string_view raw) { return Base64Encode(raw); });
   r.push_back({"Base64Decode",
                base64,
                {{"ours", f([](std::string_view in) { return Base64Decode(in); })},
                 {"modp_b64", f(modpB64Decode)},
                 {"EVP_DecodeBlock", f(evpDecode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   r.push_back({"MimeDecode",
                base64,
                {{"ours", f([](std::string_view in) { return MimeDecode(in); })},
                 {"modp_b64", f(modpB64Decode)},
                 {"EVP_DecodeBlock", f(evpDecode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   // Wrapped after 76 characters with CR LF: not clean, so the decoders take their exact path.
   r.push_back({"Base64Decode/76",
                f([](std::string_view raw) {
@@ -288,44 +292,53 @@ std::vector<Routine> makeRoutines() {
                  return wrapped;
                }),
                {{"ours", f([](std::string_view in) { return Base64Decode(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
   r.push_back(
       {"XXDecode",
        f([](std::string_view raw) { return CustomBase64Encode(raw, kXXAlphabet, false, 1, '='); }),
        {{"ours", f([](std::string_view in) { return XXDecode(in); })}},
-       kAllKinds});
+       kAllKinds,
+       {kernels::Family::base64}});
   r.push_back({"RawBase64Decode",
                f([](std::string_view raw) { return RawBase64Encode(raw); }),
                {{"ours", f([](std::string_view in) { return RawBase64Decode(in, in.size()); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64}});
 
   // Base16, Base8, Base32
   r.push_back({"Base16Encode",
                {},
                {{"ours", f([](std::string_view in) { return Base16Encode(in); })},
                 {"modp_b16", f(modpB16Encode), {}, f(hexToBase16Digits)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
   r.push_back({"Base16Decode",
                f([](std::string_view raw) { return Base16Encode(raw); }),
                {{"ours", f([](std::string_view in) { return Base16Decode(in); })},
                 {"modp_b16", f(modpB16Decode), f(modpB16Encode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
   r.push_back({"Base8Encode",
                {},
                {{"ours", f([](std::string_view in) { return Base8Encode(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base8}});
   r.push_back({"Base8Decode",
                f([](std::string_view raw) { return Base8Encode(raw); }),
                {{"ours", f([](std::string_view in) { return Base8Decode(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base8}});
   r.push_back({"Base32Encode",
                {},
                {{"ours", f([](std::string_view in) { return Base32Encode(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base32}});
   r.push_back({"Base32Decode",
                f([](std::string_view raw) { return Base32Encode(raw); }),
                {{"ours", f([](std::string_view in) { return Base32Decode(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base32}});
 
   // UU groups (the commands themselves take one line of at most 45 bytes)
   r.push_back({"UUEncodeGroups",
@@ -342,16 +355,19 @@ std::vector<Routine> makeRoutines() {
                f(decimalDigits),
                {{"ours", f([](std::string_view in) { return IntToHexa(in); })}},
                {Kind::random},
+               {},
                1024});
   r.push_back({"IntToBinary",
                f(decimalDigits),
                {{"ours", f([](std::string_view in) { return IntToBinary(in); })}},
                {Kind::random},
+               {},
                1024});
   r.push_back({"HexaToInt",
                f([](std::string_view raw) { return IntToHexa(decimalDigits(raw)); }),
                {{"ours", f([](std::string_view in) { return HexaToInt(in); })}},
                {Kind::random},
+               {},
                1024});
 
   // Checksums and ciphers
@@ -360,13 +376,14 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return word32(CRC32OfText(in)); })},
                 {"zlib", f(zlibCrc32)},
                 {"ISA-L", f(isalCrc32)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::crc32}});
   r.push_back({"CRC32 portable",
                {},
                {{"ours", f([](std::string_view in) {
-                   return word32(crc32::UpdateWith(crc32::Kernel::portable, 0xFFFFFFFF, bytes(in),
-                                                   in.size()) ^
-                                 0xFFFFFFFF);
+                   const kernels::ScopedKernel portable(kernels::Family::crc32,
+                                                        kernels::Kernel::portable);
+                   return word32(CRC32OfText(in));
                  })},
                 {"zlib", f(zlibCrc32)}},
                kAllKinds});
@@ -383,24 +400,29 @@ std::vector<Routine> makeRoutines() {
                {},
                {{"ours", f([](std::string_view in) { return BytesToHex(in); })},
                 {"modp_b16", f(modpB16Encode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
   r.push_back({"HexToBytes",
                f([](std::string_view raw) { return BytesToHex(raw); }),
                {{"ours", f([](std::string_view in) { return HexToBytes(in); })},
                 {"modp_b16", f(modpB16Decode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
   r.push_back({"XorEncryptHex",
                {},
                {{"ours", f([](std::string_view in) { return XorEncryptHex(in, 12345); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
   r.push_back({"XorDecryptBase64",
                f([](std::string_view raw) { return XorEncryptBase64(raw, 12345); }),
                {{"ours", f([](std::string_view in) { return XorDecryptBase64(in, 12345); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::base64, kernels::Family::xorKey}});
   r.push_back({"NotDecryptHex",
                f([](std::string_view raw) { return NotEncryptHex(raw); }),
                {{"ours", f([](std::string_view in) { return NotDecryptHex(in); })}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::hex}});
 
   // URL and UTF-8
   r.push_back({"URLEncode",
@@ -412,35 +434,40 @@ std::vector<Routine> makeRoutines() {
                f([](std::string_view raw) { return URLEncode(raw); }),
                {{"ours", f([](std::string_view in) { return URLDecode(in); })},
                 {"modp_burl", f(modpUrlDecode)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::url}});
   r.push_back({"CodePageToUtf8",
                {},
                {{"ours", f([](std::string_view in) { return CodePageToUtf8(in); })},
                 {"iconv", f([](std::string_view in) {
                    return plainIconv("UTF-8", "CP949", in, in.size() * 3 / 2 + 4);
                  })}},
-               kTextKinds});
+               kTextKinds,
+               {kernels::Family::ascii}});
   r.push_back({"Utf8ToCodePage",
                f([](std::string_view raw) { return CodePageToUtf8(raw); }),
                {{"ours", f([](std::string_view in) { return Utf8ToCodePage(in); })},
                 {"iconv", f([](std::string_view in) {
                    return plainIconv("CP949", "UTF-8", in, in.size() + 4);
                  })}},
-               kTextKinds});
+               kTextKinds,
+               {kernels::Family::ascii}});
 
   // The code-page layer
   r.push_back({"CodePageToUtf16",
                {},
                {{"ours", f([](std::string_view in) { return utf16Bytes(CodePageToUtf16(in)); })},
                 {"iconv", f(plainIconvToUtf16)}},
-               kTextKinds});
+               kTextKinds,
+               {kernels::Family::ascii}});
   r.push_back({"Utf16ToCodePage",
                f([](std::string_view raw) { return utf16Bytes(CodePageToUtf16(raw)); }),
                {{"ours", f([](std::string_view in) { return Utf16ToCodePage(unitsOf(in)); })},
                 {"iconv", f([](std::string_view in) {
                    return plainIconv("CP949", "UTF-16LE", in, in.size() + 4);
                  })}},
-               kTextKinds});
+               kTextKinds,
+               {kernels::Family::ascii}});
   return r;
 }
 

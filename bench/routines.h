@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codecs/kernels.h"
+
 namespace zelvora::bench {
 
 enum class Kind { random, text, mixed };
@@ -27,6 +29,7 @@ struct Routine {
   Function prepare;         // raw input -> the routine's input; empty: the raw input itself
   std::vector<Impl> impls;  // ours first, then the peers
   std::vector<Kind> kinds;
+  std::vector<kernels::Family> families;  // the kernel families ours runs
   std::size_t maxSize = static_cast<std::size_t>(-1);
 };
 

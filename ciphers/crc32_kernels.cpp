@@ -1,5 +1,5 @@
-// CRC-32 kernels: slicing by 16 for any CPU, and folding by carry-less multiplication where the
-// CPU has it, chosen once at run time.
+// CRC-32 kernels: slicing by 16 for any CPU, and folding by carry-less multiplication on 128 and
+// on 256 bits.
 //
 // Bit order. The checksum is computed least significant bit first, so every value here is
 // "reflected": bit 0 of a 32-bit register is the coefficient of x^31, bit 0 of a 128-bit block
@@ -10,32 +10,27 @@
 #include "ciphers/crc32_kernels.h"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "ciphers/CRC32.h"
+#include "codecs/kernels.h"
+
+#ifdef ZELVORA_X86_KERNELS
 #include <immintrin.h>
-#define ZELVORA_CRC32_X86 1
 #endif
 
 namespace zelvora::crc32 {
 namespace {
 
-// x^32 + x^26 + x^23 + x^22 + x^16 + x^12 + x^11 + x^10 + x^8 + x^7 + x^5 + x^4 + x^2 + x + 1,
-// its coefficients of x^31 ... x^0 written from bit 0 up (the x^32 term is implied).
-constexpr std::uint32_t kPolynomial = 0xEDB88320;
+constexpr std::uint32_t kPolynomial = kCRC32Polynomial;
 
-// kTables[0][b]: the register after the byte b from a zero register (the classic table).
+// kTables[0][b]: the register after the byte b from a zero register (kCRC32Table).
 // kTables[k][b]: the same byte followed by k zero bytes, so sixteen bytes are taken at once:
 // byte i of a 16-byte step is looked up in kTables[15 - i] and the sixteen entries XORed.
 constexpr std::array<std::array<std::uint32_t, 256>, 16> kTables = [] {
   std::array<std::array<std::uint32_t, 256>, 16> tables{};
-  for (std::uint32_t b = 0; b < 256; ++b) {
-    std::uint32_t r = b;
-    for (int bit = 0; bit < 8; ++bit) r = (r & 1) ? (r >> 1) ^ kPolynomial : r >> 1;
-    tables[0][b] = r;
-  }
+  tables[0] = kCRC32Table;
   for (std::size_t k = 1; k < 16; ++k) {
     for (std::uint32_t b = 0; b < 256; ++b) {
       const std::uint32_t previous = tables[k - 1][b];
@@ -80,7 +75,7 @@ std::uint32_t updatePortable(std::uint32_t crc, const unsigned char* p, std::siz
   return updateBytes(crc, p, n);
 }
 
-#ifdef ZELVORA_CRC32_X86
+#ifdef ZELVORA_X86_KERNELS
 
 // Folding constants. A 128-bit block A with D bits of text after it contributes A * x^D; split
 // A = H * x^64 + L (H is the low quadword in the register, L the high one) and
@@ -218,75 +213,23 @@ ZELVORA_VPCLMUL_TARGET std::uint32_t updateVpclmul(std::uint32_t crc, const unsi
   return finish(x, p, n);
 }
 
-#endif  // ZELVORA_CRC32_X86
+#endif  // ZELVORA_X86_KERNELS
 
 using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
 
-UpdateFunction functionOf(Kernel kernel) {
-  switch (kernel) {
-#ifdef ZELVORA_CRC32_X86
-    case Kernel::pclmul:
-      return updatePclmul;
-    case Kernel::vpclmul:
-      return updateVpclmul;
+constexpr std::array<UpdateFunction, kernels::KernelsOf(kernels::Family::crc32).size()>
+    kImplementations = {
+        updatePortable,
+#ifdef ZELVORA_X86_KERNELS
+        updatePclmul,
+        updateVpclmul,
 #endif
-    default:
-      return updatePortable;
-  }
-}
-
-Kernel bestKernel() {
-  if (Supported(Kernel::vpclmul)) return Kernel::vpclmul;
-  if (Supported(Kernel::pclmul)) return Kernel::pclmul;
-  return Kernel::portable;
-}
-
-struct Active {
-  std::atomic<Kernel> kernel;
-  std::atomic<UpdateFunction> function;
 };
-
-Active& active() {
-  static Active state{bestKernel(), functionOf(bestKernel())};
-  return state;
-}
 
 }  // namespace
 
-bool Supported(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return true;
-#ifdef ZELVORA_CRC32_X86
-    case Kernel::pclmul:
-      return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    case Kernel::vpclmul:
-      return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2") &&
-             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-#endif
-    default:
-      return false;
-  }
-}
-
-std::uint32_t UpdateWith(Kernel kernel, std::uint32_t crc, const unsigned char* data,
-                         std::size_t count) {
-  return functionOf(kernel)(crc, data, count);
-}
-
 std::uint32_t Update(std::uint32_t crc, const unsigned char* data, std::size_t count) {
-  return active().function.load(std::memory_order_relaxed)(crc, data, count);
-}
-
-Kernel UseKernel(Kernel kernel) {
-  Active& state = active();
-  const Kernel previous = state.kernel.exchange(kernel);
-  state.function.store(functionOf(kernel));
-  return previous;
-}
-
-Kernel ActiveKernel() {
-  return active().kernel.load();
+  return kernels::ActiveOf<kernels::Family::crc32>(kImplementations)(crc, data, count);
 }
 
 }  // namespace zelvora::crc32

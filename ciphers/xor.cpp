@@ -7,11 +7,10 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
-#include "codecs/text_kernels.h"
+#include "codecs/hex_kernels.h"
 
 namespace zelvora {
 namespace {
-
 
 // Value 0-15 of each hex digit, either case; 255 for every other byte.
 constexpr std::array<unsigned char, 256> kHexValue = [] {
@@ -62,7 +61,7 @@ std::string invertBytes(std::string_view input) {
 std::string BytesToHex(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
-  text::AppendHexDigits(text, bytes);
+  hex::AppendHexDigits(text, bytes);
   return text;
 }
 

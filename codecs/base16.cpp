@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
-#include "codecs/text_kernels.h"
+#include "codecs/hex_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -26,7 +26,7 @@ unsigned valueAt(std::string_view text, std::size_t i) {
 std::string Base16Encode(std::string_view text) {
   std::string result;
   result.reserve(2 * text.size());
-  text::AppendBase16Digits(result, text);
+  hex::AppendBase16Digits(result, text);
   return result;
 }
 

@@ -182,7 +182,7 @@ std::string base64::ExactMimeDecode(std::string_view text) {
   return CustomBase64Decode(text, kStandardAlphabet, pads);
 }
 
-std::string XXDecode(std::string_view text) {
+std::string base64::ExactXXDecode(std::string_view text) {
   return CustomBase64Decode(text, kXXAlphabet, {});
 }
 
@@ -264,7 +264,7 @@ std::string Base64Decode(std::string_view text) {
   result.reserve(length / 4 * 3 + 3);
   std::size_t i = 0;
   while (i < length) {
-    i += base64::AppendDigitGroups(result, text.substr(i));
+    i += base64::AppendDigitGroups(result, text.substr(i), true);
     if (i >= length) break;
     if (!spacesRemoved) {
       spacesRemoved = true;
@@ -286,49 +286,64 @@ std::string Base64Decode(std::string_view text) {
   return result;
 }
 
-// The caller's-alphabet decoder with the standard alphabet and "=" as the pad: every character
-// takes a position, so the whole groups before the trailing pads decode by themselves, each
-// character outside the alphabet reading as 0; the last zero to three characters follow the
-// exact steps of the final group.
+namespace {
+
+// kXXValue[c]: the value of c among the XX digits, 0 for every other character.
+constexpr std::array<unsigned char, 256> kXXValue = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned v = 0; v < 64; ++v) table[static_cast<unsigned char>(kXXAlphabet[v])] = v;
+  return table;
+}();
+
+// The caller's-alphabet decoder where every character takes a position: the whole groups before
+// the trailing pads decode by the kernel, each character outside the digits reading as 0; the
+// last zero to three characters follow the exact steps of the final group.
+template <typename Value>
+std::string decodeReadingOthersAsZero(std::string_view text, std::size_t trailingPads,
+                                      base64::Digits digits, Value value) {
+  const std::size_t n = text.size() - trailingPads;
+  if (n == 0) return {};
+  std::string result;
+  result.reserve(3 * n / 4 + 1);
+  const std::size_t whole = n / 4 * 4;
+  base64::AppendGroupsReadingOthersAsZero(result, text.substr(0, whole), digits);
+  // A short final group: its whole bytes, then the pending one when nothing was dropped and its
+  // bits are not all zero.
+  const std::size_t phase = n - whole;
+  const std::size_t i = whole;
+  unsigned pending = 0;
+  if (phase >= 1) pending = (value(text[i]) << 2) & 0xFF;
+  if (phase >= 2) {
+    result += static_cast<char>(pending | value(text[i + 1]) >> 4);
+    pending = (value(text[i + 1]) << 4) & 0xFF;
+  }
+  if (phase >= 3) {
+    result += static_cast<char>(pending | value(text[i + 2]) >> 2);
+    pending = (value(text[i + 2]) << 6) & 0xFF;
+  }
+  if (phase != 0 && trailingPads == 0 && pending != 0) result += static_cast<char>(pending);
+  return result;
+}
+
+}  // namespace
+
+// The caller's-alphabet decoder with the standard alphabet and "=" as the pad.
 std::string MimeDecode(std::string_view text) {
   std::size_t trailingPads = 0;
   while (trailingPads < text.size() && text[text.size() - 1 - trailingPads] == '=') {
     ++trailingPads;
   }
-  const std::size_t n = text.size() - trailingPads;
-  if (n == 0) return {};
-  auto value = [&](std::size_t position) -> unsigned {
-    const unsigned v = BaseXValue(static_cast<unsigned char>(text[position]));
+  return decodeReadingOthersAsZero(text, trailingPads, base64::Digits::standard, [](char c) {
+    const unsigned v = BaseXValue(static_cast<unsigned char>(c));
     return v < 64 ? v : 0u;
-  };
-  std::string result;
-  result.reserve(3 * n / 4 + 1);
-  const std::size_t whole = n / 4 * 4;
-  std::size_t i = 0;
-  while (i < whole) {
-    i += base64::AppendDigitGroups(result, text.substr(i, whole - i));
-    if (i >= whole) break;
-    const unsigned w = value(i), x = value(i + 1), y = value(i + 2), z = value(i + 3);
-    result += static_cast<char>((w << 2 | x >> 4) & 0xFF);
-    result += static_cast<char>((x << 4 | y >> 2) & 0xFF);
-    result += static_cast<char>((y << 6 | z) & 0xFF);
-    i += 4;
-  }
-  // A short final group: its whole bytes, then the pending one when nothing was dropped and its
-  // bits are not all zero.
-  const std::size_t phase = n - whole;
-  unsigned pending = 0;
-  if (phase >= 1) pending = (value(i) << 2) & 0xFF;
-  if (phase >= 2) {
-    result += static_cast<char>(pending | value(i + 1) >> 4);
-    pending = (value(i + 1) << 4) & 0xFF;
-  }
-  if (phase >= 3) {
-    result += static_cast<char>(pending | value(i + 2) >> 2);
-    pending = (value(i + 2) << 6) & 0xFF;
-  }
-  if (phase != 0 && trailingPads == 0 && pending != 0) result += static_cast<char>(pending);
-  return result;
+  });
+}
+
+// The caller's-alphabet decoder with the XX alphabet and no pad.
+std::string XXDecode(std::string_view text) {
+  return decodeReadingOthersAsZero(text, 0, base64::Digits::xx, [](char c) -> unsigned {
+    return kXXValue[static_cast<unsigned char>(c)];
+  });
 }
 
 // Whole groups of four digits hold 24 bits, three whole bytes, so they decode by the kernel; a
@@ -339,7 +354,7 @@ std::string RawBase64Decode(std::string_view text, std::size_t count) {
   const std::size_t whole = count / 4 * 4;
   std::string result;
   result.reserve(count * 6 / 8);
-  if (base64::AppendDigitGroups(result, text.substr(0, whole)) < whole) {
+  if (base64::AppendDigitGroups(result, text.substr(0, whole), false) < whole) {
     return base64::ExactRawBase64Decode(text, count);
   }
   const std::string_view tail = text.substr(whole, count - whole);

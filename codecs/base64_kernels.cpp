@@ -1,5 +1,4 @@
-// Base64 kernels over the standard alphabet: whole groups of three bytes and four digits, by a
-// 4096-entry table of digit pairs on any CPU, and by AVX2 where the CPU has it.
+// Base64 kernels: whole groups of three bytes and four digits, by tables on any CPU and by AVX2.
 //
 // Bit layout of a group: bytes aaaaaabb bbbbcccc ccdddddd become the digits of a, b, c, d.
 // Results are built in a small buffer and appended, so the result string is written once.
@@ -7,21 +6,22 @@
 #include "codecs/base64_kernels.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/kernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ZELVORA_X86_KERNELS
 #include <immintrin.h>
-#define ZELVORA_BASE64_X86 1
 #endif
 
 namespace zelvora::base64 {
 namespace {
 
 constexpr std::string_view kDigits = BaseXAlphabet.substr(0, 64);
+constexpr std::string_view kXXDigits =
+    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // kPairs[v]: the two digits of the twelve bits v, the first in the low byte (the lower address).
 constexpr std::array<std::uint16_t, 4096> kPairs = [] {
@@ -33,29 +33,45 @@ constexpr std::array<std::uint16_t, 4096> kPairs = [] {
   return pairs;
 }();
 
-// kDecode[k][c]: the value of digit c placed as the k-th digit of a group's 24 bits
-// (k = 0: bits 18-23, ..., k = 3: bits 0-5); kNotDigit for every character that is no digit,
-// so a group holds one exactly when the OR of its four entries is below kNotDigit.
-constexpr std::uint32_t kNotDigit = 1u << 24;
-constexpr std::array<std::array<std::uint32_t, 256>, 4> kDecode = [] {
-  std::array<std::array<std::uint32_t, 256>, 4> tables{};
-  for (auto& table : tables) table.fill(kNotDigit);
+// placed[k][c]: the value of digit c placed as the k-th digit of a group's 24 bits (k = 0: bits
+// 18-23, ..., k = 3: bits 0-5), and `other` for every character that is no digit.
+using PlacedValues = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr PlacedValues placedValues(std::string_view digits, std::uint32_t other) {
+  PlacedValues tables{};
+  for (auto& table : tables) table.fill(other);
   for (unsigned v = 0; v < 64; ++v) {
-    const auto c = static_cast<unsigned char>(kDigits[v]);
+    const auto c = static_cast<unsigned char>(digits[v]);
     for (unsigned k = 0; k < 4; ++k) tables[k][c] = v << (18 - 6 * k);
   }
   return tables;
-}();
+}
+
+// kNotDigit marks a character that is no digit: a group holds four digits exactly when the OR
+// of its four entries is below it.
+constexpr std::uint32_t kNotDigit = 1u << 24;
+constexpr PlacedValues kDecode = placedValues(kDigits, kNotDigit);
+constexpr PlacedValues kMimeValues = placedValues(kDigits, 0);
+constexpr PlacedValues kXXValues = placedValues(kXXDigits, 0);
 
 // The encoding buffer: 3072 bytes in, 4096 digits out per append.
 constexpr std::size_t kEncodeChunk = 3072;
-// The decoding buffer: 4096 digits in, 3072 bytes out per append; the AVX2 step stores 32
-// bytes for its 24.
+// The decoding buffer: 4096 digits in, 3072 bytes out per append; the AVX2 steps store 32
+// bytes for their 24.
 constexpr std::size_t kDecodeChunk = 4096;
 constexpr std::size_t kDecodeSlack = 8;
 
+bool isLineBreak(unsigned char c) {
+  return c == '\r' || c == '\n';
+}
+
+void storeGroup(char* out, std::uint32_t v) {
+  out[0] = static_cast<char>(v >> 16);
+  out[1] = static_cast<char>(v >> 8);
+  out[2] = static_cast<char>(v);
+}
+
 // Encodes whole groups; returns the number of digits written.
-std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count) {
+std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count, std::size_t) {
   char* const start = out;
   for (std::size_t i = 0; i < count; i += 3) {
     const std::uint32_t v = std::uint32_t{p[i]} << 16 | std::uint32_t{p[i + 1]} << 8 | p[i + 2];
@@ -66,36 +82,54 @@ std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count)
   return static_cast<std::size_t>(out - start);
 }
 
-// Decodes whole groups of digits from the start; stops before the first group that is not four
-// digits. Returns the characters consumed; *written receives the bytes written.
-std::size_t decodePortable(char* out, const char* text, std::size_t length, std::size_t* written) {
+// Decodes whole groups of digits from the start, passing over line breaks where a group would
+// begin when asked to; stops before the first group that is not four digits. Returns the
+// characters consumed; *written receives the bytes written.
+std::size_t decodePortable(char* out, const char* text, std::size_t length, std::size_t* written,
+                           bool skipLineBreaks) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   std::size_t i = 0;
   char* const start = out;
-  for (; i + 4 <= length; i += 4) {
+  while (i + 4 <= length) {
     const std::uint32_t v =
         kDecode[0][p[i]] | kDecode[1][p[i + 1]] | kDecode[2][p[i + 2]] | kDecode[3][p[i + 3]];
-    if (v >= kNotDigit) break;
-    out[0] = static_cast<char>(v >> 16);
-    out[1] = static_cast<char>(v >> 8);
-    out[2] = static_cast<char>(v);
-    out += 3;
+    if (v < kNotDigit) {
+      storeGroup(out, v);
+      out += 3;
+      i += 4;
+    } else if (skipLineBreaks && isLineBreak(p[i])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (skipLineBreaks && i + 4 > length) {
+    while (i < length && isLineBreak(p[i])) ++i;
   }
   *written = static_cast<std::size_t>(out - start);
   return i;
 }
 
-#ifdef ZELVORA_BASE64_X86
+void decodeZeroingPortable(char* out, const char* text, std::size_t length, Digits digits) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const PlacedValues& t = digits == Digits::standard ? kMimeValues : kXXValues;
+  for (std::size_t i = 0; i < length; i += 4) {
+    storeGroup(out, t[0][p[i]] | t[1][p[i + 1]] | t[2][p[i + 2]] | t[3][p[i + 3]]);
+    out += 3;
+  }
+}
 
-#define ZELVORA_AVX2_TARGET __attribute__((target("avx2")))
+#ifdef ZELVORA_X86_KERNELS
+
+#define ZELVORA_AVX2 __attribute__((target("avx2")))
 
 // 24 bytes in two 128-bit halves of 12; each group of three bytes s0 s1 s2 is spread over a
 // 32-bit lane as s1 s0 s2 s1, from which two multiplications move each six-bit field to a byte
 // of its own (a in byte 0, b in byte 1, c in byte 2, d in byte 3). A digit is its value plus
 // an offset that depends on the range the value lies in: 0-25 "A", 26-51 "a" - 26,
 // 52-61 "0" - 52, 62 "+" - 62, 63 "/" - 63.
-ZELVORA_AVX2_TARGET std::size_t encodeAvx2(char* out, const unsigned char* p, std::size_t count,
-                                           std::size_t readable) {
+ZELVORA_AVX2 std::size_t encodeAvx2(char* out, const unsigned char* p, std::size_t count,
+                                    std::size_t readable) {
   const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
                                           2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
   const __m256i maskAC = _mm256_set1_epi32(0x0FC0FC00);
@@ -126,17 +160,27 @@ ZELVORA_AVX2_TARGET std::size_t encodeAvx2(char* out, const unsigned char* p, st
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), digits);
     out += 32;
   }
-  out += encodePortable(out, p + i, count - i);
+  out += encodePortable(out, p + i, count - i, 0);
   return static_cast<std::size_t>(out - start);
 }
 
-// 32 characters per step. Each is checked by two table lookups on its high and low four bits
-// (a character is a digit exactly when the two entries share no bit), turned into its value by
-// an offset chosen by its high four bits ("/" has its own), and the 32 six-bit values are packed
-// into 24 bytes by two multiply-adds and two shuffles. Stops at the first step that holds a
-// character that is no digit and lets the table loop take the groups before it.
-ZELVORA_AVX2_TARGET std::size_t decodeAvx2(char* out, const char* text, std::size_t length,
-                                           std::size_t* written) {
+// 32 six-bit values, one per byte, packed into the low 24 bytes: aaaaaa bbbbbb -> 12 bits per
+// 16 by a multiply-add, then 24 bits per 32, high byte first after the shuffle, and the two
+// halves' 12 bytes moved together.
+ZELVORA_AVX2 __m256i packValues(__m256i values) {
+  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
+                                        1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack),
+                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+}
+
+// The standard digits of 32 characters: each is checked by two table lookups on its high and
+// low four bits (a character is a digit exactly when the two entries share no bit; *others
+// receives the lanes where they do), and turned into its value by an offset chosen by its high
+// four bits ("/" has its own).
+ZELVORA_AVX2 __m256i standardValues(__m256i in, __m256i* others) {
   const __m256i lowBits =
       _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
                        0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
@@ -151,108 +195,144 @@ ZELVORA_AVX2_TARGET std::size_t decodeAvx2(char* out, const char* text, std::siz
       _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                        -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
-                                        1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble);
+  const __m256i low = _mm256_and_si256(in, nibble);
+  *others =
+      _mm256_and_si256(_mm256_shuffle_epi8(lowBits, low), _mm256_shuffle_epi8(highBits, high));
+  const __m256i isSlash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
+  return _mm256_add_epi8(in, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, high)));
+}
+
+// value + (c - first) where c lies in first .. first + count - 1, and 0 elsewhere.
+ZELVORA_AVX2 __m256i rangeValues(__m256i in, char first, int count, int value) {
+  const __m256i offset = _mm256_sub_epi8(in, _mm256_set1_epi8(first));
+  const __m256i inside = _mm256_cmpeq_epi8(
+      _mm256_min_epu8(offset, _mm256_set1_epi8(static_cast<char>(count - 1))), offset);
+  return _mm256_and_si256(inside,
+                          _mm256_add_epi8(offset, _mm256_set1_epi8(static_cast<char>(value))));
+}
+
+// The XX digits of 32 characters, by ranges: "-" 1, "0"-"9" 2-11, "A"-"Z" 12-37, "a"-"z"
+// 38-63; "+" and every other character 0.
+ZELVORA_AVX2 __m256i xxValues(__m256i in) {
+  const __m256i minus =
+      _mm256_and_si256(_mm256_cmpeq_epi8(in, _mm256_set1_epi8('-')), _mm256_set1_epi8(1));
+  return _mm256_or_si256(_mm256_or_si256(rangeValues(in, '0', 10, 2), rangeValues(in, 'A', 26, 12)),
+                         _mm256_or_si256(rangeValues(in, 'a', 26, 38), minus));
+}
+
+ZELVORA_AVX2 __m256i load256(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// 32 characters per step; a step that holds a character that is no digit yields the whole
+// groups before it, and then, when that character begins a group and is a line break to pass
+// over, the line breaks are passed over and the steps go on from the next character.
+ZELVORA_AVX2 std::size_t decodeAvx2(char* out, const char* text, std::size_t length,
+                                    std::size_t* written, bool skipLineBreaks) {
   std::size_t i = 0;
   char* const start = out;
-  for (; i + 32 <= length; i += 32) {
-    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble);
-    const __m256i low = _mm256_and_si256(in, nibble);
-    const __m256i lo = _mm256_shuffle_epi8(lowBits, low);
-    const __m256i hi = _mm256_shuffle_epi8(highBits, high);
-    if (!_mm256_testz_si256(lo, hi)) break;
-    const __m256i isSlash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
-    const __m256i values =
-        _mm256_add_epi8(in, _mm256_shuffle_epi8(offsets, _mm256_add_epi8(isSlash, high)));
-    // aaaaaa bbbbbb -> 12 bits per 16, then 24 bits per 32, high byte first after the shuffle.
-    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack), lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-    out += 24;
+  while (i + 32 <= length) {
+    __m256i others;
+    const __m256i values = standardValues(load256(text + i), &others);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packValues(values));
+    if (_mm256_testz_si256(others, others)) {
+      out += 24;
+      i += 32;
+      continue;
+    }
+    const auto digits = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(others, _mm256_setzero_si256())));
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(~digits));
+    out += first / 4 * 3;
+    i += first / 4 * 4;
+    if (!skipLineBreaks || first % 4 != 0 || !isLineBreak(static_cast<unsigned char>(text[i]))) {
+      break;
+    }
+    while (i < length && isLineBreak(static_cast<unsigned char>(text[i]))) ++i;
   }
   std::size_t tail = 0;
-  i += decodePortable(out, text + i, length - i, &tail);
+  i += decodePortable(out, text + i, length - i, &tail, skipLineBreaks);
   *written = static_cast<std::size_t>(out - start) + tail;
   return i;
 }
 
-#endif  // ZELVORA_BASE64_X86
+ZELVORA_AVX2 void decodeZeroingAvx2(char* out, const char* text, std::size_t length,
+                                    Digits digits) {
+  std::size_t i = 0;
+  for (; i + 32 <= length; i += 32) {
+    const __m256i in = load256(text + i);
+    __m256i values;
+    if (digits == Digits::standard) {
+      __m256i others;
+      values = standardValues(in, &others);
+      values = _mm256_and_si256(values, _mm256_cmpeq_epi8(others, _mm256_setzero_si256()));
+    } else {
+      values = xxValues(in);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packValues(values));
+    out += 24;
+  }
+  decodeZeroingPortable(out, text + i, length - i, digits);
+}
 
-struct Active {
-  std::atomic<Kernel> kernel;
+#endif  // ZELVORA_X86_KERNELS
+
+struct Implementation {
+  std::size_t (*encode)(char* out, const unsigned char* p, std::size_t count, std::size_t readable);
+  std::size_t (*decode)(char* out, const char* text, std::size_t length, std::size_t* written,
+                        bool skipLineBreaks);
+  void (*decodeZeroing)(char* out, const char* text, std::size_t length, Digits digits);
 };
 
-Active& active() {
-  static Active state{Supported(Kernel::avx2) ? Kernel::avx2 : Kernel::portable};
-  return state;
-}
-
-std::size_t encode(Kernel kernel, char* out, const unsigned char* p, std::size_t count,
-                   std::size_t readable) {
-#ifdef ZELVORA_BASE64_X86
-  if (kernel == Kernel::avx2) return encodeAvx2(out, p, count, readable);
+constexpr std::array kImplementations = {
+    Implementation{encodePortable, decodePortable, decodeZeroingPortable},
+#ifdef ZELVORA_X86_KERNELS
+    Implementation{encodeAvx2, decodeAvx2, decodeZeroingAvx2},
 #endif
-  (void)kernel;
-  (void)readable;
-  return encodePortable(out, p, count);
-}
+};
 
-std::size_t decode(Kernel kernel, char* out, const char* text, std::size_t length,
-                   std::size_t* written) {
-#ifdef ZELVORA_BASE64_X86
-  if (kernel == Kernel::avx2) return decodeAvx2(out, text, length, written);
-#endif
-  (void)kernel;
-  return decodePortable(out, text, length, written);
+const Implementation& active() {
+  return kernels::ActiveOf<kernels::Family::base64>(kImplementations);
 }
 
 }  // namespace
 
-bool Supported(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::portable:
-      return true;
-#ifdef ZELVORA_BASE64_X86
-    case Kernel::avx2:
-      return __builtin_cpu_supports("avx2");
-#endif
-    default:
-      return false;
-  }
-}
-
-Kernel UseKernel(Kernel kernel) {
-  return active().kernel.exchange(kernel);
-}
-Kernel ActiveKernel() {
-  return active().kernel.load();
-}
-
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  const Kernel kernel = ActiveKernel();
+  const Implementation& kernel = active();
   char buffer[kEncodeChunk / 3 * 4];
   for (std::size_t i = 0; i < count; i += kEncodeChunk) {
     const std::size_t chunk = std::min(kEncodeChunk, count - i);
-    out.append(buffer, encode(kernel, buffer, data + i, chunk, count - i));
+    out.append(buffer, kernel.encode(buffer, data + i, chunk, count - i));
   }
 }
 
-std::size_t AppendDigitGroups(std::string& out, std::string_view text) {
-  const Kernel kernel = ActiveKernel();
+std::size_t AppendDigitGroups(std::string& out, std::string_view text, bool skipLineBreaks) {
+  const Implementation& kernel = active();
   char buffer[kDecodeChunk / 4 * 3 + kDecodeSlack];
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
     std::size_t written = 0;
-    const std::size_t consumed = decode(kernel, buffer, text.data() + i, chunk, &written);
+    const std::size_t consumed =
+        kernel.decode(buffer, text.data() + i, chunk, &written, skipLineBreaks);
     out.append(buffer, written);
     i += consumed;
-    if (consumed < chunk / 4 * 4 || consumed == 0) break;
+    // Go on only when the kernel stopped for want of characters at the end of a chunk that is
+    // not the text's end.
+    if (consumed == 0 || chunk - consumed >= 4 || i + (chunk - consumed) == text.size()) break;
   }
   return i;
+}
+
+void AppendGroupsReadingOthersAsZero(std::string& out, std::string_view text, Digits digits) {
+  const Implementation& kernel = active();
+  char buffer[kDecodeChunk / 4 * 3 + kDecodeSlack];
+  for (std::size_t i = 0; i < text.size(); i += kDecodeChunk) {
+    const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
+    kernel.decodeZeroing(buffer, text.data() + i, chunk, digits);
+    out.append(buffer, chunk / 4 * 3);
+  }
 }
 
 }  // namespace zelvora::base64

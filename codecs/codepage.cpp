@@ -16,7 +16,7 @@
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
-#include "codecs/text_kernels.h"
+#include "codecs/ascii_kernels.h"
 
 namespace zelvora {
 namespace {
@@ -227,10 +227,10 @@ bool isAscii(unsigned value) {
 }
 
 void appendAscii(std::u16string& result, std::string_view ascii) {
-  text::AppendWidened(result, ascii);
+  ascii::AppendWidened(result, ascii);
 }
 void appendAscii(std::string& result, std::u16string_view ascii) {
-  text::AppendNarrowed(result, ascii);
+  ascii::AppendNarrowed(result, ascii);
 }
 
 // Copies ASCII runs without iconv and hands every other run to `appendRun`. A non-ASCII unit
@@ -243,7 +243,7 @@ Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
   result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t run = text::AsciiRunLength(text.substr(i));
+    const std::size_t run = ascii::AsciiRunLength(text.substr(i));
     appendAscii(result, text.substr(i, run));
     i += run;
     std::size_t end = i;

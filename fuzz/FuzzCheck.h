@@ -1,8 +1,8 @@
 #pragma once
 
 // What every fuzz target shares: a check that stops the run with the failed property (libFuzzer
-// then keeps the input as a crash), and small readers of the parameters a target takes from the
-// front of its input.
+// then keeps the input as a crash), small readers of the parameters a target takes from the
+// front of its input, and the run of one computation under every kernel of a family.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "codecs/kernels.h"
 
 #define FUZZ_CHECK(condition)                                                               \
   do {                                                                                      \
@@ -58,5 +60,26 @@ class Input {
  private:
   std::string_view rest_;
 };
+
+// The result of `run` with the family's portable kernel forced, after checking that every other
+// kernel this CPU runs gives the same.
+template <typename Run>
+auto SameUnderEveryKernel(kernels::Family family, Run run) {
+  decltype(run()) reference;
+  {
+    const kernels::ScopedKernel portable(family, kernels::Kernel::portable);
+    reference = run();
+  }
+  for (const kernels::Kernel kernel : kernels::KernelsOf(family)) {
+    if (kernel == kernels::Kernel::portable || !kernels::Supported(kernel)) continue;
+    const kernels::ScopedKernel forced(family, kernel);
+    if (!(run() == reference)) {
+      std::fprintf(stderr, "kernel %s of family %s differs from the portable kernel\n",
+                   kernels::Name(kernel).data(), kernels::Name(family).data());
+      std::abort();
+    }
+  }
+  return reference;
+}
 
 }  // namespace zelvora::fuzz

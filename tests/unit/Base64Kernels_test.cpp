@@ -1,5 +1,5 @@
 // The Base64 routines with their kernels against the exact steps they replace for whole groups,
-// on random texts (clean, wrapped and malformed), with each kernel this CPU runs.
+// on random texts (clean, wrapped and malformed), with each kernel of the family.
 
 #include <gtest/gtest.h>
 
@@ -9,32 +9,14 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/base64_kernels.h"
+#include "tests/support/EachKernel.h"
 
 namespace zelvora {
 namespace {
 
 constexpr std::string_view kStandardAlphabet = BaseXAlphabet.substr(0, 64);
 
-struct KernelCase {
-  const char* name;
-  base64::Kernel kernel;
-};
-constexpr KernelCase kKernels[] = {
-    {"portable", base64::Kernel::portable},
-    {"avx2", base64::Kernel::avx2},
-};
-
-// Runs the body once with each supported kernel active, then restores the active one.
-template <typename Body>
-void withEachKernel(Body body) {
-  for (const KernelCase& c : kKernels) {
-    SCOPED_TRACE(c.name);
-    if (!base64::Supported(c.kernel)) continue;
-    const base64::Kernel previous = base64::UseKernel(c.kernel);
-    body();
-    base64::UseKernel(previous);
-  }
-}
+class Base64Kernels : public EachKernel<kernels::Family::base64> {};
 
 // Lengths around the kernels' steps (24 bytes, 32 digits) and buffers (3072 bytes, 4096
 // digits), and random ones.
@@ -48,22 +30,19 @@ std::vector<std::size_t> lengths(std::mt19937& random) {
   return result;
 }
 
-TEST(Base64Kernels, EncodersGiveTheExactText) {
+TEST_P(Base64Kernels, EncodersGiveTheExactText) {
   std::mt19937 random(4648);
   const std::vector<std::size_t> sizes = lengths(random);
-  withEachKernel([&] {
-    for (const std::size_t n : sizes) {
-      std::string text(n, '\0');
-      for (char& c : text) c = static_cast<char>(random());
-      const std::string expected = base64::ExactBase64Encode(text);
-      ASSERT_EQ(Base64Encode(text), expected) << "length " << n;
-      ASSERT_EQ(MimeEncode(text), CustomBase64Encode(text, kStandardAlphabet, true, 4, '='))
-          << "length " << n;
-      const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-      ASSERT_EQ(RawBase64Encode(bytes, n), base64::ExactRawBase64Encode(bytes, n))
-          << "length " << n;
-    }
-  });
+  for (const std::size_t n : sizes) {
+    std::string text(n, '\0');
+    for (char& c : text) c = static_cast<char>(random());
+    const std::string expected = base64::ExactBase64Encode(text);
+    ASSERT_EQ(Base64Encode(text), expected) << "length " << n;
+    ASSERT_EQ(MimeEncode(text), CustomBase64Encode(text, kStandardAlphabet, true, 4, '='))
+        << "length " << n;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    ASSERT_EQ(RawBase64Encode(bytes, n), base64::ExactRawBase64Encode(bytes, n)) << "length " << n;
+  }
 }
 
 // Texts for the decoders: the digits of random bytes, then spoilt by one of the ways below.
@@ -114,40 +93,38 @@ std::string spoil(std::string digits, const Spoiling& s, std::mt19937& random) {
   return digits;
 }
 
-TEST(Base64Kernels, DecodersGiveTheExactBytes) {
+TEST_P(Base64Kernels, DecodersGiveTheExactBytes) {
   std::mt19937 random(2045);
   const std::vector<std::size_t> sizes = lengths(random);
-  withEachKernel([&] {
-    for (const Spoiling& s : kSpoilings) {
-      SCOPED_TRACE(s.name);
-      for (const std::size_t n : sizes) {
-        std::string bytes(n, '\0');
-        for (char& c : bytes) c = static_cast<char>(random());
-        const std::string text = spoil(Base64Encode(bytes), s, random);
-        ASSERT_EQ(Base64Decode(text), base64::ExactBase64Decode(text)) << "text " << text;
-        ASSERT_EQ(MimeDecode(text), base64::ExactMimeDecode(text)) << "text " << text;
-        for (const std::size_t count : {text.size(), text.size() / 2, text.size() + 1}) {
-          ASSERT_EQ(RawBase64Decode(text, count), base64::ExactRawBase64Decode(text, count))
-              << "text " << text << ", count " << count;
-        }
+  for (const Spoiling& s : kSpoilings) {
+    SCOPED_TRACE(s.name);
+    for (const std::size_t n : sizes) {
+      std::string bytes(n, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      const std::string text = spoil(Base64Encode(bytes), s, random);
+      ASSERT_EQ(Base64Decode(text), base64::ExactBase64Decode(text)) << "text " << text;
+      ASSERT_EQ(MimeDecode(text), base64::ExactMimeDecode(text)) << "text " << text;
+      for (const std::size_t count : {text.size(), text.size() / 2, text.size() + 1}) {
+        ASSERT_EQ(RawBase64Decode(text, count), base64::ExactRawBase64Decode(text, count))
+            << "text " << text << ", count " << count;
       }
     }
-  });
+  }
 }
 
 // Clean text decodes to the bytes it was made from, through the kernels.
-TEST(Base64Kernels, CleanTextRoundTrips) {
+TEST_P(Base64Kernels, CleanTextRoundTrips) {
   std::mt19937 random(1521);
-  withEachKernel([&] {
-    for (std::size_t n : {0, 1, 2, 3, 24, 25, 3072, 5000, 100000}) {
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
-      const std::string text = Base64Encode(bytes);
-      EXPECT_EQ(Base64Decode(text), bytes) << "length " << n;
-      EXPECT_EQ(MimeDecode(text), bytes) << "length " << n;
-    }
-  });
+  for (std::size_t n : {0, 1, 2, 3, 24, 25, 3072, 5000, 100000}) {
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    const std::string text = Base64Encode(bytes);
+    EXPECT_EQ(Base64Decode(text), bytes) << "length " << n;
+    EXPECT_EQ(MimeDecode(text), bytes) << "length " << n;
+  }
 }
+
+ZELVORA_EACH_KERNEL(Base64Kernels);
 
 }  // namespace
 }  // namespace zelvora

@@ -1,5 +1,5 @@
-// Every CRC-32 kernel this CPU runs against a bit-at-a-time reference, and CRC32OfText with the
-// portable kernel forced.
+// Every CRC-32 kernel against a bit-at-a-time reference, through the kernel and through
+// CRC32OfText.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "ciphers/CRC32.h"
 #include "ciphers/crc32_kernels.h"
+#include "tests/support/EachKernel.h"
 
 namespace zelvora {
 namespace {
@@ -23,17 +24,7 @@ std::uint32_t bitwiseRegister(std::uint32_t crc, const unsigned char* data, std:
   return crc;
 }
 
-struct KernelCase {
-  const char* name;
-  crc32::Kernel kernel;
-};
-constexpr KernelCase kKernels[] = {
-    {"portable", crc32::Kernel::portable},
-    {"pclmul", crc32::Kernel::pclmul},
-    {"vpclmul", crc32::Kernel::vpclmul},
-};
-
-class CRC32Kernels : public ::testing::Test {
+class CRC32Kernels : public EachKernel<kernels::Family::crc32> {
  protected:
   // Random bytes with room for every length and start offset below.
   CRC32Kernels() : buffer_(5000 + 64) {
@@ -45,7 +36,7 @@ class CRC32Kernels : public ::testing::Test {
 
 // Lengths 0 to 5000 around every block and loop boundary of the kernels, and random ones, each
 // from an unaligned start and from a register other than the initial one.
-TEST_F(CRC32Kernels, AgreeWithTheBitwiseReference) {
+TEST_P(CRC32Kernels, AgreeWithTheBitwiseReference) {
   std::mt19937 random(1);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
@@ -53,53 +44,34 @@ TEST_F(CRC32Kernels, AgreeWithTheBitwiseReference) {
     lengths.push_back(n);
   }
   for (int k = 0; k < 300; ++k) lengths.push_back(random() % 5001);
-  for (const KernelCase& c : kKernels) {
-    SCOPED_TRACE(c.name);
-    if (!crc32::Supported(c.kernel)) {
-      std::printf("kernel %s is not supported on this CPU\n", c.name);
-      continue;
-    }
-    for (const std::size_t length : lengths) {
-      const std::size_t offset = random() % 64;
-      const std::uint32_t start =
-          (length % 3 == 0) ? 0xFFFFFFFF : static_cast<std::uint32_t>(random());
-      const unsigned char* data = buffer_.data() + offset;
-      ASSERT_EQ(crc32::UpdateWith(c.kernel, start, data, length),
-                bitwiseRegister(start, data, length))
-          << "length " << length << ", offset " << offset;
-    }
+  for (const std::size_t length : lengths) {
+    const std::size_t offset = random() % 64;
+    const std::uint32_t start =
+        (length % 3 == 0) ? 0xFFFFFFFF : static_cast<std::uint32_t>(random());
+    const unsigned char* data = buffer_.data() + offset;
+    ASSERT_EQ(crc32::Update(start, data, length), bitwiseRegister(start, data, length))
+        << "length " << length << ", offset " << offset;
   }
 }
 
 // A text fed in two pieces gives the register of the whole text.
-TEST_F(CRC32Kernels, PiecesChain) {
+TEST_P(CRC32Kernels, PiecesChain) {
   const std::uint32_t whole = bitwiseRegister(0xFFFFFFFF, buffer_.data(), 5000);
-  for (const KernelCase& c : kKernels) {
-    SCOPED_TRACE(c.name);
-    if (!crc32::Supported(c.kernel)) continue;
-    for (std::size_t cut : {0, 1, 17, 255, 256, 4999, 5000}) {
-      const std::uint32_t first = crc32::UpdateWith(c.kernel, 0xFFFFFFFF, buffer_.data(), cut);
-      EXPECT_EQ(crc32::UpdateWith(c.kernel, first, buffer_.data() + cut, 5000 - cut), whole)
-          << "cut at " << cut;
-    }
+  for (std::size_t cut : {0, 1, 17, 255, 256, 4999, 5000}) {
+    const std::uint32_t first = crc32::Update(0xFFFFFFFF, buffer_.data(), cut);
+    EXPECT_EQ(crc32::Update(first, buffer_.data() + cut, 5000 - cut), whole) << "cut at " << cut;
   }
 }
 
-// The dispatch picks the widest kernel the CPU runs, and CRC32OfText follows a forced choice.
-TEST_F(CRC32Kernels, DispatchAndForcedPortablePath) {
-  const crc32::Kernel best = crc32::Supported(crc32::Kernel::vpclmul)  ? crc32::Kernel::vpclmul
-                             : crc32::Supported(crc32::Kernel::pclmul) ? crc32::Kernel::pclmul
-                                                                       : crc32::Kernel::portable;
-  EXPECT_EQ(crc32::ActiveKernel(), best);
+// CRC32OfText is the complemented register of the forced kernel.
+TEST_P(CRC32Kernels, CRC32OfTextFollowsTheForcedKernel) {
   const std::string text(reinterpret_cast<const char*>(buffer_.data()), 5000);
   const std::uint32_t expected = bitwiseRegister(0xFFFFFFFF, buffer_.data(), 5000) ^ 0xFFFFFFFF;
-  const crc32::Kernel previous = crc32::UseKernel(crc32::Kernel::portable);
-  EXPECT_EQ(crc32::ActiveKernel(), crc32::Kernel::portable);
   EXPECT_EQ(CRC32OfText(text), expected);
   EXPECT_EQ(CRC32OfText("123456789"), 0xCBF43926u);
-  crc32::UseKernel(previous);
-  EXPECT_EQ(CRC32OfText(text), expected);
 }
+
+ZELVORA_EACH_KERNEL(CRC32Kernels);
 
 }  // namespace
 }  // namespace zelvora

@@ -1,6 +1,6 @@
 // The block-at-a-time paths of URL decoding and the UTF-8 and code-page conversions, against
 // plain loops written from the definitions, on random texts of every length up to 300 starting
-// at every offset of a 16-byte step, with each kernel this CPU runs.
+// at every offset of a 16-byte step, with each kernel of their families.
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -13,11 +13,13 @@
 
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/text_kernels.h"
-#include "tests/support/EachTextKernel.h"
+#include "tests/support/EachKernel.h"
 
 namespace zelvora {
 namespace {
+
+class UrlKernels : public EachKernel<kernels::Family::url> {};
+class AsciiKernels : public EachKernel<kernels::Family::ascii> {};
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -66,29 +68,26 @@ char urlCharacter(std::mt19937& random) {
   return random() % 4 == 0 ? static_cast<char>(random()) : kPool[random() % kPool.size()];
 }
 
-TEST(FastPaths, UrlDecodeOfMalformedAndWellFormedText) {
+TEST_P(UrlKernels, UrlDecodeOfMalformedAndWellFormedText) {
   std::mt19937 random(7);
-  withEachKernel([&] {
-    auto check = [](std::string_view text) {
-      ASSERT_EQ(URLDecode(text), plainUrlDecode(text))
-          << "text " << ::testing::PrintToString(std::string(text));
-    };
-    // Malformed text, and well-formed escapes of random bytes cut anywhere.
-    overSlices(drawn(random, 316, urlCharacter), check);
-    overSlices(URLEncode(drawn(random, 316, [](std::mt19937& r) { return char(r()); })), check);
-    for (int round = 0; round < 20; ++round) {
-      std::string bytes(random() % 6000, '\0');
-      for (char& c : bytes)
-        c = static_cast<char>(random() % 3 == 0 ? random() : 'a' + random() % 3);
-      const std::string encoded = URLEncode(bytes);
-      ASSERT_EQ(URLDecode(encoded), bytes);
-      std::string noisy = encoded;
-      for (char& c : noisy) {
-        if (random() % 50 == 0) c = urlCharacter(random);
-      }
-      ASSERT_EQ(URLDecode(noisy), plainUrlDecode(noisy));
+  auto check = [](std::string_view text) {
+    ASSERT_EQ(URLDecode(text), plainUrlDecode(text))
+        << "text " << ::testing::PrintToString(std::string(text));
+  };
+  // Malformed text, and well-formed escapes of random bytes cut anywhere.
+  overSlices(drawn(random, 316, urlCharacter), check);
+  overSlices(URLEncode(drawn(random, 316, [](std::mt19937& r) { return char(r()); })), check);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes(random() % 6000, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 3 == 0 ? random() : 'a' + random() % 3);
+    const std::string encoded = URLEncode(bytes);
+    ASSERT_EQ(URLDecode(encoded), bytes);
+    std::string noisy = encoded;
+    for (char& c : noisy) {
+      if (random() % 50 == 0) c = urlCharacter(random);
     }
-  });
+    ASSERT_EQ(URLDecode(noisy), plainUrlDecode(noisy));
+  }
 }
 
 // The whole text through one iconv call, for text that is valid in the code page.
@@ -114,7 +113,7 @@ std::string bytesOf(const std::u16string& units) {
 // trail 0xA1-0xFE) and of the extended rows whose trail bytes are ASCII letters (lead 0x81-0xA0,
 // trail 0x41-0x5A), each remembered answer reused across the slices. Slices that would cut a
 // character are skipped.
-TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
+TEST_P(AsciiKernels, CodePageRunsPutTogetherAgreeWithIconv) {
   std::mt19937 random(949);
   std::string text;
   std::vector<bool> starts;  // whether a character starts at each byte
@@ -133,19 +132,17 @@ TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
       text += static_cast<char>(0x20 + random() % 95);
     }
   }
-  withEachKernel([&] {
-    for (std::size_t start = 0; start < 16; ++start) {
-      for (std::size_t n = 0; n <= 300; ++n) {
-        if (!starts[start] || (start + n < starts.size() && !starts[start + n])) continue;
-        const std::string_view slice = std::string_view(text).substr(start, n);
-        const std::string units = plainIconv("UTF-16LE", "CP949", slice);
-        ASSERT_EQ(bytesOf(CodePageToUtf16(slice)), units) << "start " << start << " length " << n;
-        std::u16string unitText(units.size() / 2, u'\0');
-        std::memcpy(unitText.data(), units.data(), units.size());
-        ASSERT_EQ(Utf16ToCodePage(unitText), slice) << "start " << start << " length " << n;
-      }
+  for (std::size_t start = 0; start < 16; ++start) {
+    for (std::size_t n = 0; n <= 300; ++n) {
+      if (!starts[start] || (start + n < starts.size() && !starts[start + n])) continue;
+      const std::string_view slice = std::string_view(text).substr(start, n);
+      const std::string units = plainIconv("UTF-16LE", "CP949", slice);
+      ASSERT_EQ(bytesOf(CodePageToUtf16(slice)), units) << "start " << start << " length " << n;
+      std::u16string unitText(units.size() / 2, u'\0');
+      std::memcpy(unitText.data(), units.data(), units.size());
+      ASSERT_EQ(Utf16ToCodePage(unitText), slice) << "start " << start << " length " << n;
     }
-  });
+  }
 }
 
 // Each unit on its own as one, two or three bytes.
@@ -195,28 +192,29 @@ std::optional<std::u16string> plainUnits(std::string_view bytes) {
 
 // Mostly ASCII with bytes of every kind between: through both UTF-8 conversions, against the
 // plain loops over the units of the code-page layer.
-TEST(FastPaths, Utf8ConversionsAgreeWithPlainLoops) {
+TEST_P(AsciiKernels, Utf8ConversionsAgreeWithPlainLoops) {
   std::mt19937 random(8);
   auto mostlyAscii = [](std::mt19937& r) {
     return r() % 3 == 0 ? static_cast<char>(r()) : static_cast<char>(0x20 + r() % 95);
   };
   const std::string codePageText = drawn(random, 316, mostlyAscii);
   const std::string utf8 = plainUtf8(CodePageToUtf16(codePageText));
-  withEachKernel([&] {
-    overSlices(codePageText, [](std::string_view text) {
-      ASSERT_EQ(CodePageToUtf8(text), plainUtf8(CodePageToUtf16(text)));
-    });
-    // Cut anywhere, the well-formed UTF-8 becomes malformed at some ends.
-    overSlices(utf8, [](std::string_view bytes) {
-      const std::optional<std::u16string> units = plainUnits(bytes);
-      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
-    });
-    overSlices(codePageText, [](std::string_view bytes) {
-      const std::optional<std::u16string> units = plainUnits(bytes);
-      ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
-    });
+  overSlices(codePageText, [](std::string_view text) {
+    ASSERT_EQ(CodePageToUtf8(text), plainUtf8(CodePageToUtf16(text)));
+  });
+  // Cut anywhere, the well-formed UTF-8 becomes malformed at some ends.
+  overSlices(utf8, [](std::string_view bytes) {
+    const std::optional<std::u16string> units = plainUnits(bytes);
+    ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
+  });
+  overSlices(codePageText, [](std::string_view bytes) {
+    const std::optional<std::u16string> units = plainUnits(bytes);
+    ASSERT_EQ(Utf8ToCodePage(bytes), units ? Utf16ToCodePage(*units) : std::string());
   });
 }
+
+ZELVORA_EACH_KERNEL(UrlKernels);
+ZELVORA_EACH_KERNEL(AsciiKernels);
 
 }  // namespace
 }  // namespace zelvora

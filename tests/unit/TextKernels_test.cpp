@@ -1,5 +1,5 @@
 // The digit and ASCII kernels behind BytesToHex, Base16Encode and the code-page layer, with each
-// kernel this CPU runs, against plain loops written from the definitions.
+// kernel of their families, against plain loops written from the definitions.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,14 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/text_kernels.h"
-#include "tests/support/EachTextKernel.h"
+#include "codecs/ascii_kernels.h"
+#include "tests/support/EachKernel.h"
 
 namespace zelvora {
 namespace {
+
+class HexKernels : public EachKernel<kernels::Family::hex> {};
+class AsciiKernels : public EachKernel<kernels::Family::ascii> {};
 
 std::string twoDigits(std::string_view bytes, std::string_view digits) {
   std::string out;
@@ -34,43 +37,42 @@ std::vector<std::size_t> lengths() {
   return result;
 }
 
-TEST(TextKernels, DigitsOfEveryByte) {
+TEST_P(HexKernels, DigitsOfEveryByte) {
   std::mt19937 random(16);
-  withEachKernel([&] {
-    for (const std::size_t n : lengths()) {
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
-      ASSERT_EQ(BytesToHex(bytes), twoDigits(bytes, "0123456789ABCDEF")) << "length " << n;
-      ASSERT_EQ(Base16Encode(bytes), twoDigits(bytes, "ABCDEFGHIJKLMNOP")) << "length " << n;
-    }
-  });
+  for (const std::size_t n : lengths()) {
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    ASSERT_EQ(BytesToHex(bytes), twoDigits(bytes, "0123456789ABCDEF")) << "length " << n;
+    ASSERT_EQ(Base16Encode(bytes), twoDigits(bytes, "ABCDEFGHIJKLMNOP")) << "length " << n;
+  }
 }
 
 // Printable ASCII with the two bytes of one Hangul syllable (가, B0 A1) at each offset from 0 to
 // 40, so a run ends at every position within a 16-byte step, and a text of ASCII alone.
-TEST(TextKernels, AsciiRunsAndTheCodePageLayer) {
+TEST_P(AsciiKernels, AsciiRunsAndTheCodePageLayer) {
   std::mt19937 random(949);
-  withEachKernel([&] {
-    for (std::size_t at = 0; at <= 48; ++at) {
-      std::string text(48, 'a');
-      for (char& c : text) c = static_cast<char>(0x20 + random() % 95);
-      std::u16string expected(text.begin(), text.end());
-      if (at < 48) {
-        text.replace(at, 2, "\xB0\xA1");
-        text.resize(48);
-        expected.assign(text.begin(), text.end());
-        expected.replace(at, std::min<std::size_t>(2, 48 - at), at + 1 < 48 ? u"\uAC00" : u"");
-      }
-      SCOPED_TRACE(at);
-      EXPECT_EQ(text::AsciiRunLength(text), at);
-      if (at + 1 >= 48) continue;  // a lone lead byte at the end: the layer's own business
-      const std::u16string converted = CodePageToUtf16(text);
-      EXPECT_EQ(converted, expected);
-      EXPECT_EQ(text::AsciiRunLength(std::u16string_view(converted)), at);
-      EXPECT_EQ(Utf16ToCodePage(converted), text);
+  for (std::size_t at = 0; at <= 48; ++at) {
+    std::string text(48, 'a');
+    for (char& c : text) c = static_cast<char>(0x20 + random() % 95);
+    std::u16string expected(text.begin(), text.end());
+    if (at < 48) {
+      text.replace(at, 2, "\xB0\xA1");
+      text.resize(48);
+      expected.assign(text.begin(), text.end());
+      expected.replace(at, std::min<std::size_t>(2, 48 - at), at + 1 < 48 ? u"\uAC00" : u"");
     }
-  });
+    SCOPED_TRACE(at);
+    EXPECT_EQ(ascii::AsciiRunLength(text), at);
+    if (at + 1 >= 48) continue;  // a lone lead byte at the end: the layer's own business
+    const std::u16string converted = CodePageToUtf16(text);
+    EXPECT_EQ(converted, expected);
+    EXPECT_EQ(ascii::AsciiRunLength(std::u16string_view(converted)), at);
+    EXPECT_EQ(Utf16ToCodePage(converted), text);
+  }
 }
+
+ZELVORA_EACH_KERNEL(HexKernels);
+ZELVORA_EACH_KERNEL(AsciiKernels);
 
 }  // namespace
 }  // namespace zelvora

@@ -1,0 +1,148 @@
+#pragma once
+
+// The kernel registry (internal to the codecs and ciphers libraries, their tests and the
+// benchmark). A family is a set of routines that share one choice of implementation; each of its
+// kernels is named after the instructions it needs. When the program starts, every family runs
+// the best kernel this CPU supports; Use forces another. The routines' exact steps, kept beside
+// each family, are the reference every kernel is tested and fuzzed against.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#if defined(__x86_64__)
+#define ZELVORA_X86_KERNELS 1
+#endif
+
+namespace zelvora::kernels {
+
+enum class Kernel : unsigned char {
+  portable,  // plain C++ and tables; any CPU
+  sse2,      // 16 bytes per step (x86-64, which always has SSE2)
+  ssse3,     // sse2 and byte shuffles (x86-64 with SSSE3)
+  avx2,      // 32 bytes per step (x86-64 with AVX2)
+  pclmul,    // carry-less multiplication on 128 bits (x86-64 with PCLMULQDQ and SSE4.1)
+  vpclmul,   // carry-less multiplication on 256 bits (x86-64 with VPCLMULQDQ and AVX2)
+};
+
+enum class Family : unsigned char {
+  base64,  // Base64 groups: standard digits, the XX digits, the MIME reading
+  hex,     // two digits per byte: hexadecimal text and Base16, both ways
+  ascii,   // ASCII runs of the code-page layer and the UTF-8 conversions
+  checks,  // the digit checks and the removal of spaces
+  url,     // URL percent-decoding
+  base32,  // Base32 groups both ways
+  base8,   // Base8 groups both ways
+  xorKey,  // the key stream of the XOR decipher
+  crc32,   // CRC-32 register updates
+};
+inline constexpr std::size_t kFamilyCount = 9;
+
+inline constexpr Family kFamilies[kFamilyCount] = {
+    Family::base64, Family::hex,   Family::ascii,  Family::checks, Family::url,
+    Family::base32, Family::base8, Family::xorKey, Family::crc32,
+};
+
+namespace detail {
+using enum Kernel;
+#ifdef ZELVORA_X86_KERNELS
+inline constexpr Kernel kBase64[] = {portable, avx2};
+inline constexpr Kernel kHex[] = {portable, sse2, avx2};
+inline constexpr Kernel kAscii[] = {portable, sse2};
+inline constexpr Kernel kChecks[] = {portable, avx2};
+inline constexpr Kernel kUrl[] = {portable, sse2, ssse3};
+inline constexpr Kernel kBase32[] = {portable, avx2};
+inline constexpr Kernel kBase8[] = {portable, avx2};
+inline constexpr Kernel kXorKey[] = {portable, avx2};
+inline constexpr Kernel kCrc32[] = {portable, pclmul, vpclmul};
+#else
+inline constexpr Kernel kBase64[] = {portable};
+inline constexpr Kernel kHex[] = {portable};
+inline constexpr Kernel kAscii[] = {portable};
+inline constexpr Kernel kChecks[] = {portable};
+inline constexpr Kernel kUrl[] = {portable};
+inline constexpr Kernel kBase32[] = {portable};
+inline constexpr Kernel kBase8[] = {portable};
+inline constexpr Kernel kXorKey[] = {portable};
+inline constexpr Kernel kCrc32[] = {portable};
+#endif
+}  // namespace detail
+
+// The family's kernels: portable first, each preferred over those before it.
+constexpr std::span<const Kernel> KernelsOf(Family family) {
+  switch (family) {
+    case Family::base64:
+      return detail::kBase64;
+    case Family::hex:
+      return detail::kHex;
+    case Family::ascii:
+      return detail::kAscii;
+    case Family::checks:
+      return detail::kChecks;
+    case Family::url:
+      return detail::kUrl;
+    case Family::base32:
+      return detail::kBase32;
+    case Family::base8:
+      return detail::kBase8;
+    case Family::xorKey:
+      return detail::kXorKey;
+    case Family::crc32:
+      return detail::kCrc32;
+  }
+  return detail::kBase64;
+}
+
+std::string_view Name(Family family);
+std::string_view Name(Kernel kernel);
+// What the kernel needs of the CPU, in words ("x86-64 with AVX2").
+std::string_view Requirement(Kernel kernel);
+
+// True when this build has the kernel and this CPU runs it.
+bool Supported(Kernel kernel);
+
+// The last kernel of the family's list that this CPU supports.
+Kernel Best(Family family);
+
+Kernel Active(Family family);
+
+// Makes the kernel the family's active one, for every thread. Returns false and changes nothing
+// when the family has no such kernel or this CPU lacks what it needs.
+bool Use(Family family, Kernel kernel);
+
+// Forces kernels by name: "portable" or "avx2" (every family that has that kernel), or
+// "base64=portable", and several of these separated by commas. Returns false and changes nothing
+// when a name is unknown or a kernel unsupported.
+bool UseNamed(std::string_view choice);
+
+// Forces a kernel for the lifetime of the scope, then restores the one that was active.
+class ScopedKernel {
+ public:
+  ScopedKernel(Family family, Kernel kernel)
+      : family_(family), previous_(Active(family)), forced_(Use(family, kernel)) {}
+  ~ScopedKernel() { Use(family_, previous_); }
+  ScopedKernel(const ScopedKernel&) = delete;
+  ScopedKernel& operator=(const ScopedKernel&) = delete;
+  bool forced() const { return forced_; }
+
+ private:
+  Family family_;
+  Kernel previous_;
+  bool forced_;
+};
+
+namespace detail {
+std::atomic<unsigned char>& activeIndex(Family family);
+}
+
+// The implementation of the active kernel, from a family's table of implementations: one per
+// kernel of KernelsOf(family), in that order.
+template <Family family, typename Implementation, std::size_t N>
+const Implementation& ActiveOf(const std::array<Implementation, N>& implementations) {
+  static_assert(N == KernelsOf(family).size(), "one implementation per kernel of the family");
+  return implementations[detail::activeIndex(family).load(std::memory_order_relaxed)];
+}
+
+}  // namespace zelvora::kernels
