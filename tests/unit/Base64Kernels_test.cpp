@@ -51,12 +51,16 @@ struct Spoiling {
   const char* name;
   const char* characters;  // what is sprinkled in; empty: nothing
   int oneIn;               // on average one character in this many is replaced
-  std::size_t wrapAt;      // a CR LF after this many characters; 0: none
+  std::size_t wrapAt;      // a line break after this many characters; 0: none
+  const char* lineBreak = "\r\n";
 };
 const Spoiling kSpoilings[] = {
     {"clean", "", 0, 0},
     {"wrapped at 76", "", 0, 76},
     {"wrapped at 10", "", 0, 10},
+    {"wrapped at 4", "", 0, 4},
+    {"wrapped at 32 by LF", "", 0, 32, "\n"},
+    {"wrapped at 76 by blank lines", "", 0, 76, "\r\n\r\n\n\r"},
     {"spaces", " ", 200, 0},
     {"pads inside", "=", 150, 0},
     {"line breaks inside groups", "\r\n", 300, 0},
@@ -75,7 +79,7 @@ std::string spoil(std::string digits, const Spoiling& s, std::mt19937& random) {
     std::string wrapped;
     for (std::size_t i = 0; i < digits.size(); i += s.wrapAt) {
       wrapped += digits.substr(i, s.wrapAt);
-      wrapped += "\r\n";
+      wrapped += s.lineBreak;
     }
     digits = wrapped;
   }
@@ -104,6 +108,7 @@ TEST_P(Base64Kernels, DecodersGiveTheExactBytes) {
       const std::string text = spoil(Base64Encode(bytes), s, random);
       ASSERT_EQ(Base64Decode(text), base64::ExactBase64Decode(text)) << "text " << text;
       ASSERT_EQ(MimeDecode(text), base64::ExactMimeDecode(text)) << "text " << text;
+      ASSERT_EQ(XXDecode(text), base64::ExactXXDecode(text)) << "text " << text;
       for (const std::size_t count : {text.size(), text.size() / 2, text.size() + 1}) {
         ASSERT_EQ(RawBase64Decode(text, count), base64::ExactRawBase64Decode(text, count))
             << "text " << text << ", count " << count;
