@@ -318,7 +318,7 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return Base16Decode(in); })},
                 {"modp_b16", f(modpB16Decode), f(modpB16Encode)}},
                kAllKinds,
-               {kernels::Family::hex}});
+               {kernels::Family::hex, kernels::Family::checks}});
   r.push_back({"Base8Encode",
                {},
                {{"ours", f([](std::string_view in) { return Base8Encode(in); })}},
@@ -369,6 +369,35 @@ std::vector<Routine> makeRoutines() {
                {Kind::random},
                {},
                1024});
+
+  // The checks of the decode commands and the removal of spaces, on text they accept.
+  auto yesNo = [](bool accepted) { return std::string(accepted ? "1" : "0"); };
+  r.push_back({"IsBaseXText 64",
+               base64,
+               {{"ours", f([=](std::string_view in) { return yesNo(IsBaseXText(in, 64)); })}},
+               kAllKinds,
+               {kernels::Family::checks}});
+  r.push_back({"IsBaseXText 16",
+               f([](std::string_view raw) { return Base16Encode(raw); }),
+               {{"ours", f([=](std::string_view in) { return yesNo(IsBaseXText(in, 16)); })}},
+               kAllKinds,
+               {kernels::Family::checks}});
+  r.push_back({"IsRadixText 10",
+               f(decimalDigits),
+               {{"ours", f([=](std::string_view in) { return yesNo(IsRadixText(in, 10)); })}},
+               kAllKinds,
+               {kernels::Family::checks}});
+  r.push_back({"RemoveSpaces",
+               base64,
+               {{"ours", f([](std::string_view in) { return RemoveSpaces(in); })}},
+               kAllKinds,
+               {kernels::Family::checks}});
+  // Printable text: a space in every 95 bytes or so.
+  r.push_back({"RemoveSpaces text",
+               {},
+               {{"ours", f([](std::string_view in) { return RemoveSpaces(in); })}},
+               {Kind::text},
+               {kernels::Family::checks}});
 
   // Checksums and ciphers
   r.push_back({"CRC32OfText",

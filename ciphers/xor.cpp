@@ -12,18 +12,6 @@
 namespace zelvora {
 namespace {
 
-// Value 0-15 of each hex digit, either case; 255 for every other byte.
-constexpr std::array<unsigned char, 256> kHexValue = [] {
-  std::array<unsigned char, 256> table{};
-  table.fill(255);
-  for (int c = 0; c < 256; ++c) {
-    if (HexDigitValue(static_cast<unsigned char>(c)) >= 0) {
-      table[c] = static_cast<unsigned char>(HexDigitValue(static_cast<unsigned char>(c)));
-    }
-  }
-  return table;
-}();
-
 // The key stream is a 16-bit state whose high byte is XORed into each text byte; after each byte
 // the state becomes ((s + cipher byte) * kMultiplier + kAddend) mod 65536. Without the feedback
 // term this is a linear congruential generator modulo 2^16, and these constants give it its full
@@ -65,16 +53,13 @@ std::string BytesToHex(std::string_view bytes) {
   return text;
 }
 
+// The kernel takes the pairs up to the first that is no hexadecimal number; the exact steps
+// raise the error for it.
 std::string HexToBytes(std::string_view text) {
-  std::string bytes(text.size() / 2, '\0');
-  for (std::size_t k = 0; k < bytes.size(); ++k) {
-    const unsigned char high = kHexValue[static_cast<unsigned char>(text[2 * k])];
-    const unsigned char low = kHexValue[static_cast<unsigned char>(text[2 * k + 1])];
-    if (high == 255 || low == 255) {
-      throw Error("'$" + std::string(text.substr(2 * k, 2)) + "' is not a valid integer value");
-    }
-    bytes[k] = static_cast<char>(high << 4 | low);
-  }
+  std::string bytes;
+  bytes.reserve(text.size() / 2);
+  const std::size_t pairs = hex::AppendHexBytes(bytes, text);
+  if (pairs < text.size() / 2) bytes += hex::ExactHexToBytes(text.substr(2 * pairs));
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/check_kernels.h"
 #include "codecs/hex_kernels.h"
 
 namespace zelvora {
@@ -31,12 +32,11 @@ std::string Base16Encode(std::string_view text) {
 }
 
 std::string Base16Decode(std::string_view text) {
-  const std::string digits = RemoveSpaces(text);
+  std::string storage;
+  const std::string_view digits = checks::WithoutSpaces(text, storage);
   std::string result;
   result.reserve(digits.size() / 2);
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    result += static_cast<char>((valueAt(digits, i) & 0x0F) << 4 | (valueAt(digits, i + 1) & 0x0F));
-  }
+  hex::AppendBase16Bytes(result, digits);
   return result;
 }
 

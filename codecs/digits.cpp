@@ -3,14 +3,43 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/check_kernels.h"
 
 namespace zelvora {
+namespace {
+
+// kBaseXSets[b]: the space, "=" and the first b characters of BaseXAlphabet (b up to 65, where
+// the alphabet ends).
+constexpr std::array<checks::ByteSet, 66> kBaseXSets = [] {
+  std::array<checks::ByteSet, 66> sets{};
+  for (std::size_t base = 0; base < sets.size(); ++base) {
+    sets[base].add(' ');
+    sets[base].add('=');
+    for (std::size_t i = 0; i < base; ++i) {
+      sets[base].add(static_cast<unsigned char>(BaseXAlphabet[i]));
+    }
+  }
+  return sets;
+}();
+
+// kRadixSets[r]: the space and the first r characters of RadixDigits (r up to 16).
+constexpr std::array<checks::ByteSet, 17> kRadixSets = [] {
+  std::array<checks::ByteSet, 17> sets{};
+  for (std::size_t radix = 0; radix < sets.size(); ++radix) {
+    sets[radix].add(' ');
+    for (std::size_t i = 0; i < radix; ++i) {
+      sets[radix].add(static_cast<unsigned char>(RadixDigits[i]));
+    }
+  }
+  return sets;
+}();
+
+}  // namespace
 
 std::string RemoveSpaces(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  std::copy_if(text.begin(), text.end(), std::back_inserter(result),
-               [](char c) { return c != ' '; });
+  checks::AppendWithoutSpaces(result, text);
   return result;
 }
 
@@ -20,19 +49,13 @@ int AlphabetIndex(unsigned char byte) {
 }
 
 bool IsBaseXText(std::string_view text, int base) {
-  return std::all_of(text.begin(), text.end(), [base](char c) {
-    if (c == ' ' || c == '=') return true;
-    const int index = AlphabetIndex(static_cast<unsigned char>(c));
-    return index >= 0 && index < base;
-  });
+  const int last = static_cast<int>(kBaseXSets.size()) - 1;
+  return checks::AllIn(kBaseXSets[static_cast<std::size_t>(std::clamp(base, 0, last))], text);
 }
 
 bool IsRadixText(std::string_view text, int radix) {
-  return std::all_of(text.begin(), text.end(), [radix](char c) {
-    if (c == ' ') return true;
-    const auto position = RadixDigits.find(c);
-    return position != std::string_view::npos && static_cast<int>(position) < radix;
-  });
+  const int last = static_cast<int>(kRadixSets.size()) - 1;
+  return checks::AllIn(kRadixSets[static_cast<std::size_t>(std::clamp(radix, 0, last))], text);
 }
 
 }  // namespace zelvora

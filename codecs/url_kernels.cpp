@@ -5,9 +5,9 @@
 #include "codecs/url_kernels.h"
 
 #include <array>
-#include <bit>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/byte_packing.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -116,27 +116,6 @@ std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::string& resul
   }
   return i;
 }
-
-// kPackIndexes[keep]: the shuffle that moves the bytes of an 8-byte half whose bits are set in
-// keep to its start, in order; kKeptCounts[keep]: how many there are.
-constexpr std::array<std::array<unsigned char, 8>, 256> kPackIndexes = [] {
-  std::array<std::array<unsigned char, 8>, 256> table{};
-  for (unsigned keep = 0; keep < 256; ++keep) {
-    unsigned k = 0;
-    for (unsigned b = 0; b < 8; ++b) {
-      if ((keep >> b & 1) != 0) table[keep][k++] = static_cast<unsigned char>(b);
-    }
-    for (; k < 8; ++k) table[keep][k] = 0x80;
-  }
-  return table;
-}();
-constexpr std::array<unsigned char, 256> kKeptCounts = [] {
-  std::array<unsigned char, 256> table{};
-  for (unsigned keep = 0; keep < 256; ++keep) {
-    table[keep] = static_cast<unsigned char>(std::popcount(keep));
-  }
-  return table;
-}();
 
 // Decodes 16-byte blocks while 32 bytes remain, and returns the position where the step-by-step
 // decoding goes on. A block whose every "%" starts an escape of two hexadecimal digits (no "%"
