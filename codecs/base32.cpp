@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/base32_kernels.h"
+#include "codecs/check_kernels.h"
 
 namespace zelvora {
 
 // Five bytes b1..b5 as eight 5-bit digits, most significant bit first:
 //   b1: aaaaabbb  b2: bbcccccd  b3: ddddeeee  b4: efffffgg  b5: ggghhhhh
-std::string Base32Encode(std::string_view text) {
+std::string base32::ExactBase32Encode(std::string_view text) {
   auto digit = [](unsigned value) { return BaseXAlphabet[value]; };
   auto byte = [&](std::size_t i) -> unsigned { return static_cast<unsigned char>(text[i]); };
   std::string result;
@@ -52,7 +54,7 @@ std::string Base32Encode(std::string_view text) {
   return result;
 }
 
-std::string Base32Decode(std::string_view text) {
+std::string base32::ExactBase32Decode(std::string_view text) {
   const std::string digits = RemoveSpaces(text);
   std::string result;
   result.reserve(digits.size() / 8 * 5 + 4);
@@ -76,6 +78,30 @@ std::string Base32Decode(std::string_view text) {
     if (isPad(8) || count < 8) continue;
     result += static_cast<char>((x(7) & 7) << 5 | (x(8) & 0x1F));
   }
+  return result;
+}
+
+// Whole groups through the kernel; the final one to four bytes with their pads by the exact
+// steps.
+std::string Base32Encode(std::string_view text) {
+  const std::size_t whole = text.size() / 5 * 5;
+  std::string result;
+  result.reserve((text.size() + 4) / 5 * 8);
+  base32::AppendGroups(result, reinterpret_cast<const unsigned char*>(text.data()), whole);
+  if (whole < text.size()) result += base32::ExactBase32Encode(text.substr(whole));
+  return result;
+}
+
+// Each group of eight decodes on its own: the whole groups through the kernel, a short final
+// group by the exact steps.
+std::string Base32Decode(std::string_view text) {
+  std::string storage;
+  const std::string_view digits = checks::WithoutSpaces(text, storage);
+  const std::size_t whole = digits.size() / 8 * 8;
+  std::string result;
+  result.reserve(whole / 8 * 5 + 4);
+  base32::AppendGroupBytes(result, digits.substr(0, whole));
+  if (whole < digits.size()) result += base32::ExactBase32Decode(digits.substr(whole));
   return result;
 }
 

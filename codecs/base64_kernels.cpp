@@ -14,6 +14,8 @@
 
 #ifdef ZELVORA_X86_KERNELS
 #include <immintrin.h>
+
+#include "codecs/six_bit_avx2.h"
 #endif
 
 namespace zelvora::base64 {
@@ -123,19 +125,11 @@ void decodeZeroingPortable(char* out, const char* text, std::size_t length, Digi
 
 #define ZELVORA_AVX2 __attribute__((target("avx2")))
 
-// 24 bytes in two 128-bit halves of 12; each group of three bytes s0 s1 s2 is spread over a
-// 32-bit lane as s1 s0 s2 s1, from which two multiplications move each six-bit field to a byte
-// of its own (a in byte 0, b in byte 1, c in byte 2, d in byte 3). A digit is its value plus
-// an offset that depends on the range the value lies in: 0-25 "A", 26-51 "a" - 26,
-// 52-61 "0" - 52, 62 "+" - 62, 63 "/" - 63.
+// 24 bytes per step, spread to 32 six-bit values. A digit is its value plus an offset that
+// depends on the range the value lies in: 0-25 "A", 26-51 "a" - 26, 52-61 "0" - 52, 62 "+" - 62,
+// 63 "/" - 63.
 ZELVORA_AVX2 std::size_t encodeAvx2(char* out, const unsigned char* p, std::size_t count,
                                     std::size_t readable) {
-  const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0,
-                                          2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
-  const __m256i maskAC = _mm256_set1_epi32(0x0FC0FC00);
-  const __m256i shiftAC = _mm256_set1_epi32(0x04000040);
-  const __m256i maskBD = _mm256_set1_epi32(0x003F03F0);
-  const __m256i shiftBD = _mm256_set1_epi32(0x01000010);
   const __m256i offsets =
       _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
@@ -143,15 +137,8 @@ ZELVORA_AVX2 std::size_t encodeAvx2(char* out, const unsigned char* p, std::size
                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
   std::size_t i = 0;
   char* const start = out;
-  // The second half reads 16 bytes from p + 12, four past the 24 of the step.
   for (; i + 24 <= count && i + 28 <= readable; i += 24) {
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 12));
-    __m256i in = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    in = _mm256_shuffle_epi8(in, spread);
-    const __m256i ac = _mm256_mulhi_epu16(_mm256_and_si256(in, maskAC), shiftAC);
-    const __m256i bd = _mm256_mullo_epi16(_mm256_and_si256(in, maskBD), shiftBD);
-    const __m256i values = _mm256_or_si256(ac, bd);
+    const __m256i values = six_bit::SpreadValues(p + i);
     // 0 for 0-51, 1-12 for 52-63, then 13 for 0-25: the index of each value's offset.
     __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
     const __m256i belowA = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
@@ -162,18 +149,6 @@ ZELVORA_AVX2 std::size_t encodeAvx2(char* out, const unsigned char* p, std::size
   }
   out += encodePortable(out, p + i, count - i, 0);
   return static_cast<std::size_t>(out - start);
-}
-
-// 32 six-bit values, one per byte, packed into the low 24 bytes: aaaaaa bbbbbb -> 12 bits per
-// 16 by a multiply-add, then 24 bits per 32, high byte first after the shuffle, and the two
-// halves' 12 bytes moved together.
-ZELVORA_AVX2 __m256i packValues(__m256i values) {
-  const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2,
-                                        1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, pack),
-                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
 // The standard digits of 32 characters: each is checked by two table lookups on its high and
@@ -235,7 +210,7 @@ ZELVORA_AVX2 std::size_t decodeAvx2(char* out, const char* text, std::size_t len
   while (i + 32 <= length) {
     __m256i others;
     const __m256i values = standardValues(load256(text + i), &others);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packValues(values));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), six_bit::PackValues(values));
     if (_mm256_testz_si256(others, others)) {
       out += 24;
       i += 32;
@@ -270,7 +245,7 @@ ZELVORA_AVX2 void decodeZeroingAvx2(char* out, const char* text, std::size_t len
     } else {
       values = xxValues(in);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packValues(values));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), six_bit::PackValues(values));
     out += 24;
   }
   decodeZeroingPortable(out, text + i, length - i, digits);
