@@ -458,7 +458,8 @@ std::vector<Routine> makeRoutines() {
                {},
                {{"ours", f([](std::string_view in) { return URLEncode(in); })},
                 {"modp_burl", f(modpUrlEncode), {}, f(modpUrlAsOurs)}},
-               kAllKinds});
+               kAllKinds,
+               {kernels::Family::url}});
   r.push_back({"URLDecode",
                f([](std::string_view raw) { return URLEncode(raw); }),
                {{"ours", f([](std::string_view in) { return URLDecode(in); })},

@@ -13,18 +13,6 @@
 namespace zelvora {
 namespace {
 
-// The bytes URLEncode writes as they are: "*", ".", "0"-"9", "@", "A"-"Z", "a"-"z".
-constexpr std::array<bool, 256> kUnescaped = [] {
-  std::array<bool, 256> table{};
-  for (int b = '0'; b <= '9'; ++b) table[b] = true;
-  for (int b = 'A'; b <= 'Z'; ++b) table[b] = true;
-  for (int b = 'a'; b <= 'z'; ++b) table[b] = true;
-  table['*'] = table['.'] = table['@'] = true;
-  return table;
-}();
-
-constexpr std::string_view kUpperHex = "0123456789ABCDEF";
-
 bool isContinuation(unsigned char byte) {
   return byte >= 0x80 && byte <= 0xBF;
 }
@@ -57,47 +45,15 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
   return units;
 }
 
-// The escape table: for each byte, the one to three characters URLEncode writes and their
-// count, four bytes per entry so one copy writes any of them.
-struct Escape {
-  char characters[3];
-  unsigned char length;
-};
-constexpr std::array<Escape, 256> kEscapes = [] {
-  std::array<Escape, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    if (kUnescaped[b]) {
-      table[b] = {{static_cast<char>(b), 0, 0}, 1};
-    } else if (b == ' ') {
-      table[b] = {{'+', 0, 0}, 1};
-    } else {
-      table[b] = {{'%', kUpperHex[b >> 4], kUpperHex[b & 0x0F]}, 3};
-    }
-  }
-  return table;
-}();
-static_assert(sizeof(Escape) == 4);
-
 // Results are built in a small buffer and appended, so the result string is written once.
 constexpr std::size_t kChunk = 2048;
 
 }  // namespace
 
 std::string URLEncode(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   std::string result;
-  result.reserve(text.size());
-  char buffer[3 * kChunk + 1];
-  for (std::size_t i = 0; i < text.size(); i += kChunk) {
-    const std::size_t n = std::min(kChunk, text.size() - i);
-    char* out = buffer;
-    for (std::size_t k = 0; k < n; ++k) {
-      const Escape& e = kEscapes[p[i + k]];
-      std::memcpy(out, &e, 4);
-      out += e.length;
-    }
-    result.append(buffer, static_cast<std::size_t>(out - buffer));
-  }
+  result.reserve(url::EncodedLength(text));
+  url::AppendEncoded(result, text);
   return result;
 }
 

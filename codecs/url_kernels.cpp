@@ -1,13 +1,16 @@
-// URL decoding kernels: a step-by-step loop on any CPU, and 16-byte blocks with SSE2 and SSSE3.
+// URL coding kernels: step-by-step loops on any CPU; decoding of 16-byte blocks with SSE2 and
+// SSSE3, encoding of 8-byte steps with SSSE3.
 //
 // Results are built in a small buffer and appended, so the result string is written once.
 
 #include "codecs/url_kernels.h"
 
 #include <array>
+#include <cstring>
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/byte_packing.h"
+#include "codecs/check_kernels.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -17,6 +20,41 @@
 
 namespace zelvora::url {
 namespace {
+
+// The bytes URLEncode writes as they are: "*", ".", "0"-"9", "@", "A"-"Z", "a"-"z".
+constexpr checks::ByteSet kUnescaped = [] {
+  checks::ByteSet set;
+  for (unsigned char b = '0'; b <= '9'; ++b) set.add(b);
+  for (unsigned char b = 'A'; b <= 'Z'; ++b) set.add(b);
+  for (unsigned char b = 'a'; b <= 'z'; ++b) set.add(b);
+  set.add('*');
+  set.add('.');
+  set.add('@');
+  return set;
+}();
+
+constexpr std::string_view kUpperHex = "0123456789ABCDEF";
+
+// The escape table: for each byte, the one to three characters URLEncode writes and their
+// count, four bytes per entry so one copy writes any of them.
+struct Escape {
+  char characters[3];
+  unsigned char length;
+};
+constexpr std::array<Escape, 256> kEscapes = [] {
+  std::array<Escape, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    if (kUnescaped.contains(static_cast<unsigned char>(b))) {
+      table[b] = {{static_cast<char>(b), 0, 0}, 1};
+    } else if (b == ' ') {
+      table[b] = {{'+', 0, 0}, 1};
+    } else {
+      table[b] = {{'%', kUpperHex[b >> 4], kUpperHex[b & 0x0F]}, 3};
+    }
+  }
+  return table;
+}();
+static_assert(sizeof(Escape) == 4);
 
 // kHexValues[c]: 0-15 for a hexadecimal digit of either case, 16 for every other byte.
 constexpr std::array<unsigned char, 256> kHexValues = [] {
@@ -203,11 +241,117 @@ __attribute__((target("ssse3"))) std::size_t blocksSsse3(const unsigned char* p,
 }
 #endif
 
+std::size_t encodePortable(char* out, const unsigned char* p, std::size_t n) {
+  char* const start = out;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Escape& e = kEscapes[p[k]];
+    std::memcpy(out, &e, 4);
+    out += e.length;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t lengthPortable(const unsigned char* p, std::size_t n) {
+  std::size_t length = 0;
+  for (std::size_t k = 0; k < n; ++k) length += kEscapes[p[k]].length;
+  return length;
+}
+
 void decodePortable(const unsigned char* p, std::size_t n, std::string& result) {
   decodeExactly(p, n, 0, result);
 }
 
 #ifdef ZELVORA_X86_KERNELS
+#define ZELVORA_SSSE3 __attribute__((target("ssse3")))
+
+// The bytes that are escaped (0xFF lanes) among 16: neither in kUnescaped, whose rows a byte
+// shuffle looks up by the low four bits and whose bit by the high four, nor the space.
+ZELVORA_SSSE3 __m128i escapedSsse3(__m128i v) {
+  const __m128i rows = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kUnescaped.rows.data()));
+  const __m128i highBit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i row = _mm_shuffle_epi8(rows, _mm_and_si128(v, nibble));
+  const __m128i bit = _mm_shuffle_epi8(highBit, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i outside = _mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128());
+  return _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), outside);
+}
+
+// The hexadecimal digit of each four-bit value: "0" + v, and 7 more above 9.
+ZELVORA_SSSE3 __m128i upperHexSsse3(__m128i v) {
+  return _mm_add_epi8(_mm_add_epi8(v, _mm_set1_epi8('0')),
+                      _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(9)), _mm_set1_epi8(7)));
+}
+
+// kEntryPacks[m]: the shuffle that keeps, of two 4-byte entries, the first byte of each and the
+// next two of an escaped one (bit 0 of m: the first entry is, bit 1: the second);
+// kEntryLengths[m]: the bytes kept.
+constexpr std::array<std::array<unsigned char, 16>, 4> kEntryPacks = [] {
+  std::array<std::array<unsigned char, 16>, 4> table{};
+  for (unsigned m = 0; m < 4; ++m) {
+    unsigned k = 0;
+    for (unsigned entry = 0; entry < 2; ++entry) {
+      const unsigned length = (m >> entry & 1) != 0 ? 3 : 1;
+      for (unsigned j = 0; j < length; ++j)
+        table[m][k++] = static_cast<unsigned char>(4 * entry + j);
+    }
+    for (; k < 16; ++k) table[m][k] = 0x80;
+  }
+  return table;
+}();
+constexpr std::array<unsigned char, 4> kEntryLengths = {2, 4, 4, 6};
+
+// Eight bytes per step. Each becomes a 4-byte entry: "%" and its two digits when escaped, else
+// its literal (the space as "+"); the entries are built by interleaving and packed two at a time.
+ZELVORA_SSSE3 std::size_t encodeSsse3(char* out, const unsigned char* p, std::size_t n) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  char* const start = out;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i escaped = escapedSsse3(v);
+    const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    const __m128i literal = _mm_xor_si128(v, _mm_and_si128(space, _mm_set1_epi8('+' ^ ' ')));
+    const __m128i first = _mm_or_si128(_mm_and_si128(escaped, _mm_set1_epi8('%')),
+                                       _mm_andnot_si128(escaped, literal));
+    const __m128i high = upperHexSsse3(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+    const __m128i low = upperHexSsse3(_mm_and_si128(v, nibble));
+    const __m128i firstHigh = _mm_unpacklo_epi8(first, high);
+    const __m128i lowZero = _mm_unpacklo_epi8(low, _mm_setzero_si128());
+    const __m128i entries[2] = {_mm_unpacklo_epi16(firstHigh, lowZero),
+                                _mm_unpackhi_epi16(firstHigh, lowZero)};
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(escaped));
+    for (unsigned pair = 0; pair < 4; ++pair) {
+      const unsigned m = mask >> (2 * pair) & 3;
+      const __m128i two =
+          (pair & 1) == 0 ? entries[pair / 2] : _mm_srli_si128(entries[pair / 2], 8);
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(out),
+          _mm_shuffle_epi8(
+              two, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEntryPacks[m].data()))));
+      out += kEntryLengths[m];
+    }
+  }
+  return static_cast<std::size_t>(out - start) + encodePortable(out, p + i, n - i);
+}
+
+// Each escaped byte adds two to the length; the escaped lanes (-1 each) are subtracted from
+// byte counters, which are summed before they can overflow.
+ZELVORA_SSSE3 std::size_t lengthSsse3(const unsigned char* p, std::size_t n) {
+  std::size_t escaped = 0;
+  std::size_t i = 0;
+  while (i + 16 <= n) {
+    __m128i counts = _mm_setzero_si128();
+    for (unsigned step = 0; step < 255 && i + 16 <= n; ++step, i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      counts = _mm_sub_epi8(counts, escapedSsse3(v));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    escaped += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+  return i + 2 * escaped + lengthPortable(p + i, n - i);
+}
+
 void decodeSse2(const unsigned char* p, std::size_t n, std::string& result) {
   decodeExactly(p, n, blocksSse2(p, n, result), result);
 }
@@ -219,21 +363,44 @@ void decodeSsse3(const unsigned char* p, std::size_t n, std::string& result) {
 
 struct Implementation {
   void (*decode)(const unsigned char* p, std::size_t n, std::string& result);
+  // Writes the encoding of n bytes to out, which has room for 3n + 16; returns its length.
+  std::size_t (*encode)(char* out, const unsigned char* p, std::size_t n);
+  std::size_t (*length)(const unsigned char* p, std::size_t n);
 };
 
 constexpr std::array kImplementations = {
-    Implementation{decodePortable},
+    Implementation{decodePortable, encodePortable, lengthPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{decodeSse2},
-    Implementation{decodeSsse3},
+    Implementation{decodeSse2, encodePortable, lengthPortable},
+    Implementation{decodeSsse3, encodeSsse3, lengthSsse3},
 #endif
 };
 
+const Implementation& active() {
+  return kernels::ActiveOf<kernels::Family::url>(kImplementations);
+}
+
+const unsigned char* bytesOf(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
 }  // namespace
 
+std::size_t EncodedLength(std::string_view text) {
+  return active().length(bytesOf(text), text.size());
+}
+
+void AppendEncoded(std::string& out, std::string_view text) {
+  const Implementation& kernel = active();
+  char buffer[3 * kChunk + 16];
+  for (std::size_t i = 0; i < text.size(); i += kChunk) {
+    const std::size_t n = std::min(kChunk, text.size() - i);
+    out.append(buffer, kernel.encode(buffer, bytesOf(text) + i, n));
+  }
+}
+
 void AppendDecoded(std::string& out, std::string_view text) {
-  kernels::ActiveOf<kernels::Family::url>(kImplementations)
-      .decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out);
+  active().decode(bytesOf(text), text.size(), out);
 }
 
 }  // namespace zelvora::url

@@ -1,6 +1,9 @@
 // UUencode: one line of a length character and groups of four six-bit characters.
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
@@ -12,7 +15,7 @@ constexpr std::size_t kMaxLineBytes = 45;
 constexpr char kGraveAccent = '`';  // the character of the value 0, and the empty line
 
 // A six-bit value v as v + 32, with the grave accent for 0 (never the space).
-char uuCharacter(unsigned value) {
+constexpr char uuCharacter(unsigned value) {
   return value == 0 ? kGraveAccent : static_cast<char>(value + 32);
 }
 
@@ -20,6 +23,17 @@ char uuCharacter(unsigned value) {
 unsigned uuValue(unsigned char byte) {
   return (byte - 32u) & 0x3F;
 }
+
+// kPairs[v]: the two characters of the twelve bits v, the first in the low byte (the lower
+// address).
+constexpr std::array<std::uint16_t, 4096> kPairs = [] {
+  std::array<std::uint16_t, 4096> pairs{};
+  for (unsigned v = 0; v < 4096; ++v) {
+    pairs[v] = static_cast<std::uint16_t>(static_cast<unsigned char>(uuCharacter(v >> 6)) |
+                                          static_cast<unsigned char>(uuCharacter(v & 63)) << 8);
+  }
+  return pairs;
+}();
 
 }  // namespace
 
@@ -31,14 +45,22 @@ std::string UUEncode(std::string_view text) {
 
 // Three bytes b1 b2 b3 as four six-bit values:
 //   b1: aaaaaabb  b2: bbbbcccc  b3: ccdddddd
+// Whole groups take two characters per twelve bits from kPairs.
 std::string UUEncodeGroups(std::string_view text) {
   const std::size_t groups = (text.size() + 2) / 3;
   std::string result(4 * groups, kGraveAccent);
-  for (std::size_t g = 0; g < groups; ++g) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t whole = text.size() / 3;
+  for (std::size_t g = 0; g < whole; ++g) {
+    const std::uint32_t v =
+        std::uint32_t{p[3 * g]} << 16 | std::uint32_t{p[3 * g + 1]} << 8 | p[3 * g + 2];
+    const std::uint32_t four = kPairs[v >> 12] | std::uint32_t{kPairs[v & 0xFFF]} << 16;
+    std::memcpy(result.data() + 4 * g, &four, 4);
+  }
+  if (whole < groups) {
     // A short final group is completed with zero bytes.
-    auto byte = [&](std::size_t i) -> unsigned {
-      return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
-    };
+    auto byte = [&](std::size_t i) -> unsigned { return i < text.size() ? p[i] : 0u; };
+    const std::size_t g = whole;
     const unsigned b1 = byte(3 * g), b2 = byte(3 * g + 1), b3 = byte(3 * g + 2);
     result[4 * g] = uuCharacter(b1 >> 2);
     result[4 * g + 1] = uuCharacter((b1 & 3) << 4 | b2 >> 4);

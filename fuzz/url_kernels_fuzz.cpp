@@ -1,5 +1,6 @@
-// The URL decoding kernels against the portable step-by-step decoding, on the input itself and
-// on the URL encoding of it with some of its characters replaced by "%", "+" and digits.
+// The URL coding kernels against the portable step-by-step coding: the encoding of the input,
+// and the decoding of the input itself and of its encoding with some of its characters replaced
+// by "%", "+" and digits.
 
 #include "codecs/ConvBaseX.h"
 #include "fuzz/FuzzCheck.h"
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned spoilEvery = input.byte() % 32;
   const std::string_view rest = input.rest();
 
-  std::string encoded = URLEncode(rest);
+  std::string encoded =
+      fuzz::SameUnderEveryKernel(kernels::Family::url, [&] { return URLEncode(rest); });
   if (spoilEvery != 0 && !encoded.empty()) {
     static constexpr std::string_view kSpoilers = "%+0aG\xFF";
     for (std::size_t i = 0; i < rest.size(); ++i) {

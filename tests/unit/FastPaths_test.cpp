@@ -90,6 +90,41 @@ TEST_P(UrlKernels, UrlDecodeOfMalformedAndWellFormedText) {
   }
 }
 
+// Percent-encoding one byte at a time, written from the rule.
+std::string plainUrlEncode(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '*' ||
+        b == '.' || b == '@') {
+      out += c;
+    } else if (b == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += "0123456789ABCDEF"[b >> 4];
+      out += "0123456789ABCDEF"[b & 15];
+    }
+  }
+  return out;
+}
+
+// Random bytes, and text where most bytes stay, cut at every length and offset.
+TEST_P(UrlKernels, UrlEncodeOfEveryByte) {
+  std::mt19937 random(9);
+  auto check = [](std::string_view text) {
+    ASSERT_EQ(URLEncode(text), plainUrlEncode(text))
+        << "text " << ::testing::PrintToString(std::string(text));
+  };
+  overSlices(drawn(random, 316, [](std::mt19937& r) { return char(r()); }), check);
+  overSlices(drawn(random, 316, [](std::mt19937& r) { return char(0x20 + r() % 95); }), check);
+  std::string all;
+  for (int round = 0; round < 40; ++round) {
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  }
+  check(all);
+}
+
 // The whole text through one iconv call, for text that is valid in the code page.
 std::string plainIconv(const char* to, const char* from, std::string_view in) {
   iconv_t cd = iconv_open(to, from);
