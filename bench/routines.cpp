@@ -447,6 +447,16 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return XorDecryptBase64(in, 12345); })}},
                kAllKinds,
                {kernels::Family::base64, kernels::Family::xorKey}});
+  r.push_back({"XorDecryptHex",
+               f([](std::string_view raw) { return XorEncryptHex(raw, 12345); }),
+               {{"ours", f([](std::string_view in) { return XorDecryptHex(in, 12345); })}},
+               kAllKinds,
+               {kernels::Family::hex, kernels::Family::xorKey}});
+  r.push_back({"XorEncryptBase64",
+               {},
+               {{"ours", f([](std::string_view in) { return XorEncryptBase64(in, 12345); })}},
+               kAllKinds,
+               {kernels::Family::base64}});
   r.push_back({"NotDecryptHex",
                f([](std::string_view raw) { return NotEncryptHex(raw); }),
                {{"ours", f([](std::string_view in) { return NotDecryptHex(in); })}},

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ciphers/UEncrypt.h"
+#include "ciphers/xor_kernels.h"
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
@@ -12,28 +13,25 @@
 namespace zelvora {
 namespace {
 
-// The key stream is a 16-bit state whose high byte is XORed into each text byte; after each byte
-// the state becomes ((s + cipher byte) * kMultiplier + kAddend) mod 65536. Without the feedback
-// term this is a linear congruential generator modulo 2^16, and these constants give it its full
-// period of 65536 (the addend is odd, the multiplier is 1 mod 4), so no key falls into a short
-// cycle; the multiplier's bits are spread over both bytes so that every bit of the state reaches
-// the high byte, the only one used.
-constexpr std::uint16_t kMultiplier = 0x6F25;  // 28453, = 1 mod 4
-constexpr std::uint16_t kAddend = 0x3657;      // 13911, odd
-
-enum class Direction { encipher, decipher };
-
-std::string xorCipher(std::string_view input, std::int32_t key, Direction direction) {
-  std::uint16_t state = static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+// The enciphering feeds back each byte it writes, so it goes one byte after another.
+std::string encipher(std::string_view input, std::int32_t key) {
+  auto state = static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
   std::string output(input.size(), '\0');
   for (std::size_t k = 0; k < input.size(); ++k) {
-    const unsigned char in = static_cast<unsigned char>(input[k]);
-    const unsigned char out = static_cast<unsigned char>(in ^ (state >> 8));
+    const auto out =
+        static_cast<unsigned char>(static_cast<unsigned char>(input[k]) ^ (state >> 8));
     output[k] = static_cast<char>(out);
-    const unsigned char feedback = direction == Direction::encipher ? out : in;
-    state = static_cast<std::uint16_t>((state + feedback) * kMultiplier + kAddend);
+    state = xor_cipher::NextState(state, out);
   }
   return output;
+}
+
+// Deciphers the bytes in place.
+std::string decipher(std::string bytes, std::int32_t key) {
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+  xor_cipher::Decipher(static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF), data,
+                       data, bytes.size());
+  return bytes;
 }
 
 std::string invertBytes(std::string_view input) {
@@ -64,19 +62,19 @@ std::string HexToBytes(std::string_view text) {
 }
 
 std::string XorEncryptHex(std::string_view text, std::int32_t key) {
-  return BytesToHex(xorCipher(text, key, Direction::encipher));
+  return BytesToHex(encipher(text, key));
 }
 
 std::string XorEncryptBase64(std::string_view text, std::int32_t key) {
-  return Base64Encode(xorCipher(text, key, Direction::encipher));
+  return Base64Encode(encipher(text, key));
 }
 
 std::string XorDecryptHex(std::string_view text, std::int32_t key) {
-  return xorCipher(HexToBytes(text), key, Direction::decipher);
+  return decipher(HexToBytes(text), key);
 }
 
 std::string XorDecryptBase64(std::string_view text, std::int32_t key) {
-  return xorCipher(Base64Decode(text), key, Direction::decipher);
+  return decipher(Base64Decode(text), key);
 }
 
 std::string NotEncryptHex(std::string_view text) {
@@ -84,7 +82,9 @@ std::string NotEncryptHex(std::string_view text) {
 }
 
 std::string NotDecryptHex(std::string_view text) {
-  return invertBytes(HexToBytes(text));
+  std::string bytes = HexToBytes(text);
+  for (char& c : bytes) c = static_cast<char>(0xFF ^ static_cast<unsigned char>(c));
+  return bytes;
 }
 
 }  // namespace zelvora
