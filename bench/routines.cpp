@@ -493,6 +493,29 @@ std::vector<Routine> makeRoutines() {
                kTextKinds,
                {kernels::Family::ascii}});
 
+  // Random bytes are mostly no text of the code page; the plain-iconv peer refuses them.
+  r.push_back({"CodePageToUtf8",
+               {},
+               {{"ours", f([](std::string_view in) { return CodePageToUtf8(in); })}},
+               {Kind::random},
+               {kernels::Family::ascii}});
+  r.push_back({"Utf8ToCodePage",
+               f([](std::string_view raw) { return CodePageToUtf8(raw); }),
+               {{"ours", f([](std::string_view in) { return Utf8ToCodePage(in); })}},
+               {Kind::random},
+               {kernels::Family::ascii}});
+  // The utf8-encode and utf8-decode commands.
+  r.push_back({"utf8-encode",
+               {},
+               {{"ours", f([](std::string_view in) { return URLEncode(CodePageToUtf8(in)); })}},
+               {Kind::random, Kind::text, Kind::mixed},
+               {kernels::Family::ascii, kernels::Family::url}});
+  r.push_back({"utf8-decode",
+               f([](std::string_view raw) { return URLEncode(CodePageToUtf8(raw)); }),
+               {{"ours", f([](std::string_view in) { return Utf8ToCodePage(URLDecode(in)); })}},
+               {Kind::random, Kind::text, Kind::mixed},
+               {kernels::Family::ascii, kernels::Family::url}});
+
   // The code-page layer
   r.push_back({"CodePageToUtf16",
                {},
@@ -507,6 +530,16 @@ std::vector<Routine> makeRoutines() {
                    return plainIconv("CP949", "UTF-16LE", in, in.size() + 4);
                  })}},
                kTextKinds,
+               {kernels::Family::ascii}});
+  r.push_back({"CodePageToUtf16",
+               {},
+               {{"ours", f([](std::string_view in) { return utf16Bytes(CodePageToUtf16(in)); })}},
+               {Kind::random},
+               {kernels::Family::ascii}});
+  r.push_back({"Utf16ToCodePage",
+               f([](std::string_view raw) { return utf16Bytes(CodePageToUtf16(raw)); }),
+               {{"ours", f([](std::string_view in) { return Utf16ToCodePage(unitsOf(in)); })}},
+               {Kind::random},
                {kernels::Family::ascii}});
   return r;
 }

@@ -1,22 +1,30 @@
-// The code-page layer over glibc iconv. Runs of ASCII are copied without iconv. Every other run
-// is first put together from what iconv answered earlier for each of its characters (below);
-// when that cannot be done it goes through iconv whole; a run that iconv refuses anywhere is
-// converted again one character at a time, so that what iconv refuses is replaced instead of
-// stopping the conversion (iconv does not always leave its input at the refused bytes, so nothing
-// after a refusal is trusted).
+// The code-page layer over glibc iconv, and the UTF-8 form of the pane text.
+//
+// The exact steps: runs of ASCII are copied without iconv; every other run goes through iconv
+// whole, and a run that iconv refuses anywhere is converted again one character at a time, so
+// that what iconv refuses is replaced instead of stopping the conversion (iconv does not always
+// leave its input at the refused bytes, so nothing after a refusal is trusted).
+//
+// The routines take the same steps in one pass over the text, from what iconv answered earlier,
+// once per thread, for each byte, pair of bytes or unit on its own (below). A run that meets an
+// answer they cannot use takes the exact steps.
 
 #include <iconv.h>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
+#include "codecs/ConvBaseX.h"
 #include "codecs/ascii_kernels.h"
+#include "codecs/codepage_exact.h"
 
 namespace zelvora {
 namespace {
@@ -42,16 +50,22 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   // Converts all of the input into `out`, which must have room for it. Returns the number of
-  // output bytes, or -1 when iconv refuses any of the input.
-  std::ptrdiff_t convert(const char* input, std::size_t inLeft, char* out, std::size_t room) {
+  // output bytes, or -1 when iconv refuses any of the input; *cutShort (when given) tells whether
+  // it refused because the input ends inside a character.
+  std::ptrdiff_t convert(const char* input, std::size_t inLeft, char* out, std::size_t room,
+                         bool* cutShort = nullptr) {
+    if (cutShort != nullptr) *cutShort = false;
     if (!valid()) return -1;
     auto* in = const_cast<char*>(input);
     char* const start = out;
     const std::size_t status = iconv(handle_, &in, &inLeft, &out, &room);
+    const int error = errno;
     // A successful flush leaves the initial state behind; after a refusal it is set anew.
     const std::size_t flushed = iconv(handle_, nullptr, nullptr, &out, &room);
     if (status == static_cast<std::size_t>(-1) || flushed == static_cast<std::size_t>(-1) ||
         inLeft != 0) {
+      if (cutShort != nullptr)
+        *cutShort = status == static_cast<std::size_t>(-1) && error == EINVAL;
       iconv(handle_, nullptr, nullptr, nullptr, nullptr);
       return -1;
     }
@@ -74,85 +88,118 @@ Converter& fromUtf16() {
   return converter;
 }
 
-// What iconv answered for each character it was asked about alone, remembered per thread, so a
-// run of such characters is put together without asking again. The code page is stateless, so
-// iconv converts a run as the characters of it one after another; only answers of one unit per
-// double-byte character (and of one or two bytes per unit) are used, and a run holding anything
-// else, or a character iconv refused, goes through iconv as before.
+// What iconv answered for each byte, pair of bytes and unit it was asked about on its own,
+// remembered per thread. The code page is stateless, so iconv converts a run as the characters of
+// it one after another, and a character that is refused stays refused whatever follows it.
+// Answers of one unit per byte or pair of bytes, and of one or two bytes per unit, are used; a
+// pair that iconv finds cut short (a character of three bytes or more) or any other answer sends
+// its run to the exact steps.
 constexpr std::uint32_t kUnasked = 0;
-constexpr std::uint32_t kAnswered = 1u << 20;  // with the unit, or the bytes and their count
-constexpr std::uint32_t kUnusable = 1u << 21;
+constexpr unsigned kAnsweredBit = 20;
+constexpr std::uint32_t kAnswered = 1u << kAnsweredBit;  // with the unit, or the bytes and count
+constexpr std::uint32_t kRefused = 1u << 21;
+constexpr std::uint32_t kUnusable = 1u << 22;
 
-// Puts together the units of a run of double-byte characters (each a byte of 0x80 and above
-// and the byte after it). Returns false, appending nothing, when a character has no remembered
-// answer of one unit.
-bool appendRememberedUnits(std::string_view run, std::u16string& result) {
-  if (run.size() % 2 != 0) return false;
-  thread_local std::vector<std::uint32_t> answers;
-  if (answers.empty()) answers.assign(0x80 * 0x100, kUnasked);
-  const std::size_t start = result.size();
-  result.resize(start + run.size() / 2);
-  char16_t* out = result.data() + start;
-  for (std::size_t k = 0; k < run.size(); k += 2) {
-    const auto lead = static_cast<unsigned char>(run[k]);
-    const auto trail = static_cast<unsigned char>(run[k + 1]);
-    if (lead < 0x80) break;
-    std::uint32_t& answer = answers[(lead - 0x80u) << 8 | trail];
-    if (answer == kUnasked) {
-      char16_t units[kLongestCharacter];
-      const std::ptrdiff_t bytes =
-          toUtf16().convert(run.data() + k, 2, reinterpret_cast<char*>(units), sizeof(units));
-      answer = bytes == sizeof(char16_t) ? kAnswered | units[0] : kUnusable;
-    }
-    if ((answer & kAnswered) == 0) break;
-    *out++ = static_cast<char16_t>(answer & 0xFFFF);
-  }
-  if (out != result.data() + result.size()) {
-    result.resize(start);
-    return false;
-  }
-  return true;
+std::uint32_t answerOfBytes(const unsigned char* bytes, std::size_t count) {
+  char16_t units[kLongestCharacter];
+  bool cutShort = false;
+  const std::ptrdiff_t length =
+      toUtf16().convert(reinterpret_cast<const char*>(bytes), count, reinterpret_cast<char*>(units),
+                        sizeof(units), &cutShort);
+  if (length == static_cast<std::ptrdiff_t>(sizeof(char16_t))) return kAnswered | units[0];
+  // A lone lead byte is cut short too; only a pair that is must go the exact way.
+  if (length < 0 && (count == 1 || !cutShort)) return kRefused;
+  return kUnusable;
 }
 
-// Puts together the bytes of a run of non-ASCII units. Returns false, appending nothing, when a
-// unit has no remembered answer of one or two bytes (surrogates are never answered alone).
-bool appendRememberedBytes(std::u16string_view run, std::string& result) {
-  thread_local std::vector<std::uint32_t> answers;
-  if (answers.empty()) answers.assign(0x10000, kUnasked);
-  const std::size_t start = result.size();
-  result.resize(start + 2 * run.size() + 2);
-  char* out = result.data() + start;
-  std::size_t k = 0;
-  for (; k < run.size(); ++k) {
-    const char16_t unit = run[k];
-    if (unit >= 0xD800 && unit <= 0xDFFF) break;
-    std::uint32_t& answer = answers[unit];
-    if (answer == kUnasked) {
-      unsigned char bytes[2 * kLongestCharacter];
-      const std::ptrdiff_t count =
-          fromUtf16().convert(reinterpret_cast<const char*>(&unit), sizeof(unit),
-                              reinterpret_cast<char*>(bytes), sizeof(bytes));
-      answer = count == 1   ? kAnswered | 1u << 16 | bytes[0]
-               : count == 2 ? kAnswered | 2u << 16 | bytes[0] | bytes[1] << 8
-                            : kUnusable;
+// A step of the conversion to units, as it is remembered: the unit, whether it takes the byte
+// after its own (a pair), and whether some answer cannot be used (kStepUnusable), with kStepKnown
+// set so that 0 means not yet worked out.
+constexpr std::uint32_t kStepPair = 1u << 16;
+constexpr std::uint32_t kStepUnusable = 1u << 17;
+constexpr std::uint32_t kStepKnown = 1u << 18;
+
+struct Answers {
+  // The exact steps copy ASCII outside a run and ask iconv for it inside one: the one-pass
+  // conversion reads it as itself, which it checks once.
+  Answers() {
+    for (unsigned b = 0; b < 0x80; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      bytes[b] = answerOfBytes(&byte, 1);
+      asciiIsItself = asciiIsItself && bytes[b] == (kAnswered | b);
+      alone[b] = kStepKnown | b;
     }
-    if ((answer & kAnswered) == 0) break;
-    const auto pair = static_cast<std::uint16_t>(answer & 0xFFFF);
-    static_assert(std::endian::native == std::endian::little);
-    std::memcpy(out, &pair, 2);
-    out += answer >> 16 & 3;
   }
-  if (k != run.size()) {
-    result.resize(start);
-    return false;
+  bool asciiIsItself = true;
+  std::array<std::uint32_t, 0x100> bytes{};  // [byte]: iconv's answer for it alone
+  // [byte]: the step of a byte whose run ends after it, which has no pair to try.
+  std::array<std::uint32_t, 0x100> alone{};
+  // [lead - 0x80][next]: the step of a byte of 0x80 and above whose next byte is in its run.
+  std::vector<std::uint32_t> steps = std::vector<std::uint32_t>(0x80 * 0x100, 0);
+  std::vector<std::uint32_t> units;  // [unit]
+
+  std::uint32_t byte(unsigned char b) {
+    std::uint32_t& answer = bytes[b];
+    if (answer == kUnasked) answer = answerOfBytes(&b, 1);
+    return answer;
   }
-  result.resize(static_cast<std::size_t>(out - result.data()));
-  return true;
+
+  // The byte alone when iconv takes it alone, else the private-use unit of the byte.
+  std::uint32_t stepAlone(unsigned char b) {
+    std::uint32_t& step = alone[b];
+    if (step == 0) step = stepOf(byte(b), b);
+    return step;
+  }
+
+  // The byte alone when iconv takes it alone, else the pair when iconv takes the pair, else the
+  // private-use unit of the byte. An ASCII byte is looked up as if its bit 0x80 were set (the
+  // conversion takes it as itself), so that every byte has a step to look up.
+  std::uint32_t stepWithNext(unsigned char b, unsigned char next) {
+    std::uint32_t& step = steps[(b & 0x7Fu) << 8 | next];
+    if (step == 0) step = pairStep(static_cast<unsigned char>(b | 0x80), next);
+    return step;
+  }
+
+ private:
+  static std::uint32_t stepOf(std::uint32_t answer, unsigned char b) {
+    if ((answer & kAnswered) != 0) return kStepKnown | (answer & 0xFFFF);
+    if ((answer & kUnusable) != 0) return kStepKnown | kStepUnusable;
+    return kStepKnown | (kByteUnitBase + b);
+  }
+
+  std::uint32_t pairStep(unsigned char b, unsigned char next) {
+    const std::uint32_t first = byte(b);
+    if ((first & kRefused) == 0) return stepOf(first, b);
+    const unsigned char both[2] = {b, next};
+    const std::uint32_t answer = answerOfBytes(both, 2);
+    if ((answer & kAnswered) != 0) return kStepKnown | kStepPair | (answer & 0xFFFF);
+    return stepOf(answer == kRefused ? kRefused : kUnusable, b);
+  }
+};
+
+Answers& answers() {
+  thread_local Answers remembered;
+  return remembered;
+}
+
+std::uint32_t unitAnswer(Answers& a, char16_t unit) {
+  if (a.units.empty()) a.units.assign(0x10000, kUnasked);
+  std::uint32_t& answer = a.units[unit];
+  if (answer == kUnasked) {
+    unsigned char bytes[2 * kLongestCharacter];
+    const std::ptrdiff_t count =
+        fromUtf16().convert(reinterpret_cast<const char*>(&unit), sizeof(unit),
+                            reinterpret_cast<char*>(bytes), sizeof(bytes));
+    answer = count == 1   ? kAnswered | 1u << 16 | bytes[0]
+             : count == 2 ? kAnswered | 2u << 16 | bytes[0] | bytes[1] << 8
+             : count < 0  ? kRefused
+                          : kUnusable;
+  }
+  return answer;
 }
 
 // Appends the units of one run of non-ASCII bytes.
 void appendRunAsUtf16(std::string_view run, std::u16string& result) {
-  if (appendRememberedUnits(run, result)) return;
   Converter& converter = toUtf16();
   const std::size_t start = result.size();
   // A character of the code page never needs more units than it has bytes.
@@ -189,7 +236,6 @@ void appendRunAsUtf16(std::string_view run, std::u16string& result) {
 
 // Appends the bytes of one run of non-ASCII units.
 void appendRunInCodePage(std::u16string_view run, std::string& result) {
-  if (appendRememberedBytes(run, result)) return;
   Converter& converter = fromUtf16();
   const std::size_t start = result.size();
   result.resize(start + run.size() * kLongestCharacter);
@@ -255,20 +301,277 @@ Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
   return result;
 }
 
+constexpr std::size_t kChunk = 4096;  // units or bytes per append
+
+// The run of non-ASCII units from i, as the exact steps cut it.
+std::size_t runEnd(const char16_t* p, std::size_t n, std::size_t i) {
+  while (i < n && p[i] >= 0x80) ++i;
+  return i;
+}
+
 }  // namespace
+
+std::u16string codepage::ExactCodePageToUtf16(std::string_view text) {
+  return convertByRuns<std::u16string>(text, 2, appendRunAsUtf16);
+}
+
+std::string codepage::ExactUtf16ToCodePage(std::u16string_view units) {
+  return convertByRuns<std::string>(units, 1, appendRunInCodePage);
+}
 
 std::string_view PaneCodePage() {
   return settings::kPaneCodePage;
 }
 
-std::u16string CodePageToUtf16(std::string_view text) {
-  // A lead byte always takes the next byte into its run: the trail byte of a double-byte
-  // character may be an ASCII letter.
-  return convertByRuns<std::u16string>(text, 2, appendRunAsUtf16);
+namespace {
+
+// Where the units of the pane text go: into UTF-16, or each on its own into UTF-8 (one, two or
+// three bytes, surrogates three each). A run of ASCII goes in whole.
+class Utf16Sink {
+ public:
+  explicit Utf16Sink(std::size_t size) { out_.reserve(size); }
+  void put(const char16_t* units, std::size_t count) { out_.append(units, count); }
+  void putAscii(std::string_view run) { ascii::AppendWidened(out_, run); }
+  std::u16string take() { return std::move(out_); }
+
+ private:
+  std::u16string out_;
+};
+
+class Utf8Sink {
+ public:
+  explicit Utf8Sink(std::size_t size) { out_.reserve(size); }
+  void put(const char16_t* units, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += kChunk) {
+      const std::size_t n = std::min(kChunk, count - k);
+      char buffer[3 * kChunk + 1];
+      std::size_t used = 0;
+      for (std::size_t m = 0; m < n; ++m) {
+        // The three forms chosen by masks (c >= 0x80 and c >= 0x800 by the sign of a
+        // difference), since which a unit takes is not predictable.
+        const std::uint32_t c = units[k + m];
+        const std::uint32_t atLeast2 = ((c - 0x80) >> 31) ^ 1;
+        const std::uint32_t atLeast3 = ((c - 0x800) >> 31) ^ 1;
+        const std::uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+        const std::uint32_t three =
+            (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+        const std::uint32_t bytes = (c & (atLeast2 - 1)) |
+                                    (two & (0u - (atLeast2 & (atLeast3 ^ 1)))) |
+                                    (three & (0u - atLeast3));
+        std::memcpy(buffer + used, &bytes, 4);
+        used += 1 + atLeast2 + atLeast3;
+      }
+      out_.append(buffer, used);
+    }
+  }
+  void putAscii(std::string_view run) { out_.append(run); }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+// Bytes per pass of the one-pass conversion below.
+constexpr std::size_t kPassBlock = 1024;
+
+// The units of the text as the exact steps give them, into the sink; false, having put nothing
+// that counts, when some byte or pair has an answer that cannot be used.
+//
+// The exact steps cut the text into runs (a byte of 0x80 and above takes the next byte into its
+// run, and a run ends at an ASCII byte that no such byte has taken), and convert a run one
+// position at a time: the byte alone when iconv takes it alone, else the byte and the next byte
+// of its run when iconv takes the pair, else the byte's private-use unit. So a pair is refused
+// where its second byte ends the run. Every position is answered as if a step began there,
+// without a branch on the bytes (runs are followed by whether each byte is a taken one), and the
+// walk from step to step is one bit carried along. A block ends early where eight ASCII bytes
+// begin outside a pair, which go to the sink whole.
+template <typename Sink>
+bool convertToUnits(std::string_view text, Sink& sink) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  Answers& known = answers();
+  if (!known.asciiIsItself) return false;
+  char16_t walked[kPassBlock];
+  bool taken = false;  // the byte at i is taken into its run by the byte before it
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n && ascii::EightAscii(p + i)) {
+      const std::size_t run = ascii::AsciiRunLength(text.substr(i));
+      sink.putAscii(text.substr(i, run));
+      i += run;
+      taken = false;
+      continue;
+    }
+    const std::size_t limit = std::min(n, i + kPassBlock);
+    std::uint32_t unusable = 0;
+    // Masks and bit operations rather than branches throughout: which way a random byte goes is
+    // not predictable. Every position's step is worked out; a position is a step of the walk
+    // unless the step before it took a pair, and only those are written.
+    unsigned takenHere = taken ? 1 : 0;
+    unsigned visited = 1;
+    std::size_t count = 0;
+    std::size_t j = i;
+    while (j < limit) {
+      const unsigned b = p[j];
+      const unsigned takenNext = (takenHere ^ 1) & b >> 7;
+      const unsigned hasNext = j + 1 < n ? 1 : 0;
+      const unsigned next = hasNext != 0 ? p[j + 1] : 0;
+      const std::uint32_t inRun = 0u - (hasNext & (takenNext | next >> 7));  // the next byte
+      const std::uint32_t withNext =
+          known.stepWithNext(static_cast<unsigned char>(b), static_cast<unsigned char>(next));
+      const std::uint32_t byItself = known.stepAlone(static_cast<unsigned char>(b));
+      const std::uint32_t high = 0u - (b >> 7);
+      const std::uint32_t step =
+          (((withNext & inRun) | (byItself & ~inRun)) & high) | (byItself & ~high);
+      unusable |= step;
+      walked[count] = static_cast<char16_t>(step);
+      count += visited;
+      visited = (visited & (step >> 16 & 1)) ^ 1;
+      takenHere = takenNext;
+      ++j;
+      if (j + 8 <= n && ((takenHere ^ 1) & (ascii::EightAscii(p + j) ? 1u : 0u)) != 0) break;
+    }
+    if ((unusable & kStepUnusable) != 0) return false;
+    sink.put(walked, count);
+    // The walk goes on at j, or one byte after it when the step before took a pair.
+    taken = visited != 0 ? takenHere != 0 : takenHere == 0 && p[j] >= 0x80;
+    i = j + (visited ^ 1);
+  }
+  return true;
 }
 
+bool isContinuation(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
+
+// UTF-8 to UTF-16 code units, each sequence of one, two or three bytes giving one unit; no
+// result when a sequence is cut short or lacks a continuation byte.
+std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::u16string units;
+  units.reserve(n);
+  char16_t buffer[kChunk + 1];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < n;) {
+    if (used >= kChunk) {
+      units.append(buffer, used);
+      used = 0;
+    }
+    const unsigned first = p[i];
+    if (first < 0x80) {
+      if (i + 8 <= n && ascii::EightAscii(p + i)) {  // a run of single bytes, a block at a time
+        units.append(buffer, used);
+        used = 0;
+        const std::size_t run = ascii::AsciiRunLength(bytes.substr(i));
+        ascii::AppendWidened(units, bytes.substr(i, run));
+        i += run;
+      } else {
+        buffer[used++] = static_cast<char16_t>(first);
+        ++i;
+      }
+    } else if ((first & 0x20) != 0) {  // 1x1xxxxx: three bytes, 4 + 6 + 6 bits
+      if (i + 2 >= n || !isContinuation(p[i + 1]) || !isContinuation(p[i + 2])) {
+        return std::nullopt;
+      }
+      buffer[used++] = static_cast<char16_t>((first & 0x0F) << 12 | (p[i + 1] & 0x3Fu) << 6 |
+                                             (p[i + 2] & 0x3Fu));
+      i += 3;
+    } else {  // 1x0xxxxx: two bytes, 5 + 6 bits
+      if (i + 1 >= n || !isContinuation(p[i + 1])) return std::nullopt;
+      buffer[used++] = static_cast<char16_t>((first & 0x1F) << 6 | (p[i + 1] & 0x3Fu));
+      i += 2;
+    }
+  }
+  units.append(buffer, used);
+  return units;
+}
+
+}  // namespace
+
+std::u16string CodePageToUtf16(std::string_view text) {
+  Utf16Sink sink(text.size());
+  if (convertToUnits(text, sink)) return sink.take();
+  return codepage::ExactCodePageToUtf16(text);
+}
+
+std::string CodePageToUtf8(std::string_view text) {
+  Utf8Sink sink(text.size());
+  if (convertToUnits(text, sink)) return sink.take();
+  const std::u16string units = codepage::ExactCodePageToUtf16(text);
+  Utf8Sink exact(text.size());
+  exact.put(units.data(), units.size());
+  return exact.take();
+}
+
+// Each unit of a run is converted as the exact steps convert it one at a time: into the bytes
+// iconv gives for it, else into the byte it stands for, else into "?". A run with a surrogate
+// takes the exact steps, which read a pair of surrogates together.
 std::string Utf16ToCodePage(std::u16string_view units) {
-  return convertByRuns<std::string>(units, 1, appendRunInCodePage);
+  const char16_t* p = units.data();
+  const std::size_t n = units.size();
+  Answers& known = answers();
+  std::string result;
+  result.reserve(n);
+  char buffer[2 * kChunk + 2];
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (used >= 2 * kChunk) {
+      result.append(buffer, used);
+      used = 0;
+    }
+    if (p[i] < 0x80) {
+      if (i + 8 <= n && ascii::EightAscii(p + i)) {
+        result.append(buffer, used);
+        used = 0;
+        const std::size_t run = ascii::AsciiRunLength(units.substr(i));
+        ascii::AppendNarrowed(result, units.substr(i, run));
+        i += run;
+      } else {
+        buffer[used++] = static_cast<char>(p[i++]);
+      }
+      continue;
+    }
+    const std::size_t end = runEnd(p, n, i);
+    const std::size_t runStart = result.size() + used;
+    std::size_t k = i;
+    for (; k < end; ++k) {
+      const char16_t unit = p[k];
+      if (unit >= 0xD800 && unit <= 0xDFFF) break;
+      const std::uint32_t answer = unitAnswer(known, unit);
+      if ((answer & kUnusable) != 0) break;
+      if ((answer & kAnswered) != 0) {
+        const auto pair = static_cast<std::uint16_t>(answer & 0xFFFF);
+        static_assert(std::endian::native == std::endian::little);
+        std::memcpy(buffer + used, &pair, 2);
+        used += answer >> 16 & 3;
+      } else {
+        buffer[used++] = unit >= kFirstByteUnit && unit <= kLastByteUnit
+                             ? static_cast<char>(unit - kByteUnitBase)
+                             : '?';
+      }
+      if (used >= 2 * kChunk) {
+        result.append(buffer, used);
+        used = 0;
+      }
+    }
+    if (k < end) {
+      result.append(buffer, used);
+      used = 0;
+      result.resize(runStart);
+      appendRunInCodePage(units.substr(i, end - i), result);
+    }
+    i = end;
+  }
+  result.append(buffer, used);
+  return result;
+}
+
+std::string Utf8ToCodePage(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const std::optional<std::u16string> units = utf8ToUnits(bytes);
+  return units ? Utf16ToCodePage(*units) : std::string();
 }
 
 }  // namespace zelvora

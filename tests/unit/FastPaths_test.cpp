@@ -13,6 +13,7 @@
 
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/codepage_exact.h"
 #include "tests/support/EachKernel.h"
 
 namespace zelvora {
@@ -177,6 +178,49 @@ TEST_P(AsciiKernels, CodePageRunsPutTogetherAgreeWithIconv) {
       std::memcpy(unitText.data(), units.data(), units.size());
       ASSERT_EQ(Utf16ToCodePage(unitText), slice) << "start " << start << " length " << n;
     }
+  }
+}
+
+// Bytes that are mostly no text of the code page, and units of every kind, through the one-pass
+// conversions and through the exact steps (iconv on each run, and one character at a time where
+// it refuses): random bytes, bytes of 0x80 and above with some ASCII between, every lead byte
+// with every next byte followed by an ASCII letter or at the end, and random units with
+// surrogates and the private-use units of bytes among them.
+TEST_P(AsciiKernels, CodePageLayerAsTheExactStepsOnBytesThatAreNoText) {
+  std::mt19937 random(0xF700);
+  std::vector<std::string> texts;
+  for (const std::size_t n : {1, 2, 3, 17, 1000, 70000}) {
+    texts.push_back(drawn(random, n, [](std::mt19937& r) { return char(r()); }));
+    texts.push_back(drawn(random, n, [](std::mt19937& r) {
+      return r() % 8 == 0 ? char(0x20 + r() % 95) : char(0x80 + r() % 128);
+    }));
+  }
+  std::string pairs;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int next = 0; next <= 0xFF; ++next) {
+      pairs += static_cast<char>(lead);
+      pairs += static_cast<char>(next);
+      pairs += 'x';
+    }
+    texts.push_back(std::string(1, static_cast<char>(lead)));
+  }
+  texts.push_back(pairs);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text.substr(0, 40)));
+    const std::u16string units = CodePageToUtf16(text);
+    ASSERT_EQ(units, codepage::ExactCodePageToUtf16(text)) << "length " << text.size();
+    ASSERT_EQ(Utf16ToCodePage(units), text);
+  }
+  for (const std::size_t n : {1, 5, 1000, 70000}) {
+    std::u16string units(n, u'\0');
+    for (char16_t& u : units) {
+      const unsigned pick = random() % 6;
+      u = static_cast<char16_t>(pick == 0   ? 0xD800 + random() % 0x800
+                                : pick == 1 ? 0xF700 + random() % 0x100
+                                : pick == 2 ? random() % 0x80
+                                            : random() % 0x10000);
+    }
+    ASSERT_EQ(Utf16ToCodePage(units), codepage::ExactUtf16ToCodePage(units)) << "length " << n;
   }
 }
 
