@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "codecs/Error.h"
+#include "codecs/Progress.h"
 
 namespace zelvora {
 
@@ -26,12 +27,19 @@ void RC4Init(RC4State& state, std::string_view key) {
 
 namespace {
 
+// The generator's two indices, which every RC4Crypt starts at 0.
+struct Indices {
+  unsigned i = 0;
+  unsigned j = 0;
+};
+
 // The generator over a permutation of any element type; i and j stay in registers. Eight key
 // stream bytes are gathered into one word and XORed over eight input bytes at once.
 template <typename Element>
-void generate(Element* s, const unsigned char* input, unsigned char* output, std::size_t count) {
-  unsigned i = 0;
-  unsigned j = 0;
+void generate(Element* s, Indices& indices, const unsigned char* input, unsigned char* output,
+              std::size_t count) {
+  unsigned i = indices.i;
+  unsigned j = indices.j;
   auto next = [&]() -> unsigned {
     i = (i + 1) & 0xFF;
     const unsigned x = s[i];
@@ -52,22 +60,29 @@ void generate(Element* s, const unsigned char* input, unsigned char* output, std
     std::memcpy(output + k, &text, 8);
   }
   for (; k < count; ++k) output[k] = static_cast<unsigned char>(input[k] ^ next());
+  indices = {i, j};
 }
 
 }  // namespace
 
 // Long runs work on a copy of the permutation in 32-bit elements (byte stores into a table that
-// is read right after would wait on each other), copied back at the end.
+// is read right after would wait on each other), copied back at the end, so a Cancelled from a
+// progress report on the way leaves the state as it was given.
 void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
               std::size_t count) {
+  ProgressMeter meter(count);
+  Indices indices;
   if (count < 1024) {
-    generate(state.S.data(), input, output, count);
-    return;
+    generate(state.S.data(), indices, input, output, count);
+  } else {
+    std::array<unsigned, 256> wide;
+    for (std::size_t k = 0; k < 256; ++k) wide[k] = state.S[k];
+    meter.blocks(count, 8, [&](std::size_t from, std::size_t to) {
+      generate(wide.data(), indices, input + from, output + from, to - from);
+    });
+    for (std::size_t k = 0; k < 256; ++k) state.S[k] = static_cast<unsigned char>(wide[k]);
   }
-  std::array<unsigned, 256> wide;
-  for (std::size_t k = 0; k < 256; ++k) wide[k] = state.S[k];
-  generate(wide.data(), input, output, count);
-  for (std::size_t k = 0; k < 256; ++k) state.S[k] = static_cast<unsigned char>(wide[k]);
+  meter.finish();
 }
 
 }  // namespace zelvora

@@ -3,6 +3,7 @@
 #include "ciphers/CRC32.h"
 
 #include "ciphers/crc32_kernels.h"
+#include "codecs/Progress.h"
 
 namespace zelvora {
 namespace {
@@ -16,7 +17,13 @@ constexpr std::uint32_t kFinalComplement = 0xFFFFFFFF;
 
 std::uint32_t CRC32OfText(std::string_view text) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  return crc32::Update(kInitialRegister, data, text.size()) ^ kFinalComplement;
+  std::uint32_t crc = kInitialRegister;
+  ProgressMeter meter(text.size());
+  meter.blocks(text.size(), 1, [&](std::size_t from, std::size_t to) {
+    crc = crc32::Update(crc, data + from, to - from);
+  });
+  meter.finish();
+  return crc ^ kFinalComplement;
 }
 
 std::string CRC32Line(std::uint32_t checksum) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codecs/Progress.h"
+
 namespace zelvora {
 namespace {
 
@@ -182,11 +184,19 @@ void transformBlock(std::array<std::uint32_t, 4>& chaining, const unsigned char*
 
 MD5DigestBytes MD5Digest(std::string_view text) {
   MD5Context context{kInitialChaining, std::uint64_t{text.size()} * 8, {}};
+  // Overwritten however the digest ends, a Cancelled from a progress report included.
+  struct Wiper {
+    MD5Context& context;
+    ~Wiper() { wipe(&context, sizeof context); }
+  } wiper{context};
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t whole = text.size() / 64 * 64;
-  for (std::size_t offset = 0; offset < whole; offset += 64) {
-    transformBlock(context.chaining, data + offset);
-  }
+  ProgressMeter meter(text.size());
+  meter.blocks(whole, 64, [&](std::size_t from, std::size_t to) {
+    for (std::size_t offset = from; offset < to; offset += 64) {
+      transformBlock(context.chaining, data + offset);
+    }
+  });
 
   // The final block (or two): the tail, 0x80, zeros up to 56 modulo 64, then the bit count as a
   // 64-bit little-endian number.
@@ -208,7 +218,7 @@ MD5DigestBytes MD5Digest(std::string_view text) {
       digest[4 * word + k] = static_cast<unsigned char>(context.chaining[word] >> (8 * k));
     }
   }
-  wipe(&context, sizeof context);
+  meter.finish();
   return digest;
 }
 

@@ -8,38 +8,55 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/Progress.h"
 #include "codecs/hex_kernels.h"
 
 namespace zelvora {
 namespace {
 
+std::uint16_t stateOf(std::int32_t key) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+}
+
 // The enciphering feeds back each byte it writes, so it goes one byte after another.
 std::string encipher(std::string_view input, std::int32_t key) {
-  auto state = static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+  std::uint16_t state = stateOf(key);
   std::string output(input.size(), '\0');
-  for (std::size_t k = 0; k < input.size(); ++k) {
-    const auto out =
-        static_cast<unsigned char>(static_cast<unsigned char>(input[k]) ^ (state >> 8));
-    output[k] = static_cast<char>(out);
-    state = xor_cipher::NextState(state, out);
-  }
+  ProgressMeter meter(input.size());
+  meter.blocks(input.size(), 1, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const auto out =
+          static_cast<unsigned char>(static_cast<unsigned char>(input[k]) ^ (state >> 8));
+      output[k] = static_cast<char>(out);
+      state = xor_cipher::NextState(state, out);
+    }
+  });
+  meter.finish();
   return output;
 }
 
 // Deciphers the bytes in place.
 std::string decipher(std::string bytes, std::int32_t key) {
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  xor_cipher::Decipher(static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF), data,
-                       data, bytes.size());
+  std::uint16_t state = stateOf(key);
+  ProgressMeter meter(bytes.size());
+  meter.blocks(bytes.size(), 1, [&](std::size_t from, std::size_t to) {
+    state = xor_cipher::Decipher(state, data + from, data + from, to - from);
+  });
+  meter.finish();
   return bytes;
 }
 
-std::string invertBytes(std::string_view input) {
-  std::string output(input.size(), '\0');
-  for (std::size_t k = 0; k < input.size(); ++k) {
-    output[k] = static_cast<char>(0xFF ^ static_cast<unsigned char>(input[k]));
-  }
-  return output;
+// Inverts the bytes in place.
+std::string invert(std::string bytes) {
+  ProgressMeter meter(bytes.size());
+  meter.blocks(bytes.size(), 1, [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      bytes[k] = static_cast<char>(0xFF ^ static_cast<unsigned char>(bytes[k]));
+    }
+  });
+  meter.finish();
+  return bytes;
 }
 
 }  // namespace
@@ -47,44 +64,62 @@ std::string invertBytes(std::string_view input) {
 std::string BytesToHex(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);
-  hex::AppendHexDigits(text, bytes);
+  ProgressMeter meter(bytes.size());
+  meter.blocks(bytes.size(), 1, [&](std::size_t from, std::size_t to) {
+    hex::AppendHexDigits(text, bytes.substr(from, to - from));
+  });
+  meter.finish();
   return text;
 }
 
 // The kernel takes the pairs up to the first that is no hexadecimal number; the exact steps
 // raise the error for it.
 std::string HexToBytes(std::string_view text) {
+  const std::size_t count = text.size() / 2 * 2;
   std::string bytes;
-  bytes.reserve(text.size() / 2);
-  const std::size_t pairs = hex::AppendHexBytes(bytes, text);
-  if (pairs < text.size() / 2) bytes += hex::ExactHexToBytes(text.substr(2 * pairs));
+  bytes.reserve(count / 2);
+  ProgressMeter meter(text.size());
+  std::size_t pairs = 0;
+  meter.blocks(count, 2, [&](std::size_t from, std::size_t to) {
+    if (2 * pairs == from) pairs += hex::AppendHexBytes(bytes, text.substr(from, to - from));
+  });
+  if (2 * pairs < count) bytes += hex::ExactHexToBytes(text.substr(2 * pairs));
+  meter.finish();
   return bytes;
 }
 
+// Each routine of two steps reports them as the two halves of its progress.
+
 std::string XorEncryptHex(std::string_view text, std::int32_t key) {
-  return BytesToHex(encipher(text, key));
+  return InTwoParts(
+      text.size(), [&] { return encipher(text, key); }, BytesToHex);
 }
 
 std::string XorEncryptBase64(std::string_view text, std::int32_t key) {
-  return Base64Encode(encipher(text, key));
+  return InTwoParts(
+      text.size(), [&] { return encipher(text, key); }, Base64Encode);
 }
 
 std::string XorDecryptHex(std::string_view text, std::int32_t key) {
-  return decipher(HexToBytes(text), key);
+  return InTwoParts(
+      text.size(), [&] { return HexToBytes(text); },
+      [&](std::string bytes) { return decipher(std::move(bytes), key); });
 }
 
 std::string XorDecryptBase64(std::string_view text, std::int32_t key) {
-  return decipher(Base64Decode(text), key);
+  return InTwoParts(
+      text.size(), [&] { return Base64Decode(text); },
+      [&](std::string bytes) { return decipher(std::move(bytes), key); });
 }
 
 std::string NotEncryptHex(std::string_view text) {
-  return BytesToHex(invertBytes(text));
+  return InTwoParts(
+      text.size(), [&] { return invert(std::string(text)); }, BytesToHex);
 }
 
 std::string NotDecryptHex(std::string_view text) {
-  std::string bytes = HexToBytes(text);
-  for (char& c : bytes) c = static_cast<char>(0xFF ^ static_cast<unsigned char>(c));
-  return bytes;
+  return InTwoParts(
+      text.size(), [&] { return HexToBytes(text); }, invert);
 }
 
 }  // namespace zelvora

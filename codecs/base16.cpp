@@ -1,6 +1,7 @@
 // Base16 (two digits "A"-"P" per byte) and Base8 (eight digits "A"-"H" per three bytes).
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/Progress.h"
 #include "codecs/base8_kernels.h"
 #include "codecs/check_kernels.h"
 #include "codecs/hex_kernels.h"
@@ -10,7 +11,11 @@ namespace zelvora {
 std::string Base16Encode(std::string_view text) {
   std::string result;
   result.reserve(2 * text.size());
-  hex::AppendBase16Digits(result, text);
+  ProgressMeter meter(text.size());
+  meter.blocks(text.size(), 1, [&](std::size_t from, std::size_t to) {
+    hex::AppendBase16Digits(result, text.substr(from, to - from));
+  });
+  meter.finish();
   return result;
 }
 
@@ -19,7 +24,11 @@ std::string Base16Decode(std::string_view text) {
   const std::string_view digits = checks::WithoutSpaces(text, storage);
   std::string result;
   result.reserve(digits.size() / 2);
-  hex::AppendBase16Bytes(result, digits);
+  ProgressMeter meter(digits.size());
+  meter.blocks(digits.size(), 2, [&](std::size_t from, std::size_t to) {
+    hex::AppendBase16Bytes(result, digits.substr(from, to - from));
+  });
+  meter.finish();
   return result;
 }
 
@@ -28,8 +37,13 @@ std::string Base8Encode(std::string_view text) {
   const std::size_t whole = text.size() / 3 * 3;
   std::string result;
   result.reserve((text.size() + 2) / 3 * 8);
-  base8::AppendGroups(result, reinterpret_cast<const unsigned char*>(text.data()), whole);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  ProgressMeter meter(text.size());
+  meter.blocks(whole, 3, [&](std::size_t from, std::size_t to) {
+    base8::AppendGroups(result, bytes + from, to - from);
+  });
   if (whole < text.size()) result += base8::ExactBase8Encode(text.substr(whole));
+  meter.finish();
   return result;
 }
 
@@ -41,8 +55,12 @@ std::string Base8Decode(std::string_view text) {
   const std::size_t whole = digits.size() / 8 * 8;
   std::string result;
   result.reserve(whole / 8 * 3 + 2);
-  base8::AppendGroupBytes(result, digits.substr(0, whole));
+  ProgressMeter meter(digits.size());
+  meter.blocks(whole, 8, [&](std::size_t from, std::size_t to) {
+    base8::AppendGroupBytes(result, digits.substr(from, to - from));
+  });
   if (whole < digits.size()) result += base8::ExactBase8Decode(digits.substr(whole));
+  meter.finish();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/Progress.h"
 #include "codecs/base32_kernels.h"
 #include "codecs/check_kernels.h"
 
@@ -87,8 +88,13 @@ std::string Base32Encode(std::string_view text) {
   const std::size_t whole = text.size() / 5 * 5;
   std::string result;
   result.reserve((text.size() + 4) / 5 * 8);
-  base32::AppendGroups(result, reinterpret_cast<const unsigned char*>(text.data()), whole);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  ProgressMeter meter(text.size());
+  meter.blocks(whole, 5, [&](std::size_t from, std::size_t to) {
+    base32::AppendGroups(result, bytes + from, to - from);
+  });
   if (whole < text.size()) result += base32::ExactBase32Encode(text.substr(whole));
+  meter.finish();
   return result;
 }
 
@@ -100,8 +106,12 @@ std::string Base32Decode(std::string_view text) {
   const std::size_t whole = digits.size() / 8 * 8;
   std::string result;
   result.reserve(whole / 8 * 5 + 4);
-  base32::AppendGroupBytes(result, digits.substr(0, whole));
+  ProgressMeter meter(digits.size());
+  meter.blocks(whole, 8, [&](std::size_t from, std::size_t to) {
+    base32::AppendGroupBytes(result, digits.substr(from, to - from));
+  });
   if (whole < digits.size()) result += base32::ExactBase32Decode(digits.substr(whole));
+  meter.finish();
   return result;
 }
 

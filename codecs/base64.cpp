@@ -5,6 +5,7 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/Progress.h"
 #include "codecs/base64_kernels.h"
 
 namespace zelvora {
@@ -98,7 +99,9 @@ std::string CustomBase64Encode(std::string_view text, std::string_view alphabet,
   std::string result(unpadded + padCount, padChar);
   std::size_t out = 0;
   unsigned carry = 0;
+  ProgressMeter meter(n);
   for (std::size_t k = 0; k < n; ++k) {
+    meter.at(k);
     const unsigned b = static_cast<unsigned char>(text[k]);
     switch (k % 3) {
       case 0:
@@ -116,6 +119,7 @@ std::string CustomBase64Encode(std::string_view text, std::string_view alphabet,
     }
   }
   if (remainder != 0) result[out++] = alphabet[carry];
+  meter.finish();
   return result;
 }
 
@@ -143,7 +147,9 @@ std::string CustomBase64Decode(std::string_view text, std::string_view alphabet,
   result.reserve(3 * n / 4 + 1);
   std::array<unsigned, 3> pending{};
   unsigned phase = 0;
+  ProgressMeter meter(text.size());
   for (std::size_t k = 0; k < n; ++k) {
+    meter.at(k);
     const unsigned v = table[static_cast<unsigned char>(text[k])];
     switch (phase) {
       case 0:
@@ -167,6 +173,7 @@ std::string CustomBase64Decode(std::string_view text, std::string_view alphabet,
   if (phase != 0 && trailingPads == 0 && pending[phase - 1] != 0) {
     result += static_cast<char>(pending[phase - 1]);
   }
+  meter.finish();
   return result;
 }
 
@@ -231,9 +238,13 @@ std::string Base64Encode(std::string_view text) {
   const std::size_t whole = text.size() / 3 * 3;
   std::string result;
   result.reserve((text.size() + 2) / 3 * 4);
-  base64::AppendGroups(result, bytes, whole);
+  ProgressMeter meter(text.size());
+  meter.blocks(whole, 3, [&](std::size_t from, std::size_t to) {
+    base64::AppendGroups(result, bytes + from, to - from);
+  });
   // The final one or two bytes with their pads.
   if (whole < text.size()) result += base64::ExactBase64Encode(text.substr(whole));
+  meter.finish();
   return result;
 }
 
@@ -241,9 +252,13 @@ std::string RawBase64Encode(const unsigned char* data, std::size_t count) {
   const std::size_t whole = count / 3 * 3;
   std::string result;
   result.reserve((count * 4 + 2) / 3);
-  base64::AppendGroups(result, data, whole);
+  ProgressMeter meter(count);
+  meter.blocks(whole, 3, [&](std::size_t from, std::size_t to) {
+    base64::AppendGroups(result, data + from, to - from);
+  });
   // At a group boundary the accumulator holds no bits, so the tail encodes on its own.
   if (whole < count) result += base64::ExactRawBase64Encode(data + whole, count - whole);
+  meter.finish();
   return result;
 }
 
@@ -262,9 +277,14 @@ std::string Base64Decode(std::string_view text) {
   };
   std::string result;
   result.reserve(length / 4 * 3 + 3);
+  // The kernel takes a block at a time; where it stops at a block's end, the exact step takes
+  // the group there. Progress counts what is left of the text from its end.
+  const std::size_t total = text.size();
+  ProgressMeter meter(total);
   std::size_t i = 0;
   while (i < length) {
-    i += base64::AppendDigitGroups(result, text.substr(i), true);
+    meter.at(total - (length - i));
+    i += base64::AppendDigitGroups(result, text.substr(i, kProgressBlock), true);
     if (i >= length) break;
     if (!spacesRemoved) {
       spacesRemoved = true;
@@ -283,6 +303,7 @@ std::string Base64Decode(std::string_view text) {
     appendDecodedGroup(result, value(i), value(i + 1), value(i + 2), value(i + 3));
     i += 4;
   }
+  meter.finish();
   return result;
 }
 
@@ -306,7 +327,10 @@ std::string decodeReadingOthersAsZero(std::string_view text, std::size_t trailin
   std::string result;
   result.reserve(3 * n / 4 + 1);
   const std::size_t whole = n / 4 * 4;
-  base64::AppendGroupsReadingOthersAsZero(result, text.substr(0, whole), digits);
+  ProgressMeter meter(text.size());
+  meter.blocks(whole, 4, [&](std::size_t from, std::size_t to) {
+    base64::AppendGroupsReadingOthersAsZero(result, text.substr(from, to - from), digits);
+  });
   // A short final group: its whole bytes, then the pending one when nothing was dropped and its
   // bits are not all zero.
   const std::size_t phase = n - whole;
@@ -322,6 +346,7 @@ std::string decodeReadingOthersAsZero(std::string_view text, std::size_t trailin
     pending = (value(text[i + 2]) << 6) & 0xFF;
   }
   if (phase != 0 && trailingPads == 0 && pending != 0) result += static_cast<char>(pending);
+  meter.finish();
   return result;
 }
 
@@ -354,14 +379,20 @@ std::string RawBase64Decode(std::string_view text, std::size_t count) {
   const std::size_t whole = count / 4 * 4;
   std::string result;
   result.reserve(count * 6 / 8);
-  if (base64::AppendDigitGroups(result, text.substr(0, whole), false) < whole) {
-    return base64::ExactRawBase64Decode(text, count);
-  }
+  ProgressMeter meter(count);
+  bool clean = true;
+  meter.blocks(whole, 4, [&](std::size_t from, std::size_t to) {
+    if (clean) {
+      clean = base64::AppendDigitGroups(result, text.substr(from, to - from), false) == to - from;
+    }
+  });
+  if (!clean) return base64::ExactRawBase64Decode(text, count);
   const std::string_view tail = text.substr(whole, count - whole);
   for (const char c : tail) {
     if (AlphabetIndex(static_cast<unsigned char>(c)) < 0) return {};
   }
   result += base64::ExactRawBase64Decode(tail, tail.size());
+  meter.finish();
   return result;
 }
 

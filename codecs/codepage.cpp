@@ -23,6 +23,7 @@
 #include "BuildSettings.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Progress.h"
 #include "codecs/ascii_kernels.h"
 #include "codecs/codepage_exact.h"
 
@@ -393,10 +394,12 @@ bool convertToUnits(std::string_view text, Sink& sink) {
   if (!known.asciiIsItself) return false;
   char16_t walked[kPassBlock];
   bool taken = false;  // the byte at i is taken into its run by the byte before it
+  ProgressMeter meter(n);
   std::size_t i = 0;
   while (i < n) {
+    meter.at(i);
     if (i + 8 <= n && ascii::EightAscii(p + i)) {
-      const std::size_t run = ascii::AsciiRunLength(text.substr(i));
+      const std::size_t run = ascii::AsciiRunLength(text.substr(i, kProgressBlock));
       sink.putAscii(text.substr(i, run));
       i += run;
       taken = false;
@@ -437,6 +440,7 @@ bool convertToUnits(std::string_view text, Sink& sink) {
     taken = visited != 0 ? takenHere != 0 : takenHere == 0 && p[j] >= 0x80;
     i = j + (visited ^ 1);
   }
+  meter.finish();
   return true;
 }
 
@@ -453,18 +457,21 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
   units.reserve(n);
   char16_t buffer[kChunk + 1];
   std::size_t used = 0;
+  ProgressMeter meter(n);
   for (std::size_t i = 0; i < n;) {
     if (used >= kChunk) {
       units.append(buffer, used);
       used = 0;
+      meter.at(i);
     }
     const unsigned first = p[i];
     if (first < 0x80) {
       if (i + 8 <= n && ascii::EightAscii(p + i)) {  // a run of single bytes, a block at a time
         units.append(buffer, used);
         used = 0;
-        const std::size_t run = ascii::AsciiRunLength(bytes.substr(i));
+        const std::size_t run = ascii::AsciiRunLength(bytes.substr(i, kProgressBlock));
         ascii::AppendWidened(units, bytes.substr(i, run));
+        meter.at(i + run);
         i += run;
       } else {
         buffer[used++] = static_cast<char16_t>(first);
@@ -484,6 +491,7 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
     }
   }
   units.append(buffer, used);
+  meter.finish();
   return units;
 }
 
@@ -515,8 +523,10 @@ std::string Utf16ToCodePage(std::u16string_view units) {
   result.reserve(n);
   char buffer[2 * kChunk + 2];
   std::size_t used = 0;
+  ProgressMeter meter(n);
   std::size_t i = 0;
   while (i < n) {
+    meter.at(i);
     if (used >= 2 * kChunk) {
       result.append(buffer, used);
       used = 0;
@@ -525,7 +535,7 @@ std::string Utf16ToCodePage(std::u16string_view units) {
       if (i + 8 <= n && ascii::EightAscii(p + i)) {
         result.append(buffer, used);
         used = 0;
-        const std::size_t run = ascii::AsciiRunLength(units.substr(i));
+        const std::size_t run = ascii::AsciiRunLength(units.substr(i, kProgressBlock));
         ascii::AppendNarrowed(result, units.substr(i, run));
         i += run;
       } else {
@@ -565,13 +575,17 @@ std::string Utf16ToCodePage(std::u16string_view units) {
     i = end;
   }
   result.append(buffer, used);
+  meter.finish();
   return result;
 }
 
 std::string Utf8ToCodePage(std::string_view bytes) {
   if (bytes.empty()) return {};
-  const std::optional<std::u16string> units = utf8ToUnits(bytes);
-  return units ? Utf16ToCodePage(*units) : std::string();
+  return InTwoParts(
+      bytes.size(), [&] { return utf8ToUnits(bytes); },
+      [](const std::optional<std::u16string>& units) {
+        return units ? Utf16ToCodePage(*units) : std::string();
+      });
 }
 
 }  // namespace zelvora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/Progress.h"
 #include "codecs/check_kernels.h"
 
 namespace zelvora {
@@ -34,12 +35,28 @@ constexpr std::array<checks::ByteSet, 17> kRadixSets = [] {
   return sets;
 }();
 
+// The checks take their text a block at a time, reporting their progress, and stop at the
+// first block with a byte they refuse.
+bool allInBlocks(const checks::ByteSet& set, std::string_view text) {
+  bool all = true;
+  ProgressMeter meter(text.size());
+  meter.blocks(text.size(), 1, [&](std::size_t from, std::size_t to) {
+    all = all && checks::AllIn(set, text.substr(from, to - from));
+  });
+  meter.finish();
+  return all;
+}
+
 }  // namespace
 
 std::string RemoveSpaces(std::string_view text) {
   std::string result;
   result.reserve(text.size());
-  checks::AppendWithoutSpaces(result, text);
+  ProgressMeter meter(text.size());
+  meter.blocks(text.size(), 1, [&](std::size_t from, std::size_t to) {
+    checks::AppendWithoutSpaces(result, text.substr(from, to - from));
+  });
+  meter.finish();
   return result;
 }
 
@@ -50,12 +67,12 @@ int AlphabetIndex(unsigned char byte) {
 
 bool IsBaseXText(std::string_view text, int base) {
   const int last = static_cast<int>(kBaseXSets.size()) - 1;
-  return checks::AllIn(kBaseXSets[static_cast<std::size_t>(std::clamp(base, 0, last))], text);
+  return allInBlocks(kBaseXSets[static_cast<std::size_t>(std::clamp(base, 0, last))], text);
 }
 
 bool IsRadixText(std::string_view text, int radix) {
   const int last = static_cast<int>(kRadixSets.size()) - 1;
-  return checks::AllIn(kRadixSets[static_cast<std::size_t>(std::clamp(radix, 0, last))], text);
+  return allInBlocks(kRadixSets[static_cast<std::size_t>(std::clamp(radix, 0, last))], text);
 }
 
 }  // namespace zelvora

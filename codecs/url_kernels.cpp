@@ -76,13 +76,15 @@ constexpr std::array<unsigned char, 256> kLiterals = [] {
 constexpr std::size_t kChunk = 2048;
 
 // The decoding step by step, from position i of the text on, appended to result.
-void decodeExactly(const unsigned char* p, std::size_t n, std::size_t i, std::string& result) {
+// Decodes the positions that start before `until`; returns where the next one starts.
+std::size_t decodeExactly(const unsigned char* p, std::size_t n, std::size_t i, std::size_t until,
+                          std::string& result) {
   char buffer[kChunk];
   // While two positions follow, a "%" is read without a branch on what follows it: the byte it
   // spells is written, and kept only when both are hexadecimal digits.
-  while (i + 2 < n) {
+  while (i + 2 < n && i < until) {
     std::size_t o = 0;
-    for (; o < kChunk && i + 2 < n;) {
+    for (; o < kChunk && i + 2 < n && i < until;) {
       const unsigned c = p[i];
       const unsigned high = kHexValues[p[i + 1]];
       const unsigned low = kHexValues[p[i + 2]];
@@ -93,21 +95,25 @@ void decodeExactly(const unsigned char* p, std::size_t n, std::size_t i, std::st
     }
     result.append(buffer, o);
   }
+  if (i >= until) return i;
   // The last one or two positions: a "%" there has not two positions after it and yields nothing.
   for (; i < n; ++i) {
-    if (p[i] == '%') break;
+    if (p[i] == '%') return n;
     result += static_cast<char>(kLiterals[p[i]]);
   }
+  return n;
 }
 
 #ifdef ZELVORA_X86_KERNELS
-// Decodes 16-byte blocks while 32 bytes remain, so that every load and both digits of every
-// escape lie inside the text, and returns the position where the step-by-step decoding goes on.
-// In each block the "%" positions are walked bit by bit: the literal run before an escape is
-// written 16 bytes at a time ("+" turned into a space) and the next write starts where the run
-// ends, then the escape's byte is written and kept only when both digits are hexadecimal. An
-// escape that reaches past its block moves the next block's start behind it.
-std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::string& result) {
+// Decodes 16-byte blocks from `from` while 32 bytes remain, so that every load and both digits
+// of every escape lie inside the text, and a block starts before `until`; returns the position
+// where the step-by-step decoding goes on. In each block the "%" positions are walked bit by bit:
+// the literal run before an escape is written 16 bytes at a time ("+" turned into a space) and the
+// next write starts where the run ends, then the escape's byte is written and kept only when both
+// digits are hexadecimal. An escape that reaches past its block moves the next block's start behind
+// it.
+std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::size_t from, std::size_t until,
+                       std::string& result) {
   const __m128i percent = _mm_set1_epi8('%');
   const __m128i plus = _mm_set1_epi8('+');
   const __m128i plusToSpace = _mm_set1_epi8('+' ^ ' ');
@@ -116,10 +122,10 @@ std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::string& resul
     return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
   };
   char buffer[kChunk + 32];
-  std::size_t i = 0;
-  while (i + 32 <= n) {
+  std::size_t i = from;
+  while (i + 32 <= n && i < until) {
     char* out = buffer;
-    while (i + 32 <= n && out <= buffer + kChunk) {
+    while (i + 32 <= n && i < until && out <= buffer + kChunk) {
       const unsigned char* block = p + i;
       unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(
           _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), percent)));
@@ -155,13 +161,14 @@ std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::string& resul
   return i;
 }
 
-// Decodes 16-byte blocks while 32 bytes remain, and returns the position where the step-by-step
+// Decodes 16-byte blocks as blocksSse2 does, and returns the position where the step-by-step
 // decoding goes on. A block whose every "%" starts an escape of two hexadecimal digits (no "%"
 // among the digits of another) is decoded whole: each "%" position takes the byte its digits
 // spell, every other position its literal, and the digit positions are packed out with byte
 // shuffles; digits in the next block move its start behind them. Any other block is decoded
 // step by step up to its end, exactly as the tail is.
 __attribute__((target("ssse3"))) std::size_t blocksSsse3(const unsigned char* p, std::size_t n,
+                                                         std::size_t from, std::size_t until,
                                                          std::string& result) {
   const __m128i percent = _mm_set1_epi8('%');
   const __m128i plus = _mm_set1_epi8('+');
@@ -187,10 +194,10 @@ __attribute__((target("ssse3"))) std::size_t blocksSsse3(const unsigned char* p,
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
   };
   char buffer[kChunk + 16];
-  std::size_t i = 0;
-  while (i + 32 <= n) {
+  std::size_t i = from;
+  while (i + 32 <= n && i < until) {
     char* out = buffer;
-    while (i + 32 <= n && out <= buffer + kChunk) {
+    while (i + 32 <= n && i < until && out <= buffer + kChunk) {
       const __m128i v = load(p + i);
       const __m128i isPercent = _mm_cmpeq_epi8(v, percent);
       const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(isPercent));
@@ -257,8 +264,9 @@ std::size_t lengthPortable(const unsigned char* p, std::size_t n) {
   return length;
 }
 
-void decodePortable(const unsigned char* p, std::size_t n, std::string& result) {
-  decodeExactly(p, n, 0, result);
+std::size_t decodePortable(const unsigned char* p, std::size_t n, std::size_t from,
+                           std::size_t until, std::string& result) {
+  return decodeExactly(p, n, from, until, result);
 }
 
 #ifdef ZELVORA_X86_KERNELS
@@ -352,17 +360,22 @@ ZELVORA_SSSE3 std::size_t lengthSsse3(const unsigned char* p, std::size_t n) {
   return i + 2 * escaped + lengthPortable(p + i, n - i);
 }
 
-void decodeSse2(const unsigned char* p, std::size_t n, std::string& result) {
-  decodeExactly(p, n, blocksSse2(p, n, result), result);
+std::size_t decodeSse2(const unsigned char* p, std::size_t n, std::size_t from, std::size_t until,
+                       std::string& result) {
+  return decodeExactly(p, n, blocksSse2(p, n, from, until, result), until, result);
 }
 
-void decodeSsse3(const unsigned char* p, std::size_t n, std::string& result) {
-  decodeExactly(p, n, blocksSsse3(p, n, result), result);
+std::size_t decodeSsse3(const unsigned char* p, std::size_t n, std::size_t from, std::size_t until,
+                        std::string& result) {
+  return decodeExactly(p, n, blocksSsse3(p, n, from, until, result), until, result);
 }
 #endif
 
 struct Implementation {
-  void (*decode)(const unsigned char* p, std::size_t n, std::string& result);
+  // Decodes the positions of the n bytes at p that start in [from, until); returns where the
+  // next one starts.
+  std::size_t (*decode)(const unsigned char* p, std::size_t n, std::size_t from, std::size_t until,
+                        std::string& result);
   // Writes the encoding of n bytes to out, which has room for 3n + 16; returns its length.
   std::size_t (*encode)(char* out, const unsigned char* p, std::size_t n);
   std::size_t (*length)(const unsigned char* p, std::size_t n);
@@ -399,8 +412,9 @@ void AppendEncoded(std::string& out, std::string_view text) {
   }
 }
 
-void AppendDecoded(std::string& out, std::string_view text) {
-  active().decode(bytesOf(text), text.size(), out);
+std::size_t AppendDecoded(std::string& out, std::string_view text, std::size_t from,
+                          std::size_t until) {
+  return active().decode(bytesOf(text), text.size(), from, until, out);
 }
 
 }  // namespace zelvora::url

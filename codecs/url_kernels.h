@@ -14,7 +14,10 @@ namespace zelvora::url {
 std::size_t EncodedLength(std::string_view text);
 void AppendEncoded(std::string& out, std::string_view text);
 
-// Appends URLDecode(text).
-void AppendDecoded(std::string& out, std::string_view text);
+// Appends the decoding of the positions of text that start in [from, until) (a position is a
+// byte, or a "%" and the two after it) and returns where the next one starts: from 0 to
+// text.size() in any steps, URLDecode(text).
+std::size_t AppendDecoded(std::string& out, std::string_view text, std::size_t from,
+                          std::size_t until);
 
 }  // namespace zelvora::url

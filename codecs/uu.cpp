@@ -7,6 +7,7 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/Progress.h"
 
 namespace zelvora {
 namespace {
@@ -51,7 +52,9 @@ std::string UUEncodeGroups(std::string_view text) {
   std::string result(4 * groups, kGraveAccent);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t whole = text.size() / 3;
+  ProgressMeter meter(text.size());
   for (std::size_t g = 0; g < whole; ++g) {
+    meter.at(3 * g);
     const std::uint32_t v =
         std::uint32_t{p[3 * g]} << 16 | std::uint32_t{p[3 * g + 1]} << 8 | p[3 * g + 2];
     const std::uint32_t four = kPairs[v >> 12] | std::uint32_t{kPairs[v & 0xFFF]} << 16;
@@ -67,6 +70,7 @@ std::string UUEncodeGroups(std::string_view text) {
     result[4 * g + 2] = uuCharacter((b2 & 0x0F) << 2 | b3 >> 6);
     result[4 * g + 3] = uuCharacter(b3 & 0x3F);
   }
+  meter.finish();
   return result;
 }
 
@@ -83,7 +87,9 @@ std::string UUDecode(std::string_view text) {
 std::string UUDecodeGroups(std::string_view text) {
   const std::size_t groups = (text.size() + 2) / 4;
   std::string result(3 * groups, '\0');
+  ProgressMeter meter(text.size());
   for (std::size_t g = 0; g < groups; ++g) {
+    meter.at(4 * g);
     // Positions that a short final group lacks read as 0.
     auto value = [&](std::size_t i) {
       return i < text.size() ? uuValue(static_cast<unsigned char>(text[i])) : 0u;
@@ -94,6 +100,7 @@ std::string UUDecodeGroups(std::string_view text) {
     result[3 * g + 1] = static_cast<char>((x << 4 | y >> 2) & 0xFF);
     result[3 * g + 2] = static_cast<char>((y << 6 | z) & 0xFF);
   }
+  meter.finish();
   return result;
 }
 
