@@ -18,17 +18,23 @@ std::uint16_t stateOf(std::int32_t key) {
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
 }
 
-// The enciphering feeds back each byte it writes, so it goes one byte after another.
+// The enciphering feeds back each byte it writes, so it goes one byte after another: the next
+// state waits on the byte. The state is kept in 32 bits, of which only the low 16 are right
+// (what the multiplication and additions carry above them never comes down), and its product
+// with the multiplier is formed apart from the byte's, so that the wait is one multiplication
+// and one addition after the byte (the empty asm keeps the compiler from joining the products
+// back into one).
 std::string encipher(std::string_view input, std::int32_t key) {
-  std::uint16_t state = stateOf(key);
+  std::uint32_t state = stateOf(key);
   std::string output(input.size(), '\0');
   ProgressMeter meter(input.size());
   meter.blocks(input.size(), 1, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
-      const auto out =
-          static_cast<unsigned char>(static_cast<unsigned char>(input[k]) ^ (state >> 8));
+      const std::uint32_t out = static_cast<unsigned char>(input[k]) ^ ((state >> 8) & 0xFF);
       output[k] = static_cast<char>(out);
-      state = xor_cipher::NextState(state, out);
+      std::uint32_t scaled = state * xor_cipher::kMultiplier + xor_cipher::kAddend;
+      asm("" : "+r"(scaled));
+      state = scaled + out * xor_cipher::kMultiplier;
     }
   });
   meter.finish();

@@ -52,8 +52,8 @@ class ScopedProgressListener {
   ProgressListener* previous_;
 };
 
-// A routine's progress through `total` units of its input: at() reports whenever a block has
-// passed since the last report, blocks() runs the work a block at a time and reports after each,
+// A routine's progress through `total` units of its input: at() reports when the work has passed
+// the next multiple of kProgressBlock, blocks() runs the work a block at a time and reports after each,
 // and finish() reports the end.
 class ProgressMeter {
  public:
@@ -61,7 +61,7 @@ class ProgressMeter {
 
   void at(std::size_t done) {
     if (done >= next_) {
-      next_ = done + kProgressBlock;
+      next_ = done - done % kProgressBlock + kProgressBlock;
       ReportProgress(done, total_);
     }
   }

@@ -1,6 +1,7 @@
 // The Base64 family: padded standard Base64, the caller's-alphabet codec behind the MIME and XX
 // commands, and the unpadded codec of the RC4 commands.
 
+#include <algorithm>
 #include <array>
 
 #include "codecs/ConvBaseX.h"
@@ -277,15 +278,18 @@ std::string Base64Decode(std::string_view text) {
   };
   std::string result;
   result.reserve(length / 4 * 3 + 3);
-  // The kernel takes a block at a time; where it stops at a block's end, the exact step takes
-  // the group there. Progress counts what is left of the text from its end.
+  // The kernel takes a block at a time. Progress counts what is left of the text from its end.
   const std::size_t total = text.size();
   ProgressMeter meter(total);
   std::size_t i = 0;
   while (i < length) {
     meter.at(total - (length - i));
-    i += base64::AppendDigitGroups(result, text.substr(i, kProgressBlock), true);
+    const std::size_t window = std::min(kProgressBlock, length - i);
+    const std::size_t taken = base64::AppendDigitGroups(result, text.substr(i, window), true);
+    i += taken;
     if (i >= length) break;
+    // Stopped for want of characters at the block's end: the next block goes on from there.
+    if (taken > 0 && window - taken < 4) continue;
     if (!spacesRemoved) {
       spacesRemoved = true;
       if (text.find(' ', i) != std::string_view::npos) {
