@@ -117,7 +117,9 @@ void ChunkLayout::appendChunks(QStringView text, qsizetype lineBegin, qsizetype 
 
 void ChunkLayout::chunkStarts(QStringView text, qsizetype begin, qsizetype end,
                               std::vector<qsizetype>& start) {
-  const size_t count = size_t((end - begin) / kChunk + 2);
+  // Some room to spare, so that the first characters typed into a long line move nothing.
+  size_t count = size_t((end - begin) / kChunk + 2);
+  count += count / 64 + 16;
   start.reserve(count);
   AdviseHugePages(start.data(), count * sizeof(qsizetype));
   for (qsizetype at = begin; at < end;) {
@@ -161,8 +163,8 @@ ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
     LongLine chunks;
     chunks.line = line;
     chunkStarts(text, begin, end, chunks.start);
-    chunks.x.reserve(chunks.start.size());
-    AdviseHugePages(chunks.x.data(), chunks.start.size() * sizeof(double));
+    chunks.x.reserve(chunks.start.capacity());
+    AdviseHugePages(chunks.x.data(), chunks.start.capacity() * sizeof(double));
     chunks.x.assign(chunks.start.size(), 0.0);
     g.longLines.push_back(std::move(chunks));
   }

@@ -58,11 +58,17 @@ TextBuffer::Change TextBuffer::replaceInPlace(qsizetype position, qsizetype leng
   const qsizetype oldSize = text_.size();
   const qsizetype newSize = oldSize - length + text.size();
   const qsizetype tail = oldSize - position - length;
+  if (length == 0 && text.isEmpty()) {
+    change.addedBreaks = 0;
+    return change;
+  }
   if (newSize > oldSize) text_.resize(newSize);
   char16_t* data = reinterpret_cast<char16_t*>(text_.data());
-  std::memmove(data + position + text.size(), data + position + length,
-               size_t(tail) * sizeof(char16_t));
-  std::memcpy(data + position, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+  if (tail > 0)
+    std::memmove(data + position + text.size(), data + position + length,
+                 size_t(tail) * sizeof(char16_t));
+  if (!text.isEmpty())
+    std::memcpy(data + position, text.utf16(), size_t(text.size()) * sizeof(char16_t));
   if (newSize < oldSize) text_.resize(newSize);
 
   // The line starts: those after the removed breaks move by the change in length, and the

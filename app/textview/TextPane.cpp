@@ -268,7 +268,6 @@ void TextPane::deleteSelectionOr(int direction, bool word) {
 void TextPane::offerSelection() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!hasSelection() || !clipboard->supportsSelection()) return;
-  keepOfferedText();
   auto* offer = new SelectionOffer(this, selectionStart(), selectionEnd());
   clipboard->setMimeData(offer, QClipboard::Selection);
   offer_ = offer;  // the clipboard owns it, and deletes it when another selection replaces it
