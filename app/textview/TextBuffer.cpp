@@ -102,6 +102,19 @@ void TextBuffer::reserveOneMore(std::vector<Edit>& stack) {
   if (stack.size() == stack.capacity()) stack.reserve(std::max<size_t>(16, stack.size() * 2));
 }
 
+TextBuffer::Change TextBuffer::replaceFollowed(qsizetype position, qsizetype length,
+                                               QStringView text, QStringView removed,
+                                               const Follow& follow) {
+  const Change change = replace(position, length, text);
+  try {
+    if (follow) follow(change);
+  } catch (...) {
+    revert(change, removed);
+    throw;
+  }
+  return change;
+}
+
 TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, const QString& text,
                                     bool typing, Selection before, const Follow& follow) {
   const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
@@ -116,13 +129,7 @@ TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, const 
     entry = Edit{position, text_.mid(position, length), text, before, typing};
     reserveOneMore(undo_);
   }
-  const Change change = replace(position, length, text);
-  try {
-    if (follow) follow(change);
-  } catch (...) {
-    revert(change, entry.removed);
-    throw;
-  }
+  const Change change = replaceFollowed(position, length, text, entry.removed, follow);
   if (merge)
     undo_.back().inserted.append(text);  // within the room made before
   else
@@ -132,40 +139,23 @@ TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, const 
   return change;
 }
 
-std::optional<TextBuffer::Selection> TextBuffer::undo(const Follow& follow) {
-  if (undo_.empty()) return std::nullopt;
-  reserveOneMore(redo_);
-  Edit& entry = undo_.back();
-  const Change change = replace(entry.position, entry.inserted.size(), entry.removed);
-  try {
-    if (follow) follow(change);
-  } catch (...) {
-    revert(change, entry.inserted);
-    throw;
-  }
-  const Selection selection = entry.before;
-  redo_.push_back(std::move(entry));
-  undo_.pop_back();
+// Undo takes the last entry of the undo history back and moves it to the redo history; redo
+// does it again and moves it back.
+std::optional<TextBuffer::Selection> TextBuffer::step(bool back, const Follow& follow) {
+  std::vector<Edit>& from = back ? undo_ : redo_;
+  std::vector<Edit>& to = back ? redo_ : undo_;
+  if (from.empty()) return std::nullopt;
+  reserveOneMore(to);
+  Edit& entry = from.back();
+  const QString& leaving = back ? entry.inserted : entry.removed;
+  const QString& coming = back ? entry.removed : entry.inserted;
+  replaceFollowed(entry.position, leaving.size(), coming, leaving, follow);
+  const qsizetype after = entry.position + entry.inserted.size();
+  const Selection selection = back ? entry.before : Selection{after, after};
+  to.push_back(std::move(entry));
+  from.pop_back();
   mergeTyping_ = false;
   return selection;
-}
-
-std::optional<TextBuffer::Selection> TextBuffer::redo(const Follow& follow) {
-  if (redo_.empty()) return std::nullopt;
-  reserveOneMore(undo_);
-  Edit& entry = redo_.back();
-  const Change change = replace(entry.position, entry.removed.size(), entry.inserted);
-  try {
-    if (follow) follow(change);
-  } catch (...) {
-    revert(change, entry.removed);
-    throw;
-  }
-  const qsizetype caret = entry.position + entry.inserted.size();
-  undo_.push_back(std::move(entry));
-  redo_.pop_back();
-  mergeTyping_ = false;
-  return Selection{caret, caret};
 }
 
 }  // namespace zelvora

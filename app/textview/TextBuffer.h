@@ -66,8 +66,8 @@ class TextBuffer {
               Selection before, const Follow& follow);
   // Undo puts back the caret and anchor of before the edit; redo puts the caret after the
   // inserted text. Nothing happens (and nullopt comes back) when there is nothing to do.
-  std::optional<Selection> undo(const Follow& follow);
-  std::optional<Selection> redo(const Follow& follow);
+  std::optional<Selection> undo(const Follow& follow) { return step(true, follow); }
+  std::optional<Selection> redo(const Follow& follow) { return step(false, follow); }
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
   // The next typed character starts an entry of its own (the caret moved away).
@@ -86,6 +86,10 @@ class TextBuffer {
   void reserveText(qsizetype length);
   // The replacement itself, once room has been made; allocates nothing.
   Change replaceInPlace(qsizetype position, qsizetype length, QStringView text) noexcept;
+  // replace(), then `follow`; when that throws, the replacement is taken back.
+  Change replaceFollowed(qsizetype position, qsizetype length, QStringView text,
+                         QStringView removed, const Follow& follow);
+  std::optional<Selection> step(bool back, const Follow& follow);
   static void reserveOneMore(std::vector<Edit>& stack);
 
   QString text_;

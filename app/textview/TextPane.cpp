@@ -113,8 +113,7 @@ void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& ra
       ContentFromUtf16(inputFilter_ && !rawText.isEmpty() ? inputFilter_(rawText) : rawText).text;
   if (length == 0 && text.isEmpty()) return;
   keepOfferedText();
-  buffer_.edit(position, length, text, typing, {anchor_, caret_},
-               [this](const TextBuffer::Change& change) { layout_.follow(change); });
+  buffer_.edit(position, length, text, typing, {anchor_, caret_}, followLayout_);
   caret_ = anchor_ = position + text.size();
   afterEdit();
   restartBlink();
@@ -184,19 +183,16 @@ void TextPane::insertText(const QString& text) {
 }
 
 void TextPane::undo() {
-  keepOfferedText();
-  const auto selection =
-      buffer_.undo([this](const TextBuffer::Change& change) { layout_.follow(change); });
-  if (!selection) return;
-  anchor_ = selection->anchor;
-  caret_ = selection->caret;
-  afterEdit();
+  historyStep(true);
 }
 
 void TextPane::redo() {
+  historyStep(false);
+}
+
+void TextPane::historyStep(bool back) {
   keepOfferedText();
-  const auto selection =
-      buffer_.redo([this](const TextBuffer::Change& change) { layout_.follow(change); });
+  const auto selection = back ? buffer_.undo(followLayout_) : buffer_.redo(followLayout_);
   if (!selection) return;
   anchor_ = selection->anchor;
   caret_ = selection->caret;

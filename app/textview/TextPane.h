@@ -174,6 +174,7 @@ class TextPane : public QAbstractScrollArea {
   void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing);
   void replaceAll(TextContent content, bool keepIfEqual);
   void afterEdit();
+  void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
   void insertFromMimeData(const QMimeData* data);
   void insertAt(qsizetype position, const QString& text);
@@ -205,6 +206,9 @@ class TextPane : public QAbstractScrollArea {
 
   TextBuffer buffer_;
   ChunkLayout layout_{buffer_};
+  const TextBuffer::Follow followLayout_ = [this](const TextBuffer::Change& change) {
+    layout_.follow(change);
+  };
   int margin_ = 3;
 
   qsizetype caret_ = 0, anchor_ = 0;
