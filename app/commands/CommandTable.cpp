@@ -11,6 +11,7 @@
 #include "ciphers/RC4.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 #include "host/MacIP.h"
 
 namespace zelvora {
@@ -46,6 +47,14 @@ std::string rc4Crypt(std::string_view key, std::string bytes) {
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   RC4Crypt(state, data, data, bytes.size());
   return bytes;
+}
+
+// The first adapter's address; no adapter is an error, so that the pane is not emptied silently.
+std::string firstAdapterAddress(const Env& env) {
+  std::string address =
+      env.adapterStatus != nullptr ? GetMacAddress(0, *env.adapterStatus) : GetMacAddress(0);
+  if (address.empty()) throw Error(std::string(kNoAdapterMessage));
+  return address;
 }
 
 // clang-format off
@@ -173,7 +182,7 @@ constexpr std::array kCommands = {
 
     // The bottom row.
     Command{.name = "mac-address", .button = "BitBtn18", .caption = "Mac Address",
-            .transform = [](std::string_view, Env&) { return GetMacAddress(0); },
+            .transform = [](std::string_view, Env& env) { return firstAdapterAddress(env); },
             .target = Pane::encode},
     Command{.button = "BitBtn17", .caption = "홈페이지", .action = Action::openHomepage},
     Command{.button = "BitBtn15", .caption = "About", .action = Action::showAbout},

@@ -9,6 +9,8 @@
 
 namespace zelvora {
 
+class AdapterStatusService;
+
 // The two panes: mmEncode (upper, source of encode and encrypt commands) and mmDecode (lower,
 // source of decode and decrypt commands).
 enum class Pane { none, encode, decode };
@@ -17,6 +19,8 @@ enum class Pane { none, encode, decode };
 struct CommandEnvironment {
   std::string keyField;  // the key field's text, read by the runner after the checks
   std::string rc4Key;    // the RC4Key setting
+  // Where the adapter address is asked; the system's service when null (tests set a fake).
+  AdapterStatusService* adapterStatus = nullptr;
 };
 
 using Transform = std::string (*)(std::string_view source, CommandEnvironment& environment);
@@ -55,6 +59,10 @@ const Command* FindCommand(std::string_view nameOrButton);
 
 inline constexpr std::string_view kEmptyPaneMessage = "유효한 입력값을 입력해주세요";
 inline constexpr std::string_view kInvalidKeyMessage = "유효한 키값을 입력해주세요";
+
+// The error of the adapter-address command when no adapter has a hardware address to report.
+inline constexpr std::string_view kNoAdapterMessage =
+    "No network adapter with a hardware address was found";
 
 // The key field's text when the window opens, and the command line's key without --key.
 inline constexpr std::string_view kDefaultKeyField = "8461";

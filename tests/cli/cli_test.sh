@@ -60,6 +60,22 @@ check "rc4 deciphers" 0 "$(hex 'abc')" "" "01sA" --rc4-key 0102030405 rc4-decryp
 check "crc32 line" 0 "$(hex 'CRC32 : 00000000352441C2')" "" "abc" crc32
 check "md5 digest" 0 "$(hex '900150983cd24fb0d6963f7d28e17f72')" "" "abc" md5
 
+# With no network interface but loopback (a network namespace of its own), the adapter address
+# is an error, not an empty success. Where namespaces cannot be made, say so.
+if unshare -n true 2>/dev/null; then
+  unshare -n "$cli" mac-address >"$work/out" 2>"$work/err"
+  status=$?
+  if [ "$status" = 2 ] && [ ! -s "$work/out" ] &&
+     [ "$(cat "$work/err")" = "No network adapter with a hardware address was found." ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL no adapter: exit $status, out '$(cat "$work/out")', err '$(cat "$work/err")'"
+  fi
+else
+  echo "skipped: no adapter (unshare -n is not permitted here)"
+fi
+
 # --version, --help and --list
 version=$("$cli" --version)
 if [ "$version" = "zelvora-cli 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi

@@ -198,13 +198,19 @@ class ButtonsTest : public QObject {
     QCOMPARE(lastJob(), QString::fromUtf8("RC4 복호화"));
   }
 
-  // The adapter address replaces the upper pane: twelve upper-case digits or nothing.
+  // The adapter address replaces the upper pane with twelve upper-case digits; a machine with
+  // no adapter gets the error box and keeps its pane.
   void macAddressWritesTheUpperPane() {
     form_->writePane(Pane::encode, "old text");
-    QCOMPARE(click("BitBtn18").size(), 0u);
+    const auto shown = click("BitBtn18");
     const QString address = QString::fromStdString(form_->readPane(Pane::encode));
-    QVERIFY2(QRegularExpression("^([0-9A-F]{12})?$").match(address).hasMatch(),
-             qPrintable(address));
+    if (shown.empty()) {
+      QVERIFY2(QRegularExpression("^[0-9A-F]{12}$").match(address).hasMatch(), qPrintable(address));
+    } else {
+      QCOMPARE(shown.size(), 1u);
+      QCOMPARE(shown[0].text, QString("No network adapter with a hardware address was found."));
+      QCOMPARE(address, QString("old text"));
+    }
     QCOMPARE(lastJob(), QString::fromUtf8("마지막 작업 :"));
   }
 };

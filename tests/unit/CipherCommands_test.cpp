@@ -9,6 +9,7 @@
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
 #include "codecs/ConvBaseX.h"
+#include "host/AdapterStatus.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
@@ -255,12 +256,32 @@ TEST_F(CipherCommands, ChecksumRows) {
   }
 }
 
-TEST_F(CipherCommands, MacAddressWritesTheUpperPaneAndLeavesTheLastJob) {
+// The adapter address over a fake interface list: the first adapter's twelve digits into the
+// upper pane, the last-job line left alone; no adapter at all is an error that changes nothing.
+TEST_F(CipherCommands, MacAddressWritesTheUpperPaneOrTellsThatThereIsNoAdapter) {
+  std::vector<NetworkInterface> interfaces;
+  const auto service = MakeInterfaceListService([&] { return interfaces; });
+  environment.adapterStatus = service.get();
   panes.upper = "old text";
   panes.lastJob = "MD5 해쉬 암호화";
+
+  interfaces = {{.name = "lo",
+                 .index = 1,
+                 .hardwareAddress = {0, 0, 0, 0, 0, 0},
+                 .loopback = true,
+                 .up = true}};
+  EXPECT_EQ(run("BitBtn18"), Outcome::failed);
+  EXPECT_EQ(panes.errors,
+            std::vector<std::string>{"No network adapter with a hardware address was found."});
+  EXPECT_EQ(panes.upper, "old text");
+
+  interfaces.push_back({.name = "eth0",
+                        .index = 2,
+                        .hardwareAddress = {0x02, 0xFC, 0x00, 0x00, 0x00, 0x01},
+                        .up = true,
+                        .backedByDevice = true});
   EXPECT_EQ(run("BitBtn18"), Outcome::done);
-  EXPECT_TRUE(panes.upper.empty() || panes.upper.size() == 12u) << panes.upper;
-  EXPECT_EQ(panes.upper.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(panes.upper, "02FC00000001");
   EXPECT_EQ(panes.lastJob, "MD5 해쉬 암호화");
   EXPECT_TRUE(panes.messages.empty());
 }
