@@ -3,6 +3,7 @@
 // its first pair that is not two hex digits; NOT decryption inverts what HexToBytes gives.
 
 #include "ciphers/UEncrypt.h"
+#include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -11,7 +12,7 @@ using namespace zelvora;
 namespace {
 
 bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  return HexDigitValue(static_cast<unsigned char>(c)) >= 0;
 }
 
 // The message for the first bad pair, or "" when every pair is two hex digits.
@@ -25,23 +26,6 @@ std::string expectedError(std::string_view text) {
     }
   }
   return "";
-}
-
-template <typename Call>
-std::string errorOf(Call call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    FUZZ_CHECK(error.what()[0] != '\0');
-    return error.what();
-  }
-  return "";
-}
-
-std::string inverted(std::string_view bytes) {
-  std::string result(bytes);
-  for (char& c : result) c = static_cast<char>(~c);
-  return result;
 }
 
 }  // namespace
@@ -63,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string expected = expectedError(text);
   std::string bytes, notBytes;
-  FUZZ_CHECK(errorOf([&] { bytes = HexToBytes(text); }) == expected);
-  FUZZ_CHECK(errorOf([&] { notBytes = NotDecryptHex(text); }) == expected);
+  FUZZ_CHECK(fuzz::ErrorOf([&] { bytes = HexToBytes(text); }) == expected);
+  FUZZ_CHECK(fuzz::ErrorOf([&] { notBytes = NotDecryptHex(text); }) == expected);
   if (expected.empty()) {
     FUZZ_CHECK(bytes.size() == text.size() / 2);
     FUZZ_CHECK(notBytes == inverted(bytes));
