@@ -1,6 +1,7 @@
 // The command buttons of the real main window, offscreen: a real click on each row's button for
 // every case of the shared table of command cases, with the panes filled and read through the
-// window's own pane layer and the key typed into the key field; then what only typing shows.
+// window's own pane layer and the key typed into the key field; then the XOR buttons under keys
+// typed in two notations, and an RC4 round trip through both panes.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +78,10 @@ class ButtonsTest : public QObject {
     const bool written =
         (c.expect == Expect::writes || c.expect == Expect::adapterAddress) && !failed;
     if (row.source != Pane::none) QCOMPARE(form_->readPane(row.source), SourceOf(c));
-    if (!written) {
+    if (written) {
+      const Pane other = row.target == Pane::encode ? Pane::decode : Pane::encode;
+      QCOMPARE(form_->readPane(other), other == Pane::encode ? upper : lower);
+    } else {
       QCOMPARE(form_->readPane(Pane::encode), upper);
       QCOMPARE(form_->readPane(Pane::decode), lower);
     }

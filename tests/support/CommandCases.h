@@ -41,22 +41,25 @@ struct CommandCase {
   std::string_view rc4Key = {};  // hexadecimal digits; empty: the build's setting
 };
 
-// Where the expected values come from:
-// - Base64 and MIME: the vectors of RFC 4648 ("foobar"), the others checked with Python's base64.
-// - Base8, Base16 and Base32 over this program's digits: worked by hand from their bit layouts,
-//   and checked with a Python transcription of the layouts (Base32 by mapping the digits of
-//   Python's base64.b32encode); XX by hand from its alphabet "+-0-9A-Za-z".
+// Where the expected values come from (none from running this program):
+// - Base64 and MIME encoding: RFC 4648's vectors ("foobar") and Python's base64 for the others.
+// - Base8, Base16 and Base32 over this program's digits, XX over "+-0-9A-Za-z": a Python
+//   transcription of their bit layouts (Base32 by mapping the digits of base64.b32encode).
+// - The decoders' readings of malformed text (a line break read as "A" by the MIME decoder, a
+//   "%" that swallows two positions): worked by hand from the decoders' rules.
 // - The radix rows: Python's int(text, radix) and format(value, "b"/"o"/"X"), grouped by hand;
-//   the longest numbers are 2^262144 - 1 (see the radix length tests).
+//   the numbers past the length limit need more bits than 2^262144 - 1 (RadixLimit_test has
+//   the bound itself).
 // - UUencode: Python's binascii.b2a_uu(data, backtick=True), its line feed left off.
-// - URL and UTF-8: the bytes of "가" (U+AC00; CP949 B0 A1, UTF-8 EA B0 80) and "안녕" from the
-//   Unicode and CP949 tables, as Python's codecs give them.
-// - RC4: the key stream of RFC 6229 for the key 01 02 03 04 05 (B2 39 63 ...), and OpenSSL's
-//   `enc -rc4-40 -K 5A656C766F` (the default key setting) for "abc", unpadded Base64 by hand.
-// - CRC-32: the algorithm's check value for "123456789", zlib.crc32 for "abc"; MD5: RFC 1321.
-// - XOR: the key stream worked with a Python loop from its definition (state 8461, the high byte
-//   XORed in, then (s + cipher byte) * 0x6F25 + 0x3657); NOT: 255 - b by hand.
-// - Errors: the routines' messages with the error box's full stop.
+// - URL and UTF-8: the bytes of "가" (U+AC00; CP949 B0 A1, UTF-8 EA B0 80) and "안녕", as
+//   Python's codecs give them.
+// - RC4: RFC 6229's key stream for the key 01 02 03 04 05 (B2 39 63 ...), and OpenSSL's
+//   `enc -rc4-40 -K 5A656C766F` (the default key setting) for "abc"; unpadded Base64 by hand.
+// - CRC-32: the algorithm's check value for "123456789", Python's zlib.crc32 for "abc"; MD5:
+//   RFC 1321's test suite.
+// - XOR: a Python loop over the key stream's definition (state 8461; the high byte XORed in;
+//   then (s + cipher byte) * 0x6F25 + 0x3657); NOT: 255 - b by hand.
+// - Errors: the routines' messages, with the error box's full stop.
 // Sources hold no zero byte and no lone CR or LF, so that a window's pane holds them exactly.
 // clang-format off
 inline constexpr CommandCase kCommandCases[] = {
@@ -224,11 +227,9 @@ constexpr bool paneHolds(std::string_view text) {
 
 constexpr std::size_t distinctCommands() {
   std::size_t count = 0;
-  for (std::size_t i = 0; i < std::size(kCommandCases); ++i) {
-    bool earlier = false;
-    for (std::size_t j = 0; j < i; ++j)
-      earlier = earlier || kCommandCases[j].command == kCommandCases[i].command;
-    if (!earlier) ++count;
+  for (auto c = std::begin(kCommandCases); c != std::end(kCommandCases); ++c) {
+    const auto same = [&](const CommandCase& earlier) { return earlier.command == c->command; };
+    if (std::none_of(std::begin(kCommandCases), c, same)) ++count;
   }
   return count;
 }
