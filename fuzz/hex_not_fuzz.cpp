@@ -28,6 +28,12 @@ std::string expectedError(std::string_view text) {
   return "";
 }
 
+std::string inverted(std::string_view bytes) {
+  std::string result(bytes);
+  for (char& c : result) c = static_cast<char>(~c);
+  return result;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
