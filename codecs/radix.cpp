@@ -112,6 +112,7 @@ std::string plainDigits(BigUnsigned value, int radix) {
 // number of exactly kDecimalDigitsAtLimit digits must be converted to tell.
 constexpr std::size_t kDecimalDigitsBelowLimit = 78913;  // floor(262144 * log10(2))
 constexpr std::size_t kDecimalDigitsAtLimit = kDecimalDigitsBelowLimit + 1;
+static_assert(kRadixMaxBits == 262144, "the decimal digit counts above are worked out for it");
 
 enum class Fit { within, beyond, unknown };
 
