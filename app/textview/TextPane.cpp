@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "app/textview/TextPaneAccessible.h"
 
@@ -107,10 +109,10 @@ TextPane::~TextPane() {
 
 // Every text the user puts in comes here: filtered, its line breaks made '\n', replacing
 // [position, position + length), recorded for undo. All or nothing.
-void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText,
-                         bool typing) {
-  const QString text =
-      ContentFromUtf16(inputFilter_ && !rawText.isEmpty() ? inputFilter_(rawText) : rawText).text;
+void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText, bool typing,
+                         bool filter) {
+  const bool filtered = filter && inputFilter_ && !rawText.isEmpty();
+  const QString text = ContentFromUtf16(filtered ? inputFilter_(rawText) : rawText).text;
   if (length == 0 && text.isEmpty()) return;
   keepOfferedText();
   buffer_.edit(position, length, text, typing, {anchor_, caret_}, followLayout_);
@@ -624,14 +626,30 @@ void TextPane::mousePressEvent(QMouseEvent* e) {
     return;
   }
   setFocus(Qt::MouseFocusReason);
-  selecting_ = true;
   lastMouse_ = e->position().toPoint();
-  moveTo(positionAt(lastMouse_), e->modifiers() & Qt::ShiftModifier);
+  const qsizetype at = positionAt(lastMouse_);
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  // A press on the selection may start dragging it; released where it was, it puts the caret
+  // there.
+  if (hasSelection() && !shift && at >= selectionStart() && at < selectionEnd()) {
+    pressOnSelection_ = true;
+    return;
+  }
+  selecting_ = true;
+  moveTo(at, shift);
 }
 
 // While a drag selects, the selection's end is the position under the mouse, also when the mouse
 // has left the viewport and the view scrolls toward it.
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
+  if (pressOnSelection_ && (e->buttons() & Qt::LeftButton)) {
+    if ((e->position().toPoint() - lastMouse_).manhattanLength() >=
+        QApplication::startDragDistance()) {
+      pressOnSelection_ = false;
+      dragSelection();
+    }
+    return;
+  }
   if (!selecting_ || !(e->buttons() & Qt::LeftButton)) return;
   lastMouse_ = e->position().toPoint();
   if (viewport()->rect().contains(lastMouse_)) {
@@ -643,7 +661,10 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && selecting_) {
+  if (e->button() == Qt::LeftButton && pressOnSelection_) {
+    pressOnSelection_ = false;
+    moveTo(positionAt(e->position().toPoint()), false);
+  } else if (e->button() == Qt::LeftButton && selecting_) {
     selecting_ = false;
     autoScroll_.stop();
     offerSelection();
@@ -724,6 +745,44 @@ void TextPane::dragLeaveEvent(QDragLeaveEvent*) {
   viewport()->update();
 }
 
+// The selection dragged away: dropped in another place (the other pane) as a move, it leaves
+// this pane; a move within this pane is done by the drop itself.
+void TextPane::dragSelection() {
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);  // the toolkit deletes it once the drag has ended
+  drag->setMimeData(data);
+  dragged_ = {selectionStart(), selectionEnd()};
+  movedWithin_ = false;
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  const Dragged dragged = std::exchange(dragged_, Dragged{});
+  if (action == Qt::MoveAction && !movedWithin_)
+    applyEdit(dragged.begin, dragged.end - dragged.begin, QString(), false, false);
+}
+
+// The pane's own selection dropped on the pane: moved there as one undo step (copied when the
+// drag copies), and selected in its new place. It is the pane's text already, so it does not
+// pass through the input filter again.
+void TextPane::dropOwnSelection(QDropEvent* e, qsizetype at) {
+  const auto [begin, end] = dragged_;
+  const QString moved = text().mid(begin, end - begin);
+  qsizetype from = at;
+  if (e->proposedAction() == Qt::CopyAction) {
+    applyEdit(at, 0, moved, false, false);
+  } else if (at < begin) {
+    applyEdit(at, end - at, moved + text().mid(at, begin - at), false, false);
+  } else if (at > end) {
+    applyEdit(begin, at - begin, text().mid(end, at - end) + moved, false, false);
+    from = at - moved.size();
+  } else {
+    from = begin;  // dropped onto itself: nothing moves
+  }
+  movedWithin_ = e->proposedAction() != Qt::CopyAction;
+  e->setDropAction(e->proposedAction());
+  e->accept();
+  setSelection(from, from + moved.size());
+}
+
 // Text goes in at the drop point as a paste would (filtered, one undo step); files are handed to
 // the window, and nothing goes in.
 void TextPane::dropEvent(QDropEvent* e) {
@@ -740,10 +799,14 @@ void TextPane::dropEvent(QDropEvent* e) {
     e->ignore();
     return;
   }
-  insertAt(positionAt(e->position().toPoint()), data->text());
-  e->setDropAction(Qt::CopyAction);
-  e->accept();
+  const qsizetype at = positionAt(e->position().toPoint());
   setFocus(Qt::OtherFocusReason);
+  if (dragged_.begin >= 0 && e->source() == this) {
+    dropOwnSelection(e, at);
+    return;
+  }
+  insertAt(at, data->text());
+  e->acceptProposedAction();  // a move takes the text out of where it came from
 }
 
 // ---------------------------------------------------------------------------------------------

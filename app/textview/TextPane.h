@@ -11,7 +11,8 @@
 //
 // As a desktop text widget: a selection is offered as the primary selection where the system
 // has one, a middle click pastes it at the mouse, text dropped on the pane is inserted at the
-// drop point (local files are handed to the window instead), and every text that enters passes
+// drop point (local files are handed to the window instead), the selection can be dragged
+// (moved within the pane or to another, copied with Ctrl), and every text that enters passes
 // through the input filter.
 
 #include <QAbstractScrollArea>
@@ -171,13 +172,16 @@ class TextPane : public QAbstractScrollArea {
   enum class Scroll { toCaret, no };
 
   // Editing.
-  void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing);
+  void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing,
+                 bool filter = true);
   void replaceAll(TextContent content, bool keepIfEqual);
   void afterEdit();
   void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
   void insertFromMimeData(const QMimeData* data);
   void insertAt(qsizetype position, const QString& text);
+  void dragSelection();
+  void dropOwnSelection(QDropEvent* event, qsizetype position);
 
   // Geometry.
   int lineHeight() const { return layout_.lineHeight(); }
@@ -218,6 +222,12 @@ class TextPane : public QAbstractScrollArea {
   QBasicTimer autoScroll_;
   QPoint lastMouse_;
   bool selecting_ = false;
+  bool pressOnSelection_ = false;
+  // The selection while this pane drags it, and whether its drop moved it within the pane.
+  struct Dragged {
+    qsizetype begin = -1, end = -1;
+  } dragged_;
+  bool movedWithin_ = false;
   qsizetype dropPosition_ = -1;
 
   ChunkLayout::Preedit preedit_;

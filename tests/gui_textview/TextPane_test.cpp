@@ -613,6 +613,61 @@ class TextPaneTest : public QObject {
     pane_->setFocus();
   }
 
+  // The pane's own selection dragged with the mouse: dropped further on in the pane it moves
+  // there (one undo step), with Ctrl held it is copied, and dropped on the other pane it moves
+  // there. A real drag needs a window system that runs one: the run under Xvfb.
+  void draggingTheSelection() {
+    if (QGuiApplication::platformName() != u"xcb")
+      QSKIP("this platform runs no drag and drop; the run under Xvfb tests it");
+    QWidget* view = pane_->viewport();
+    const auto pointAt = [](TextPane* pane, qsizetype position) {
+      const QRect r = pane->cursorRect(position);
+      return QPoint(r.x() + 1, r.center().y());
+    };
+    // Presses on the selection, moves past the drag distance, then (from inside the drag's own
+    // event loop) moves to `to` and releases there with `modifiers`.
+    const auto drag = [&](QWidget* target, QPoint to, Qt::KeyboardModifiers modifiers) {
+      const QPoint from = pointAt(pane_, pane_->selectionStart() + 1);
+      QTimer::singleShot(100, [=] { QTest::mouseMove(target, to); });
+      QTimer::singleShot(250, [=] { QTest::mouseMove(target, to + QPoint(1, 0)); });
+      QTimer::singleShot(
+          400, [=] { QTest::mouseRelease(target, Qt::LeftButton, modifiers, to + QPoint(1, 0)); });
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 4, 0));
+      QTest::qWait(100);
+    };
+    const struct {
+      const char* name;
+      bool toOther;
+      Qt::KeyboardModifiers modifiers;
+      const char16_t* pane;
+      const char16_t* other;
+    } cases[] = {
+        {"a move to the end", false, {}, u"one  three^two|", u"|left"},
+        {"a copy with Ctrl", false, Qt::ControlModifier, u"one two three^two|", u"|left"},
+        {"a move to the other pane", true, {}, u"one | three", u"lefttwo|"},
+    };
+    for (const auto& c : cases) {
+      pane_->setText(u"one two three"_qs);
+      other_->setText(u"left"_qs);
+      pane_->setSelection(4, 7);
+      TextPane* target = c.toOther ? other_ : pane_;
+      drag(target->viewport(), pointAt(target, target->length()), c.modifiers);
+      COMPARE_IN(show(*pane_), QString::fromUtf16(c.pane), c.name);
+      COMPARE_IN(show(*other_), QString::fromUtf16(c.other), c.name);
+    }
+    pane_->setText(u"one two three"_qs);
+    pane_->setSelection(4, 7);
+    drag(view, pointAt(pane_, 1), {});
+    QCOMPARE(show(*pane_), u"o^two|ne  three"_qs);
+    QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
+    QCOMPARE(show(*pane_), u"one ^two| three"_qs);
+    // Dropped onto itself, nothing moves.
+    drag(view, pointAt(pane_, 5), {});
+    QCOMPARE(show(*pane_), u"one ^two| three"_qs);
+    other_->setText(QString());
+  }
+
   // Korean composition: the preedit shows at the caret without entering the text, the commit
   // enters it and replaces the selection.
   void inputMethodComposition() {
