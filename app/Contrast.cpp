@@ -17,7 +17,8 @@ double luminance(const QColor& colour) {
 // The colour with its HSL lightness set to `lightness` (0..1).
 QColor withLightness(const QColor& colour, double lightness) {
   const QColor hsl = colour.toHsl();
-  return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).toRgb();
+  // Rounded to the 8 bits a screen shows, so that what is painted is the colour measured.
+  return QColor(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness).rgb());
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 }
 
 QColor ReadableOn(const QColor& wanted, const QColor& background, double ratio) {
-  if (ContrastRatio(wanted, background) >= ratio) return wanted.toRgb();
+  if (ContrastRatio(wanted, background) >= ratio) return QColor(wanted.rgb());
   const double start = wanted.toHsl().lightnessF();
   constexpr int kSteps = 256;
   // The least change of lightness that reaches the ratio; darker on a tie.

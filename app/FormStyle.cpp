@@ -86,20 +86,31 @@ void FormStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
 
 void FormStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                               QPainter* painter, const QWidget* widget) const {
-  const auto* button = qobject_cast<const QAbstractButton*>(widget);
-  if (element != PE_FrameFocusRect || button == nullptr) {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // A button's focus is drawn by drawControl, the same in every base style.
+  if (element == PE_FrameFocusRect && qobject_cast<const QAbstractButton*>(widget) != nullptr) {
     return;
   }
+  QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void FormStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+  QProxyStyle::drawControl(element, option, painter, widget);
+  if (element != CE_PushButton || !(option->state & State_HasFocus)) return;
+  // Every other pixel along the rectangle, as the classic focus rectangle is dotted.
   const QRect inside =
-      button->rect().adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1);
-  QPen dots(option->palette.color(QPalette::ButtonText), 0);
-  dots.setDashPattern({1.0, 1.0});
+      option->rect.adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1);
+  QPolygon dots;
+  for (int x = inside.left(); x <= inside.right(); x += 2) {
+    dots << QPoint(x, inside.top()) << QPoint(x, inside.bottom());
+  }
+  for (int y = inside.top() + 2; y < inside.bottom(); y += 2) {
+    dots << QPoint(inside.left(), y) << QPoint(inside.right(), y);
+  }
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
-  painter->setBrush(Qt::NoBrush);
-  painter->setPen(dots);
-  painter->drawRect(inside);
+  painter->setPen(QPen(option->palette.color(QPalette::ButtonText), 0));
+  painter->drawPoints(dots);
   painter->restore();
 }
 

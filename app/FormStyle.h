@@ -21,6 +21,8 @@ class FormStyle : public QProxyStyle {
                           QPainter* painter, const QWidget* widget) const override;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
 };
 
 // The frame line's two tones on `window`: the dark one, then the light one.

@@ -184,11 +184,12 @@ void TForm1::applyFixedColours() {
                      ? text
                      : ReadableOn(text, stripBackground, kReplacedTextContrast));
   ui_->Panel3->setPalette(strip);
-  // The key field's red, as near to the layout's as reads on the field's background.
+  // The key field's red, as near to the layout's as reads on the field's background, which is
+  // the window's (the field is told of a new palette only after the window).
   QPalette key = ui_->edtXORKey->palette();
   for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     key.setColor(group, QPalette::Text,
-                 ReadableOn(keyColour_, key.color(group, QPalette::Base), kTextContrast));
+                 ReadableOn(keyColour_, own.color(group, QPalette::Base), kTextContrast));
   }
   ui_->edtXORKey->setPalette(key);
 }
@@ -340,12 +341,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int qtKey = keyEvent->key();
     std::uint16_t key = qtKey >= 0 && qtKey < 0x100 ? static_cast<std::uint16_t>(qtKey) : kOtherKey;
+    const std::uint16_t given = key;  // 0 for an event that carries text but no key
     if (watched == ui_->mmEncode) {
       mmEncodeKeyDown(*ui_->mmEncode, key, keyEvent->modifiers());
     } else {
       mmDecodeKeyDown(*ui_->mmDecode, key, keyEvent->modifiers());
     }
-    if (key == 0) return true;
+    if (key == 0 && given != 0) return true;
   }
   if (event->type() == QEvent::KeyPress) {
     auto* button = qobject_cast<QPushButton*>(watched);
