@@ -57,7 +57,7 @@ bool openWithDesktop(const QUrl& address, QString& reason) {
   const bool opened = QDesktopServices::openUrl(address);
   qInstallMessageHandler(gPassOn);
   gWarnings = nullptr;
-  if (!opened && !warnings.isEmpty()) reason = warnings.join(QStringLiteral(" "));
+  if (!opened) reason = OpenFailureReason(warnings, address);
   return opened;
 }
 
@@ -74,6 +74,14 @@ void ShowMessageDialog(const QString& text) {
 
 void ShowErrorBox(const QString& text) {
   Box(QMessageBox::Critical, text).exec();
+}
+
+QString OpenFailureReason(const QStringList& warnings, const QUrl& address) {
+  const QString named = address.toString();
+  for (auto warning = warnings.crbegin(); warning != warnings.crend(); ++warning) {
+    if (warning->contains(named)) return *warning;
+  }
+  return warnings.isEmpty() ? QString() : warnings.back();
 }
 
 WebAddressOpener SetWebAddressOpener(WebAddressOpener opener) {

@@ -5,6 +5,7 @@
 // And the one way both windows ask the desktop to open a web address.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QUrl;
@@ -24,6 +25,11 @@ using WebAddressOpener = std::function<bool(const QUrl& address, QString& reason
 // Makes `opener` the one OpenWebAddress uses and returns the one it replaces (tests put a fake
 // in). The first is the desktop's: the toolkit's open call, its warnings taken as the reason.
 WebAddressOpener SetWebAddressOpener(WebAddressOpener opener);
+
+// Which of the toolkit's warnings during a failed open says why: the last that names the
+// address (the toolkit's own about the open do), else the last one; empty when there were none.
+// Other warnings that come meanwhile (about the environment, say) are left out.
+QString OpenFailureReason(const QStringList& warnings, const QUrl& address);
 
 // Opens the address; when that fails, the error box names the address and the reason ("no
 // program to open web addresses is set up" when the toolkit gave none). True when it opened.

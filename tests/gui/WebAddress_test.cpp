@@ -140,6 +140,25 @@ class WebAddressTest : public QObject {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
+  // The reason among the warnings that came during the open.
+  void reasonAmongTheWarnings_data() {
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("reason");
+    const QString address = homepage().toString();
+    const QString unrelated = "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/x'";
+    const QString noBrowser = "Unable to detect a web browser to launch '" + address + "'";
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{noBrowser} << noBrowser;
+    QTest::newRow("after an unrelated one") << QStringList{unrelated, noBrowser} << noBrowser;
+    QTest::newRow("before an unrelated one") << QStringList{noBrowser, unrelated} << noBrowser;
+    QTest::newRow("none names the address") << QStringList{"first", "second"} << "second";
+  }
+  void reasonAmongTheWarnings() {
+    QFETCH(QStringList, warnings);
+    QFETCH(QString, reason);
+    QCOMPARE(OpenFailureReason(warnings, homepage()), reason);
+  }
+
   // The toolkit's own opener on a platform that opens nothing: its warning becomes the reason.
   void desktopOpenerTellsTheToolkitsReason() {
     SetWebAddressOpener(desktop_);
