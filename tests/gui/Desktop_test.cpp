@@ -43,12 +43,11 @@
 #include "app/commands/ApplicationTitle.h"
 #include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/gui/WindowFixture.h"
 
 using namespace zelvora;
 
 namespace {
-
-const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
 
 // A dark palette as desktops ship them (light text on dark grey).
 QPalette darkPalette() {
@@ -109,23 +108,12 @@ QString fromUtf8(std::string_view text) {
 
 }  // namespace
 
-class DesktopTest : public QObject {
+class DesktopTest : public QObject, WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TfrmAbout> about_;
   QTemporaryDir folder_;
 
-  template <typename T>
-  T* control(const char* name) {
-    T* widget = form_->findChild<T*>(QString::fromLatin1(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-  TextPane* upper() { return control<TextPane>("mmEncode"); }
-  TextPane* lower() { return control<TextPane>("mmDecode"); }
-  QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
   QString path(const char* name) { return folder_.filePath(QString::fromLatin1(name)); }
 
   // Opens the pane's context menu as a right click does and picks the entry; `answer` fills in
@@ -160,18 +148,11 @@ class DesktopTest : public QObject {
  private Q_SLOTS:
   void initTestCase() { QVERIFY(folder_.isValid()); }
 
-  void init() {
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TfrmAbout>();
-    frmAbout = about_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
+  void init() { QVERIFY(openWindows()); }
 
   void cleanup() {
     switchPalette(QPalette());
-    about_.reset();
-    form_.reset();
+    closeWindows();
   }
 
   // A file's bytes become the pane's text as a command's result would; read back, they are the
@@ -448,12 +429,9 @@ class DesktopTest : public QObject {
     QFETCH(bool, dark);
     QFETCH(bool, fromTheStart);
     if (dark && fromTheStart) {
-      about_.reset();
-      form_.reset();
+      closeWindows();
       QApplication::setPalette(darkPalette());
-      form_ = std::make_unique<TForm1>();
-      about_ = std::make_unique<TfrmAbout>();
-      frmAbout = about_.get();
+      QVERIFY(openWindows());
     } else if (dark) {
       switchPalette(darkPalette());
     }

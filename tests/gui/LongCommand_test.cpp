@@ -33,13 +33,12 @@
 #include "codecs/Error.h"
 #include "codecs/Progress.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/gui/WindowFixture.h"
 
 using namespace zelvora;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
 
 // How the slow rows behave; set by each test before it runs one.
 std::atomic<int> gSteps{0};              // steps of the transformation
@@ -120,22 +119,10 @@ class Every {
 
 }  // namespace
 
-class LongCommandTest : public QObject {
+class LongCommandTest : public QObject, WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TfrmAbout> about_;
-
-  template <typename T>
-  T* control(const char* name) {
-    T* widget = form_->findChild<T*>(QString::fromLatin1(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-  TextPane* upper() { return control<TextPane>("mmEncode"); }
-  TextPane* lower() { return control<TextPane>("mmDecode"); }
-  QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
   QDialog* progress() { return form_->findChild<QDialog*>(QStringLiteral("progressDialog")); }
   bool progressShown() { return progress() != nullptr && progress()->isVisible(); }
 
@@ -150,19 +137,14 @@ class LongCommandTest : public QObject {
   void init() {
     gEnding = Ending::result;
     gPostInput = nullptr;
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TfrmAbout>();
-    frmAbout = about_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(openWindows());
     upper()->setPlainText("source");
     lower()->setPlainText("keep me");
   }
 
   void cleanup() {
     gPostInput = nullptr;
-    about_.reset();
-    form_.reset();
+    closeWindows();
   }
 
   // The dialog comes no sooner than the delay, names the command, shows how far it has come,

@@ -31,6 +31,7 @@
 #include "app/commands/Runner.h"
 #include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/gui/WindowFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_SANITIZER 1
@@ -116,39 +117,12 @@ QString scrollableText() {
 
 }  // namespace
 
-class MemoryLimitTest : public QObject {
+class MemoryLimitTest : public QObject, WindowFixture {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TfrmAbout> about_;
-
-  template <typename T>
-  T* control(const char* name) {
-    T* widget = form_->findChild<T*>(QString::fromLatin1(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-  TextPane* pane(Pane which) {
-    return control<TextPane>(which == Pane::encode ? "mmEncode" : "mmDecode");
-  }
-  QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
-  std::vector<SeenDialog> click(const char* button) {
-    return AcceptDialogs([&] { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); });
-  }
-
  private Q_SLOTS:
-  void init() {
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TfrmAbout>();
-    frmAbout = about_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
-  void cleanup() {
-    about_.reset();
-    form_.reset();
-  }
+  void init() { QVERIFY(openWindows()); }
+  void cleanup() { closeWindows(); }
 
   // Each case with the sizes its steps need (S the source's bytes, N the result's; the pane's
   // text takes 2 bytes a character):
@@ -193,7 +167,7 @@ class MemoryLimitTest : public QObject {
     pane(Pane::encode)->setPlainText("Hi");
     QCOMPARE(click("btnEnBase16").size(), 0u);
     const QString job = lastJob();
-    QVERIFY(job != QString::fromUtf8("마지막 작업 :"));
+    QVERIFY(job != kLastJobAtStart);
 
     // The source, then the other pane with a text that scrolls, a caret and a selection.
     std::string source;

@@ -19,12 +19,11 @@
 #include "app/Main.h"
 #include "app/about/About.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/gui/WindowFixture.h"
 
 using namespace zelvora;
 
 namespace {
-
-const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
 
 QUrl homepage() {
   return QUrl(QString::fromUtf8(settings::kHomepage.data(),
@@ -33,12 +32,10 @@ QUrl homepage() {
 
 }  // namespace
 
-class WebAddressTest : public QObject {
+class WebAddressTest : public QObject, WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<TfrmAbout> about_;
   QList<QUrl> asked_;
   WebAddressOpener desktop_;
   bool aboutStayedOpen_ = false;  // after the link's click
@@ -73,7 +70,7 @@ class WebAddressTest : public QObject {
       aboutStayedOpen_ = about_->isVisible();
       about_->close();
     });
-    QTest::mouseClick(form_->findChild<QPushButton*>("BitBtn15"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("BitBtn15"), Qt::LeftButton);
     return seen;
   }
 
@@ -83,17 +80,9 @@ class WebAddressTest : public QObject {
 
   void init() {
     asked_.clear();
-    form_ = std::make_unique<TForm1>();
-    about_ = std::make_unique<TfrmAbout>();
-    frmAbout = about_.get();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(openWindows());
   }
-
-  void cleanup() {
-    about_.reset();
-    form_.reset();
-  }
+  void cleanup() { closeWindows(); }
 
   // What the box says, from the homepage button and from the link, for each answer of the
   // desktop; the last-job line never changes.
@@ -124,9 +113,7 @@ class WebAddressTest : public QObject {
     QFETCH(QString, reason);
     QFETCH(QString, told);
     fakeOpener(opened, reason);
-    const auto seen = fromTheLink ? clickTheLink() : AcceptDialogs([&] {
-      QTest::mouseClick(form_->findChild<QPushButton*>("BitBtn17"), Qt::LeftButton);
-    });
+    const auto seen = fromTheLink ? clickTheLink() : click("BitBtn17");
     QCOMPARE(asked_, QList<QUrl>{homepage()});
     if (fromTheLink) QVERIFY(aboutStayedOpen_);
     if (told.isEmpty()) {
@@ -136,7 +123,7 @@ class WebAddressTest : public QObject {
       QCOMPARE(seen[0].text, told);
       QCOMPARE(seen[0].icon, QMessageBox::Critical);
     }
-    QCOMPARE(form_->findChild<QLabel*>("lblLastJob")->text(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStart);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 
@@ -162,8 +149,7 @@ class WebAddressTest : public QObject {
   // The toolkit's own opener on a platform that opens nothing: its warning becomes the reason.
   void desktopOpenerTellsTheToolkitsReason() {
     SetWebAddressOpener(desktop_);
-    const auto seen = AcceptDialogs(
-        [&] { QTest::mouseClick(form_->findChild<QPushButton*>("BitBtn17"), Qt::LeftButton); });
+    const auto seen = click("BitBtn17");
     SetWebAddressOpener(nullptr);
     QCOMPARE(seen.size(), 1u);
     const QString prefix = "The web address " + homepage().toString() + " could not be opened: ";
