@@ -3,6 +3,8 @@
 // The command table: one row per command button, as data. The runner (Runner.h) carries out the
 // same flow for every row; the GUI buttons and zelvora-cli both run these rows.
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +27,8 @@ struct CommandEnvironment {
 
 using Transform = std::string (*)(std::string_view source, CommandEnvironment& environment);
 
-// A check that runs after the empty-pane check; a refusal shows `message` and ends the command.
+// A check that runs after the empty-pane check, in the row's order; a refusal shows `message`
+// and ends the command.
 struct Check {
   enum class Subject { sourcePane, keyField };
   Subject subject = Subject::sourcePane;
@@ -42,8 +45,8 @@ struct Command {
   std::string_view button;   // the button's object name ("btnEnBase64")
   std::string_view caption;  // the button's caption ("to Base64")
   Pane source = Pane::none;
-  bool emptyCheck = false;  // the empty-pane check of the source pane comes first
-  Check check{};
+  bool emptyCheck = false;        // the empty-pane check of the source pane comes first
+  std::array<Check, 2> checks{};  // the further checks, in order; unused ones have no `accepts`
   Action action = Action::transform;
   Transform transform = nullptr;  // set exactly when action is Action::transform
   Pane target = Pane::none;
@@ -51,8 +54,11 @@ struct Command {
   std::string_view lastJob;  // empty: the last-job line keeps its text (UTF-8)
 };
 
+// How many rows the table has: one per button of the window but the hidden reserved one.
+inline constexpr std::size_t kCommandCount = 39;
+
 // Every row, in the order of the buttons on the window (encode group, decode group, bottom row).
-std::span<const Command> CommandTable();
+std::span<const Command, kCommandCount> CommandTable();
 
 // The row with this command-line name or button name, or nullptr.
 const Command* FindCommand(std::string_view nameOrButton);
