@@ -176,7 +176,7 @@ class DesktopTest : public QObject, WindowFixture {
     const auto seen = pickFromMenu(upper(), "Open File...", path("in.txt"));
     QCOMPARE(seen.size(), 0u);
     QCOMPARE(QByteArray::fromStdString(ReadPane(*upper())), readBack);
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   // A file dropped on a pane opens in that pane.
@@ -225,7 +225,7 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
     QCOMPARE(seen[0].text, file + " cannot be opened in the pane: " + reason);
     QCOMPARE(upper()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   void severalDroppedFilesAreRefused() {
@@ -258,7 +258,7 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(info.st_mode & 07777, 0640u);
     QCOMPARE(QDir(folder_.path()).entryList({".saved.txt*"}, QDir::Hidden | QDir::Files),
              QStringList());
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   // A write that fails half-way (the file-size limit stops it) says why, leaves the old file

@@ -76,7 +76,7 @@ const Command kSlowRow{
     .caption = "slow row",
     .source = Pane::encode,
     .emptyCheck = true,
-    .check = {},
+    .checks = {},
     .action = Action::transform,
     .transform = slowTransform,
     .target = Pane::decode,
@@ -236,7 +236,7 @@ class LongCommandTest : public QObject, WindowFixture {
     QCOMPARE(lower()->toPlainText(), QString("keep me"));
     QCOMPARE(lower()->textCursor().anchor(), 1);
     QCOMPARE(lower()->textCursor().position(), 4);
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
     QVERIFY(!progressShown());
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 
@@ -339,7 +339,7 @@ class LongCommandTest : public QObject, WindowFixture {
     QCOMPARE(seen[0].icon, QMessageBox::Critical);
     QCOMPARE(upper()->toPlainText(), QString("source"));
     QCOMPARE(lower()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
     QVERIFY(!progressShown());
   }
 
@@ -363,7 +363,7 @@ class LongCommandTest : public QObject, WindowFixture {
     QVERIFY(clock.elapsed() < 4000);
     QVERIFY(!form_->isVisible());
     QCOMPARE(lower()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 };
 

@@ -167,7 +167,7 @@ class MemoryLimitTest : public QObject, WindowFixture {
     pane(Pane::encode)->setPlainText("Hi");
     QCOMPARE(click("btnEnBase16").size(), 0u);
     const QString job = lastJob();
-    QVERIFY(job != kLastJobAtStart);
+    QVERIFY(job != kLastJobAtStartText);
 
     // The source, then the other pane with a text that scrolls, a caret and a selection.
     std::string source;

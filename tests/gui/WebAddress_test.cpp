@@ -123,7 +123,7 @@ class WebAddressTest : public QObject, WindowFixture {
       QCOMPARE(seen[0].text, told);
       QCOMPARE(seen[0].icon, QMessageBox::Critical);
     }
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
   }
 

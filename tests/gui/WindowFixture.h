@@ -14,11 +14,13 @@
 #include "app/commands/CommandTable.h"
 #include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/support/Messages.h"
+#include "tests/support/QtText.h"
 
 namespace zelvora {
 
 // The last-job line's text before any command has completed.
-inline const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
+inline const QString kLastJobAtStartText = FromUtf8(kLastJobAtStart);
 
 class WindowFixture {
  protected:
