@@ -1,6 +1,5 @@
 #include "app/Main.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
