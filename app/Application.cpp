@@ -8,6 +8,7 @@
 
 #include "BuildSettings.h"
 #include "app/Dialogs.h"
+#include "app/FormStyle.h"
 #include "app/commands/ApplicationTitle.h"
 #include "app/commands/Runner.h"
 #include "codecs/CodePage.h"
@@ -38,6 +39,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
   setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
                                           static_cast<qsizetype>(settings::kVersion.size())));
+  // The desktop entry of this program: launchers and task bars pair its windows with it.
+  setDesktopFileName(QString::fromUtf8(settings::kDesktopId.data(),
+                                       static_cast<qsizetype>(settings::kDesktopId.size())));
+  setStyle(new FormStyle(style()->name()));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

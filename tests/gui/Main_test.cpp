@@ -24,6 +24,7 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
+#include "app/Contrast.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
@@ -488,7 +489,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->font().family(), QString("Tahoma"));
     QCOMPARE(form_->font().pointSize(), 8);
     auto* key = control<QLineEdit>("edtXORKey");
-    QCOMPARE(key->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+    // The layout's red (255, 0, 0), darkened the least that reads at 4.5:1 on the field.
+    const QColor keyText = key->palette().color(QPalette::Active, QPalette::Text);
+    QCOMPARE(keyText.hslHue(), 0);
+    QCOMPARE(keyText.hslSaturation(), 255);
+    QVERIFY(ContrastRatio(keyText, key->palette().color(QPalette::Active, QPalette::Base)) >= 4.5);
+    QVERIFY(keyText.red() >= 0xE0);
     QCOMPARE(key->font().family(), QString("Tahoma"));
     auto* lastJobPanel = control<QFrame>("Panel3");
     QVERIFY(lastJobPanel->autoFillBackground());
