@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "BuildSettings.h"
@@ -48,6 +49,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    // A paste, a drop or an input method's text too large to take in; the pane is unchanged.
+    ShowErrorBox(QStringLiteral("Not enough memory to take in the text."));
+    return false;
   } catch (const std::exception& error) {
     // The message is bytes of the pane code page, as a routine raises it.
     ShowErrorBox(QString::fromStdU16String(CodePageToUtf16(ErrorBoxText(error.what()))));

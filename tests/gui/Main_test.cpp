@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -65,6 +67,7 @@ class ThrowingObject : public QObject {
  public:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::User) throw Error("UUDecode: Incorrect string format");
+    if (event->type() == QEvent::User + 1) throw std::bad_alloc();
     return QObject::event(event);
   }
 };
@@ -237,15 +240,21 @@ class MainWindowTest : public QObject {
   }
 
   // An error that escapes any event handler reaches the same error box, and the program goes on.
+  // Memory that runs out in one (a paste too large to take in) is told in words.
   void errorEscapingAnEventHandlerIsShown() {
     ThrowingObject object;
-    const auto seen = acceptDialogs([&] {
-      QEvent event(QEvent::User);
-      QCoreApplication::sendEvent(&object, &event);
-    });
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString("UUDecode: Incorrect string format."));
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    for (const auto& [type, text] :
+         {std::pair{QEvent::User, QString("UUDecode: Incorrect string format.")},
+          std::pair{QEvent::Type(QEvent::User + 1),
+                    QString("Not enough memory to take in the text.")}}) {
+      const auto seen = acceptDialogs([&] {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&object, &event);
+      });
+      QCOMPARE(seen.size(), 1u);
+      QCOMPARE(seen[0].text, text);
+      QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    }
     upper()->setPlainText("Hello");
     click("btnEnBase64");
     QCOMPARE(lower()->toPlainText(), QString("SGVsbG8="));

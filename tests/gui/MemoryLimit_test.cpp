@@ -15,13 +15,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/Main.h"
@@ -124,33 +127,25 @@ class MemoryLimitTest : public QObject, WindowFixture {
   void init() { QVERIFY(openWindows()); }
   void cleanup() { closeWindows(); }
 
-  // Each case with the sizes its steps need (S the source's bytes, N the result's; the pane's
-  // text takes 2 bytes a character):
+  // Each case sweeps the headroom up from too little for the transformation, in steps, until the
+  // command succeeds; every failure on the way must be one of the two texts that name the
+  // memory in question and leave the window as it was, and the write must have failed at least
+  // once, so that the sweep has crossed the steps of the write. (S the source's bytes, N the
+  // result's; a pane's text takes 2 bytes a character; the address space in use also holds thread
+  // stacks and the allocator's arenas, which is why no single headroom can be relied on to fail at
+  // one step.)
   // - "to Base16" of S = 40 MiB: the transformation holds S + 2S = 120 MiB; the write, with the
-  //   source let go, holds the result and its text, 2S + 4S = 240 MiB. With 150 MiB the write
-  //   fails, as the text of the result is made.
-  // - the same with 60 MiB: the result (80 MiB) cannot be made; the source is read (40 MiB).
+  //   source let go, holds the result and its text, 2S + 4S = 240 MiB.
   // - "Base64 to" of the Base64 of N = 24 MiB of 9-byte CR LF lines (S = 32 MiB): the
-  //   transformation holds S + N = 56 MiB. The write holds N and the text 2N, then the pane's
-  //   own text with single line breaks (up to 2N; 5N = 120 MiB so far) and its tables of the
-  //   2.8 million lines (16 bytes a line, more while they grow). With 76 MiB (3.2N) no pane can
-  //   take the result while the command holds it: the text alone needs 3N. With 132 MiB (5.5N)
-  //   the text and a copy fit and the pane runs out while it builds its tables: its write must
-  //   leave it as it was all the same.
+  //   transformation holds S + N = 56 MiB; the write holds N, the text 2N and the pane's tables
+  //   of the 2.8 million lines (line starts and widths).
   void resultThatCannotBeHeldChangesNothing_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("sourceMiB");
-    QTest::addColumn<int>("headroomMiB");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("to Base16: its text cannot be made")
-        << "btnEnBase16" << 40 << 150 << "Not enough memory to show a result of 83,886,080 bytes.";
-    QTest::newRow("to Base16: its result cannot be made")
-        << "btnEnBase16" << 40 << 60
-        << "Not enough memory for this command on a text of 41,943,040 bytes.";
-    QTest::newRow("Base64 to: no room for its text")
-        << "btnDeBase64" << 24 << 76 << "Not enough memory to show a result of 25,165,818 bytes.";
-    QTest::newRow("Base64 to: the pane runs out while it takes the text")
-        << "btnDeBase64" << 24 << 132 << "Not enough memory to show a result of 25,165,818 bytes.";
+    QTest::addColumn<int>("fromMiB");
+    QTest::addColumn<int>("stepMiB");
+    QTest::newRow("to Base16") << "btnEnBase16" << 40 << 60 << 12;
+    QTest::newRow("Base64 to") << "btnDeBase64" << 24 << 24 << 4;
   }
   void resultThatCannotBeHeldChangesNothing() {
 #ifdef UNDER_ADDRESS_SANITIZER
@@ -158,8 +153,8 @@ class MemoryLimitTest : public QObject, WindowFixture {
 #endif
     QFETCH(QString, button);
     QFETCH(int, sourceMiB);
-    QFETCH(int, headroomMiB);
-    QFETCH(QString, told);
+    QFETCH(int, fromMiB);
+    QFETCH(int, stepMiB);
     const Command* row = FindCommand(button.toStdString());
     QVERIFY(row != nullptr);
 
@@ -169,7 +164,6 @@ class MemoryLimitTest : public QObject, WindowFixture {
     const QString job = lastJob();
     QVERIFY(job != kLastJobAtStartText);
 
-    // The source, then the other pane with a text that scrolls, a caret and a selection.
     std::string source;
     if (row->source == Pane::encode) {
       source.assign(static_cast<std::size_t>(sourceMiB) * kMiB, 'A');
@@ -181,32 +175,63 @@ class MemoryLimitTest : public QObject, WindowFixture {
       CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
       source = FindCommand("btnEnBase64")->transform(lines, environment);
     }
+    CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
+    const std::size_t resultBytes = row->transform(source, environment).size();
+    const QLocale english(QLocale::English);
+    const QString transformTold =
+        QString("Not enough memory for this command on a text of %1 bytes.")
+            .arg(english.toString(qulonglong(source.size())));
+    const QString writeTold = QString("Not enough memory to show a result of %1 bytes.")
+                                  .arg(english.toString(qulonglong(resultBytes)));
     form_->writePane(row->source, source);
-    source = {};
+    std::string().swap(source);
     TextPane& target = *pane(row->target);
-    target.setPlainText(scrollableText());
-    target.verticalScrollBar()->setValue(40);
-    target.horizontalScrollBar()->setValue(30);
-    TextPane::Cursor cursor = target.textCursor();
-    cursor.setPosition(500);
-    cursor.setPosition(530, QTextCursor::KeepAnchor);
-    target.setTextCursor(cursor);
-    const PaneState sourceBefore = stateOf(*pane(row->source));
-    const PaneState targetBefore = stateOf(target);
 
-    AddressLimit limit(static_cast<std::size_t>(headroomMiB) * kMiB);
-    const auto seen = click(button.toLatin1().constData());
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, told);
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
-    QCOMPARE(stateOf(*pane(row->source)), sourceBefore);
-    QCOMPARE(stateOf(target), targetBefore);
-    QCOMPARE(lastJob(), job);
+    int transformFailures = 0, writeFailures = 0, lastFailure = fromMiB;
+    bool succeeded = false;
+    for (int headroom = fromMiB; !succeeded && headroom <= 1024; headroom += stepMiB) {
+      // The other pane with a text that scrolls, a caret and a selection.
+      target.setPlainText(scrollableText());
+      target.verticalScrollBar()->setValue(40);
+      target.horizontalScrollBar()->setValue(30);
+      TextPane::Cursor cursor = target.textCursor();
+      cursor.setPosition(500);
+      cursor.setPosition(530, QTextCursor::KeepAnchor);
+      target.setTextCursor(cursor);
+      const PaneState sourceBefore = stateOf(*pane(row->source));
+      const PaneState targetBefore = stateOf(target);
 
-    // Still under the limit: keys, scrolling and a later command behave. (The offscreen
-    // platform gives the activation back to no window when the error box closes.)
+      std::vector<SeenDialog> seen;
+      {
+        AddressLimit limit(static_cast<std::size_t>(headroom) * kMiB);
+        seen = click(button.toLatin1().constData());
+      }
+      qDebug("%d MiB of headroom: %s", headroom, seen.empty() ? "done" : qPrintable(seen[0].text));
+      if (seen.empty()) {
+        succeeded = true;  // room enough at last: the result is there
+        QVERIFY(target.text() != targetBefore.text);
+        break;
+      }
+      QCOMPARE(seen.size(), 1u);
+      QVERIFY2(seen[0].text == transformTold || seen[0].text == writeTold,
+               qPrintable(seen[0].text));
+      ++(seen[0].text == writeTold ? writeFailures : transformFailures);
+      QCOMPARE(seen[0].icon, QMessageBox::Critical);
+      QCOMPARE(stateOf(*pane(row->source)), sourceBefore);
+      QCOMPARE(stateOf(target), targetBefore);
+      QCOMPARE(lastJob(), job);
+      lastFailure = headroom;
+    }
+    QVERIFY2(succeeded, "the sweep never gave the command room enough");
+    QVERIFY2(writeFailures > 0, "no headroom let the transformation through and failed the write");
+    qDebug("%d failures of the transformation, %d of the write", transformFailures, writeFailures);
+
+    // Under the limit of the last failure: keys, scrolling and a later command behave. (The
+    // offscreen platform gives the activation back to no window when the error box closes.)
+    AddressLimit limit(static_cast<std::size_t>(lastFailure) * kMiB);
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    target.setPlainText(scrollableText());
     target.setFocus();
     QTRY_VERIFY(target.hasFocus());
     QTest::keyClick(&target, Qt::Key_End, Qt::ControlModifier);
