@@ -2,7 +2,8 @@
 
 // What every fuzz target shares: a check that stops the run with the failed property (libFuzzer
 // then keeps the input as a crash), small readers of the parameters a target takes from the
-// front of its input, and the run of one computation under every kernel of a family.
+// front of its input, the error a call raises, and the run of one computation under every kernel
+// of a family.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/Error.h"
 #include "codecs/kernels.h"
 
 #define FUZZ_CHECK(condition)                                                               \
@@ -60,6 +62,27 @@ class Input {
  private:
   std::string_view rest_;
 };
+
+// The message of the project's error that the call raised, or "" when it raised none (a
+// routine's message is never empty).
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    FUZZ_CHECK(error.what()[0] != '\0');
+    return error.what();
+  }
+  return "";
+}
+
+// True when the call raised the project's error with this message; another message fails.
+template <typename Call>
+bool Refuses(Call call, std::string_view message) {
+  const std::string error = ErrorOf(call);
+  FUZZ_CHECK(error.empty() || error == message);
+  return !error.empty();
+}
 
 // The result of `run` with the family's portable kernel forced, after checking that every other
 // kernel this CPU runs gives the same.

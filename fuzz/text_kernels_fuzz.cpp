@@ -5,7 +5,6 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/Error.h"
 #include "codecs/hex_kernels.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -16,11 +15,9 @@ namespace {
 // The bytes of a routine, or the message of its error.
 template <typename Call>
 std::string outcome(Call call) {
-  try {
-    return "bytes " + call();
-  } catch (const Error& error) {
-    return std::string("error ") + error.what();
-  }
+  std::string bytes;
+  const std::string error = fuzz::ErrorOf([&] { bytes = call(); });
+  return error.empty() ? "bytes " + bytes : "error " + error;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ciphers/RC4.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 #include "host/MacIP.h"
 
 namespace zelvora {
@@ -25,11 +26,20 @@ constexpr Check baseXCheck(std::string_view message) {
           message};
 }
 
+// The radix rows' checks: the digits of the radix, then the length of the number, so that the
+// conversion never meets a number it cannot take.
 template <int radix>
-constexpr Check radixCheck(std::string_view message) {
-  return {Subject::sourcePane, [](std::string_view text) { return IsRadixText(text, radix); },
-          message};
+constexpr std::array<Check, 2> radixChecks(std::string_view digitsMessage,
+                                           std::string_view lengthMessage) {
+  return {Check{Subject::sourcePane, [](std::string_view text) { return IsRadixText(text, radix); },
+                digitsMessage},
+          Check{Subject::sourcePane,
+                [](std::string_view text) { return IsRadixTextWithinLimit(text, radix); },
+                lengthMessage}};
 }
+
+constexpr auto kDecimalChecks =
+    radixChecks<10>("10진수 코드가 아닙니니다.", "10진수 코드가 너무 깁니다.");
 
 // The XOR commands' key-field check; the runner has put the accepted text in keyField.
 constexpr Check kKeyFieldCheck{Subject::keyField, IsIntegerText, kInvalidKeyMessage};
@@ -46,6 +56,14 @@ std::string rc4Crypt(std::string_view key, std::string bytes) {
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   RC4Crypt(state, data, data, bytes.size());
   return bytes;
+}
+
+// The first adapter's address; no adapter is an error, so that the pane is not emptied silently.
+std::string firstAdapterAddress(const Env& env) {
+  std::string address =
+      env.adapterStatus != nullptr ? GetMacAddress(0, *env.adapterStatus) : GetMacAddress(0);
+  if (address.empty()) throw Error(std::string(kNoAdapterMessage));
+  return address;
 }
 
 // clang-format off
@@ -75,15 +93,15 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return MD5ToHex(MD5Digest(text)); },
             .target = Pane::decode, .lastJob = "MD5 해쉬 암호화"},
     Command{.name = "int-to-binary", .button = "btnEnBinary", .caption = "Int to Binary", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToBinary(text); },
             .target = Pane::decode, .lastJob = "10진수를 2진수로 인코딩"},
     Command{.name = "int-to-octal", .button = "btnEnOctal", .caption = "Int to Octal", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToOctal(text); },
             .target = Pane::decode, .lastJob = "10진수를 8진수로 인코딩"},
     Command{.name = "int-to-hexa", .button = "btnEnHexa", .caption = "Int to Hexa", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToHexa(text); },
             .target = Pane::decode, .lastJob = "10진수를 16진수로 인코딩"},
     Command{.name = "url-encode", .button = "btnEnURL", .caption = "URL", .source = Pane::encode, .emptyCheck = true,
@@ -102,29 +120,29 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return NotEncryptHex(text); },
             .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
     Command{.name = "xor-hex-encrypt", .button = "btnEnXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::encode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = [](std::string_view text, Env& env) { return XorEncryptHex(text, xorKey(env)); },
             .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
     Command{.name = "xor-b64-encrypt", .button = "btnEnXX", .caption = "XOR Key(B64)", .source = Pane::encode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = [](std::string_view text, Env& env) { return XorEncryptBase64(text, xorKey(env)); },
             .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
 
     // The decode group: the lower pane is the source, the upper pane the target.
     Command{.name = "base8-decode", .button = "btnDeBase8", .caption = "Base8 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<8>("Base8 코드가 아닙니니다."),
+            .checks = {baseXCheck<8>("Base8 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base8Decode(text); },
             .target = Pane::encode, .lastJob = "8진수 디코딩"},
     Command{.name = "base16-decode", .button = "btnDeBase16", .caption = "Base16 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<16>("Base16 코드가 아닙니니다."),
+            .checks = {baseXCheck<16>("Base16 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base16Decode(text); },
             .target = Pane::encode, .lastJob = "16진수 디코딩"},
     Command{.name = "base32-decode", .button = "btnDeBase32", .caption = "Base32 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<32>("Base32 코드가 아닙니니다."),
+            .checks = {baseXCheck<32>("Base32 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base32Decode(text); },
             .target = Pane::encode, .lastJob = "32진수 디코딩"},
     Command{.name = "base64-decode", .button = "btnDeBase64", .caption = "Base64 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<64>("Base64 코드가 아닙니니다."),
+            .checks = {baseXCheck<64>("Base64 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base64Decode(text); },
             .target = Pane::encode, .lastJob = "64진수 디코딩"},
     Command{.name = "rc4-decrypt", .button = "btnDeRC4", .caption = "RC4", .source = Pane::decode, .emptyCheck = true,
@@ -133,15 +151,15 @@ constexpr std::array kCommands = {
     Command{.name = "seed128-decrypt", .button = "btnDeSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 복호화"},
     Command{.name = "binary-to-int", .button = "btnDeBinary", .caption = "Binary to Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<2>("2진수 코드가 아닙니니다."),
+            .checks = radixChecks<2>("2진수 코드가 아닙니니다.", "2진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return BinaryToInt(text); },
             .target = Pane::encode},
     Command{.name = "octal-to-int", .button = "btnDeOctal", .caption = "Octal to Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<8>("8진수 코드가 아닙니니다."),
+            .checks = radixChecks<8>("8진수 코드가 아닙니니다.", "8진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return OctalToInt(text); },
             .target = Pane::encode},
     Command{.name = "hexa-to-int", .button = "btnDeHexa", .caption = "Hexa To Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<16>("16진수 코드가 아닙니니다."),
+            .checks = radixChecks<16>("16진수 코드가 아닙니니다.", "16진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return HexaToInt(text); },
             .target = Pane::encode},
     Command{.name = "url-decode", .button = "btnDeURL", .caption = "URL", .source = Pane::decode, .emptyCheck = true,
@@ -163,17 +181,17 @@ constexpr std::array kCommands = {
             .transform = [](std::string_view text, Env&) { return NotDecryptHex(text); },
             .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
     Command{.name = "xor-hex-decrypt", .button = "btnDeXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::decode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = [](std::string_view text, Env& env) { return XorDecryptHex(text, xorKey(env)); },
             .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
     Command{.name = "xor-b64-decrypt", .button = "btnDe", .caption = "XOR Key(B64)", .source = Pane::decode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = [](std::string_view text, Env& env) { return XorDecryptBase64(text, xorKey(env)); },
             .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
 
     // The bottom row.
     Command{.name = "mac-address", .button = "BitBtn18", .caption = "Mac Address",
-            .transform = [](std::string_view, Env&) { return GetMacAddress(0); },
+            .transform = [](std::string_view, Env& env) { return firstAdapterAddress(env); },
             .target = Pane::encode},
     Command{.button = "BitBtn17", .caption = "홈페이지", .action = Action::openHomepage},
     Command{.button = "BitBtn15", .caption = "About", .action = Action::showAbout},
@@ -183,7 +201,9 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-std::span<const Command> CommandTable() {
+static_assert(kCommands.size() == kCommandCount);
+
+std::span<const Command, kCommandCount> CommandTable() {
   return kCommands;
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/ConvBaseX.h"
 #include "codecs/base32_kernels.h"
 #include "codecs/base8_kernels.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 
 namespace zelvora {
@@ -27,12 +28,6 @@ std::vector<std::size_t> lengths(std::mt19937& random) {
   for (std::size_t n : {1535, 1536, 1537, 2559, 2560, 2561, 2565, 5000, 12289}) result.push_back(n);
   for (int k = 0; k < 50; ++k) result.push_back(random() % 3000);
   return result;
-}
-
-std::string randomBytes(std::mt19937& random, std::size_t n) {
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
 }
 
 // What is sprinkled into digit texts: on average one character in oneIn is replaced.
@@ -63,7 +58,7 @@ template <typename Encode, typename ExactEncode, typename Decode, typename Exact
 void checkFamily(std::mt19937& random, Encode encode, ExactEncode exactEncode, Decode decode,
                  ExactDecode exactDecode) {
   for (const std::size_t n : lengths(random)) {
-    const std::string bytes = randomBytes(random, n);
+    const std::string bytes = RandomBytes(n, random());
     const std::string digits = encode(bytes);
     ASSERT_EQ(digits, exactEncode(bytes)) << "length " << n;
     ASSERT_EQ(decode(digits), bytes) << "length " << n;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "tests/support/Bytes.h"
 
 namespace zelvora {
 namespace {
@@ -35,10 +35,7 @@ class Recorder : public ProgressListener {
 };
 
 std::string randomBytes(std::size_t n) {
-  std::mt19937_64 random(kSize);
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
+  return RandomBytes(n, kSize);
 }
 
 // The routines, each on an input of kSize or so made from random bytes.

@@ -14,6 +14,7 @@
 #include "codecs/Error.h"
 #include "codecs/ascii_kernels.h"
 #include "codecs/hex_kernels.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 
 namespace zelvora {
@@ -44,8 +45,7 @@ std::vector<std::size_t> lengths() {
 TEST_P(HexKernels, DigitsOfEveryByte) {
   std::mt19937 random(16);
   for (const std::size_t n : lengths()) {
-    std::string bytes(n, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
+    const std::string bytes = RandomBytes(n, random());
     ASSERT_EQ(BytesToHex(bytes), twoDigits(bytes, "0123456789ABCDEF")) << "length " << n;
     ASSERT_EQ(Base16Encode(bytes), twoDigits(bytes, "ABCDEFGHIJKLMNOP")) << "length " << n;
   }
@@ -69,8 +69,7 @@ TEST_P(HexKernels, DecodersAsTheExactSteps) {
   static constexpr std::string_view kBase16Spoilers = " =QZa0\x80\xFF\r-";
   for (const std::size_t n : lengths()) {
     for (int round = 0; round < 4; ++round) {
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
+      const std::string bytes = RandomBytes(n, random());
       std::string hex = BytesToHex(bytes);
       for (char& c : hex) {
         if (c >= 'A' && random() % 2 == 0) c = static_cast<char>(c + 32);

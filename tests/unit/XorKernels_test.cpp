@@ -9,6 +9,7 @@
 
 #include "ciphers/UEncrypt.h"
 #include "ciphers/xor_kernels.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 
 namespace zelvora {
@@ -35,8 +36,7 @@ TEST_P(XorKernels, DecipherStepsTheStateAsTheDefinition) {
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
   for (std::size_t n : {4095, 4096, 65537}) lengths.push_back(n);
   for (const std::size_t n : lengths) {
-    std::string text(n, '\0');
-    for (char& c : text) c = static_cast<char>(random());
+    std::string text = RandomBytes(n, random());
     const auto start = static_cast<std::uint16_t>(random());
     const auto [expected, expectedState] = plainDecipher(start, text);
     std::string out(n, '\0');
@@ -54,8 +54,7 @@ TEST_P(XorKernels, DecipherStepsTheStateAsTheDefinition) {
 TEST_P(XorKernels, DecryptionRestoresTheText) {
   std::mt19937 random(3);
   for (const std::size_t n : {1, 15, 16, 17, 1000, 100000}) {
-    std::string text(n, '\0');
-    for (char& c : text) c = static_cast<char>(random());
+    const std::string text = RandomBytes(n, random());
     const auto key = static_cast<std::int32_t>(random());
     EXPECT_EQ(XorDecryptHex(XorEncryptHex(text, key), key), text) << "length " << n;
     EXPECT_EQ(XorDecryptBase64(XorEncryptBase64(text, key), key), text) << "length " << n;
