@@ -53,8 +53,8 @@ class ScopedProgressListener {
 };
 
 // A routine's progress through `total` units of its input: at() reports when the work has passed
-// the next multiple of kProgressBlock, blocks() runs the work a block at a time and reports after each,
-// and finish() reports the end.
+// the next multiple of kProgressBlock, blocks() runs the work a block at a time and reports after
+// each, and finish() reports the end.
 class ProgressMeter {
  public:
   explicit ProgressMeter(std::size_t total) : total_(total) {}

@@ -3,7 +3,6 @@
 // Bit layout of a group: bytes b1..b5 as eight 5-bit digits a..h, most significant bit first,
 //   b1: aaaaabbb  b2: bbcccccd  b3: ddddeeee  b4: efffffgg  b5: ggghhhhh
 // A digit is "A" + v for v of 0-25 and "a" + v - 26 for 26-31.
-// Results are built in a small buffer and appended, so the result string is written once.
 
 #include "codecs/base32_kernels.h"
 
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -34,18 +34,7 @@ constexpr std::array<std::uint16_t, 1024> kPairs = [] {
 
 // kPlaced[k][c]: the five bits of c's BaseXValue placed as the k-th digit of a group's 40 bits
 // (k = 0: bits 35-39, ..., k = 7: bits 0-4).
-constexpr std::array<std::array<std::uint64_t, 256>, 8> kPlaced = [] {
-  std::array<std::array<std::uint64_t, 256>, 8> tables{};
-  for (unsigned c = 0; c < 256; ++c) {
-    const std::uint64_t v = BaseXValue(static_cast<unsigned char>(c)) & 31;
-    for (unsigned k = 0; k < 8; ++k) tables[k][c] = v << (35 - 5 * k);
-  }
-  return tables;
-}();
-
-constexpr std::size_t kEncodeChunk = 2560;  // bytes in per append of 4096 digits
-constexpr std::size_t kDecodeChunk = 4096;  // digits in per append of 2560 bytes
-constexpr std::size_t kSlack = 8;           // the steps store 5 or 16 bytes for fewer
+constexpr auto kPlaced = PlacedBaseXDigits<std::uint64_t, 5, 8>();
 
 std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count, std::size_t) {
   for (std::size_t i = 0; i < count; i += 5) {
@@ -153,41 +142,21 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 
 #endif  // ZELVORA_X86_KERNELS
 
-struct Implementation {
-  std::size_t (*encode)(char* out, const unsigned char* p, std::size_t count, std::size_t readable);
-  std::size_t (*decode)(char* out, const unsigned char* p, std::size_t length);
-};
-
 constexpr std::array kImplementations = {
-    Implementation{encodePortable, decodeGroupsPortable},
+    GroupKernel{encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{encodeAvx2, decodeGroupsAvx2},
 #endif
 };
-
-const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::base32>(kImplementations);
-}
 
 }  // namespace
 
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  const Implementation& kernel = active();
-  char buffer[kEncodeChunk / 5 * 8];
-  for (std::size_t i = 0; i < count; i += kEncodeChunk) {
-    const std::size_t chunk = std::min(kEncodeChunk, count - i);
-    out.append(buffer, kernel.encode(buffer, data + i, chunk, count - i));
-  }
+  AppendEncodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, data, count);
 }
 
 void AppendGroupBytes(std::string& out, std::string_view text) {
-  const Implementation& kernel = active();
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  char buffer[kDecodeChunk / 8 * 5 + kSlack];
-  for (std::size_t i = 0; i < text.size(); i += kDecodeChunk) {
-    const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
-    out.append(buffer, kernel.decode(buffer, p + i, chunk));
-  }
+  AppendDecodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, text);
 }
 
 }  // namespace zelvora::base32

@@ -1,7 +1,6 @@
 // Base64 kernels: whole groups of three bytes and four digits, by tables on any CPU and by AVX2.
 //
 // Bit layout of a group: bytes aaaaaabb bbbbcccc ccdddddd become the digits of a, b, c, d.
-// Results are built in a small buffer and appended, so the result string is written once.
 
 #include "codecs/base64_kernels.h"
 
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -274,12 +274,7 @@ const Implementation& active() {
 }  // namespace
 
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  const Implementation& kernel = active();
-  char buffer[kEncodeChunk / 3 * 4];
-  for (std::size_t i = 0; i < count; i += kEncodeChunk) {
-    const std::size_t chunk = std::min(kEncodeChunk, count - i);
-    out.append(buffer, kernel.encode(buffer, data + i, chunk, count - i));
-  }
+  AppendByChunks<kEncodeChunk, kEncodeChunk / 3 * 4>(out, data, count, active().encode);
 }
 
 std::size_t AppendDigitGroups(std::string& out, std::string_view text, bool skipLineBreaks) {
@@ -301,13 +296,12 @@ std::size_t AppendDigitGroups(std::string& out, std::string_view text, bool skip
 }
 
 void AppendGroupsReadingOthersAsZero(std::string& out, std::string_view text, Digits digits) {
-  const Implementation& kernel = active();
-  char buffer[kDecodeChunk / 4 * 3 + kDecodeSlack];
-  for (std::size_t i = 0; i < text.size(); i += kDecodeChunk) {
-    const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
-    kernel.decodeZeroing(buffer, text.data() + i, chunk, digits);
-    out.append(buffer, chunk / 4 * 3);
-  }
+  const auto decode = active().decodeZeroing;
+  AppendByChunks<kDecodeChunk, kDecodeChunk / 4 * 3 + kDecodeSlack>(
+      out, text.data(), text.size(), [&](char* buffer, const char* p, std::size_t n, std::size_t) {
+        decode(buffer, p, n, digits);
+        return n / 4 * 3;
+      });
 }
 
 }  // namespace zelvora::base64

@@ -3,7 +3,6 @@
 // Bit layout of a group: bytes b1 b2 b3 as eight 3-bit digits a..h, most significant first,
 //   b1: aaabbbcc  b2: cdddeeef  b3: ffggghhh
 // so that each six-bit field of the Base64 layout (aaaaaabb bbbbcccc ccdddddd) holds two digits.
-// Results are built in a small buffer and appended, so the result string is written once.
 
 #include "codecs/base8_kernels.h"
 
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "codecs/ConvBaseX.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -38,18 +38,7 @@ constexpr std::array<std::uint32_t, 4096> kQuads = [] {
 
 // kPlaced[k][c]: the three bits of c's BaseXValue placed as the k-th digit of a group's 24 bits
 // (k = 0: bits 21-23, ..., k = 7: bits 0-2).
-constexpr std::array<std::array<std::uint32_t, 256>, 8> kPlaced = [] {
-  std::array<std::array<std::uint32_t, 256>, 8> tables{};
-  for (unsigned c = 0; c < 256; ++c) {
-    const std::uint32_t v = BaseXValue(static_cast<unsigned char>(c)) & 7;
-    for (unsigned k = 0; k < 8; ++k) tables[k][c] = v << (21 - 3 * k);
-  }
-  return tables;
-}();
-
-constexpr std::size_t kEncodeChunk = 1536;  // bytes in per append of 4096 digits
-constexpr std::size_t kDecodeChunk = 4096;  // digits in per append of 1536 bytes
-constexpr std::size_t kSlack = 8;           // the steps store 3 or 32 bytes for fewer
+constexpr auto kPlaced = PlacedBaseXDigits<std::uint32_t, 3, 8>();
 
 std::size_t encodePortable(char* out, const unsigned char* p, std::size_t count, std::size_t) {
   for (std::size_t i = 0; i < count; i += 3) {
@@ -137,21 +126,12 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 
 #endif  // ZELVORA_X86_KERNELS
 
-struct Implementation {
-  std::size_t (*encode)(char* out, const unsigned char* p, std::size_t count, std::size_t readable);
-  std::size_t (*decode)(char* out, const unsigned char* p, std::size_t length);
-};
-
 constexpr std::array kImplementations = {
-    Implementation{encodePortable, decodeGroupsPortable},
+    GroupKernel{encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{encodeAvx2, decodeGroupsAvx2},
 #endif
 };
-
-const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::base8>(kImplementations);
-}
 
 char digit(unsigned value) {
   return BaseXAlphabet[value];
@@ -164,22 +144,11 @@ unsigned char byteAt(std::string_view text, std::size_t i) {
 }  // namespace
 
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  const Implementation& kernel = active();
-  char buffer[kEncodeChunk / 3 * 8];
-  for (std::size_t i = 0; i < count; i += kEncodeChunk) {
-    const std::size_t chunk = std::min(kEncodeChunk, count - i);
-    out.append(buffer, kernel.encode(buffer, data + i, chunk, count - i));
-  }
+  AppendEncodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, data, count);
 }
 
 void AppendGroupBytes(std::string& out, std::string_view text) {
-  const Implementation& kernel = active();
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  char buffer[kDecodeChunk / 8 * 3 + kSlack];
-  for (std::size_t i = 0; i < text.size(); i += kDecodeChunk) {
-    const std::size_t chunk = std::min(kDecodeChunk, text.size() - i);
-    out.append(buffer, kernel.decode(buffer, p + i, chunk));
-  }
+  AppendDecodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, text);
 }
 
 std::string ExactBase8Encode(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codecs/byte_packing.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -140,12 +141,11 @@ void AppendWithoutSpaces(std::string& out, std::string_view text) {
       space == nullptr ? text.size()
                        : static_cast<std::size_t>(static_cast<const char*>(space) - text.data());
   out.append(text.data(), clean);
-  const Implementation& kernel = active();
-  char buffer[kChunk];
-  for (std::size_t i = clean; i < text.size(); i += kChunk) {
-    const std::size_t n = std::min(kChunk, text.size() - i);
-    out.append(buffer, kernel.withoutSpaces(buffer, text.data() + i, n));
-  }
+  const auto withoutSpaces = active().withoutSpaces;
+  AppendByChunks<kChunk, kChunk>(out, text.data() + clean, text.size() - clean,
+                                 [&](char* buffer, const char* p, std::size_t n, std::size_t) {
+                                   return withoutSpaces(buffer, p, n);
+                                 });
 }
 
 std::string_view WithoutSpaces(std::string_view text, std::string& storage) {

@@ -1,6 +1,5 @@
 // Kernels of two digits per byte: tables on any CPU, 16 bytes per step with SSE2, 32 with AVX2.
 //
-// Results are built in a small buffer and appended, so the result string is written once.
 
 #include "codecs/hex_kernels.h"
 
@@ -10,6 +9,7 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -80,10 +80,11 @@ std::size_t hexBytesPortable(char* out, const unsigned char* p, std::size_t pair
   return pairs;
 }
 
-void base16BytesPortable(char* out, const unsigned char* p, std::size_t pairs) {
+std::size_t base16BytesPortable(char* out, const unsigned char* p, std::size_t pairs) {
   for (std::size_t k = 0; k < pairs; ++k) {
     out[k] = static_cast<char>(kBase16Placed[0][p[2 * k]] | kBase16Placed[1][p[2 * k + 1]]);
   }
+  return pairs;
 }
 
 #ifdef ZELVORA_X86_KERNELS
@@ -140,12 +141,12 @@ std::size_t base16StepSse2(char* out, const unsigned char* p) {
   return 16;
 }
 
-void base16BytesSse2(char* out, const unsigned char* p, std::size_t pairs) {
+std::size_t base16BytesSse2(char* out, const unsigned char* p, std::size_t pairs) {
   std::size_t k = 0;
   for (; k + 16 <= pairs; k += 16) {
     if (base16StepSse2(out + k, p + 2 * k) == 0) base16BytesPortable(out + k, p + 2 * k, 16);
   }
-  base16BytesPortable(out + k, p + 2 * k, pairs - k);
+  return k + base16BytesPortable(out + k, p + 2 * k, pairs - k);
 }
 
 // Each four-bit value v becomes first + v, plus gap where v is above 9; the high and low digits
@@ -239,7 +240,7 @@ ZELVORA_AVX2 std::size_t hexBytesAvx2(char* out, const unsigned char* p, std::si
   return k + hexBytesPortable(out + k, p + 2 * k, pairs - k);
 }
 
-ZELVORA_AVX2 void base16BytesAvx2(char* out, const unsigned char* p, std::size_t pairs) {
+ZELVORA_AVX2 std::size_t base16BytesAvx2(char* out, const unsigned char* p, std::size_t pairs) {
   const __m256i fifteen = _mm256_set1_epi8(15);
   std::size_t k = 0;
   for (; k + 32 <= pairs; k += 32) {
@@ -253,7 +254,7 @@ ZELVORA_AVX2 void base16BytesAvx2(char* out, const unsigned char* p, std::size_t
       base16BytesPortable(out + k, p + 2 * k, 32);
     }
   }
-  base16BytesPortable(out + k, p + 2 * k, pairs - k);
+  return k + base16BytesPortable(out + k, p + 2 * k, pairs - k);
 }
 
 #endif  // ZELVORA_X86_KERNELS
@@ -261,7 +262,7 @@ ZELVORA_AVX2 void base16BytesAvx2(char* out, const unsigned char* p, std::size_t
 struct Implementation {
   void (*digits)(char* out, const unsigned char* p, std::size_t n, const DigitForm& form);
   std::size_t (*hexBytes)(char* out, const unsigned char* p, std::size_t pairs);
-  void (*base16Bytes)(char* out, const unsigned char* p, std::size_t pairs);
+  std::size_t (*base16Bytes)(char* out, const unsigned char* p, std::size_t pairs);
 };
 
 constexpr std::array kImplementations = {
@@ -277,14 +278,29 @@ const Implementation& active() {
 }
 
 void appendDigits(std::string& out, std::string_view bytes, const DigitForm& form) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const Implementation& kernel = active();
-  char buffer[2 * kChunk];
-  for (std::size_t i = 0; i < bytes.size(); i += kChunk) {
-    const std::size_t n = std::min(kChunk, bytes.size() - i);
-    kernel.digits(buffer, p + i, n, form);
-    out.append(buffer, 2 * n);
+  const auto digits = active().digits;
+  AppendByChunks<kChunk, 2 * kChunk>(
+      out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+      [&](char* buffer, const unsigned char* p, std::size_t n, std::size_t) {
+        digits(buffer, p, n, form);
+        return 2 * n;
+      });
+}
+
+// Appends the bytes of the pairs of text that the kernel's step writes, a chunk at a time, up to
+// the chunk where it stops; returns the pairs appended.
+std::size_t appendPairs(std::string& out, std::string_view text,
+                        std::size_t (*pairs)(char*, const unsigned char*, std::size_t)) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t count = text.size() / 2;
+  char buffer[kChunk];
+  for (std::size_t k = 0; k < count; k += kChunk) {
+    const std::size_t n = std::min(kChunk, count - k);
+    const std::size_t written = pairs(buffer, p + 2 * k, n);
+    out.append(buffer, written);
+    if (written < n) return k + written;
   }
+  return count;
 }
 
 }  // namespace
@@ -298,29 +314,11 @@ void AppendBase16Digits(std::string& out, std::string_view bytes) {
 }
 
 std::size_t AppendHexBytes(std::string& out, std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const Implementation& kernel = active();
-  const std::size_t pairs = text.size() / 2;
-  char buffer[kChunk];
-  for (std::size_t k = 0; k < pairs; k += kChunk) {
-    const std::size_t n = std::min(kChunk, pairs - k);
-    const std::size_t written = kernel.hexBytes(buffer, p + 2 * k, n);
-    out.append(buffer, written);
-    if (written < n) return k + written;
-  }
-  return pairs;
+  return appendPairs(out, text, active().hexBytes);
 }
 
 void AppendBase16Bytes(std::string& out, std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const Implementation& kernel = active();
-  const std::size_t pairs = text.size() / 2;
-  char buffer[kChunk];
-  for (std::size_t k = 0; k < pairs; k += kChunk) {
-    const std::size_t n = std::min(kChunk, pairs - k);
-    kernel.base16Bytes(buffer, p + 2 * k, n);
-    out.append(buffer, n);
-  }
+  appendPairs(out, text, active().base16Bytes);
 }
 
 std::string ExactHexToBytes(std::string_view text) {

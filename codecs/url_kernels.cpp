@@ -11,6 +11,7 @@
 #include "codecs/ConvBaseX.h"
 #include "codecs/byte_packing.h"
 #include "codecs/check_kernels.h"
+#include "codecs/kernel_parts.h"
 #include "codecs/kernels.h"
 
 #ifdef ZELVORA_X86_KERNELS
@@ -404,12 +405,10 @@ std::size_t EncodedLength(std::string_view text) {
 }
 
 void AppendEncoded(std::string& out, std::string_view text) {
-  const Implementation& kernel = active();
-  char buffer[3 * kChunk + 16];
-  for (std::size_t i = 0; i < text.size(); i += kChunk) {
-    const std::size_t n = std::min(kChunk, text.size() - i);
-    out.append(buffer, kernel.encode(buffer, bytesOf(text) + i, n));
-  }
+  const auto encode = active().encode;
+  AppendByChunks<kChunk, 3 * kChunk + 16>(out, bytesOf(text), text.size(),
+                                          [&](char* buffer, const unsigned char* p, std::size_t n,
+                                              std::size_t) { return encode(buffer, p, n); });
 }
 
 std::size_t AppendDecoded(std::string& out, std::string_view text, std::size_t from,
