@@ -6,6 +6,7 @@
 #include "codecs/url_kernels.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "codecs/ConvBaseX.h"
@@ -291,32 +292,36 @@ ZELVORA_SSSE3 __m128i upperHexSsse3(__m128i v) {
                       _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(9)), _mm_set1_epi8(7)));
 }
 
-// kEntryPacks[m]: the shuffle that keeps, of two 4-byte entries, the first byte of each and the
-// next two of an escaped one (bit 0 of m: the first entry is, bit 1: the second);
-// kEntryLengths[m]: the bytes kept.
-constexpr std::array<std::array<unsigned char, 16>, 4> kEntryPacks = [] {
-  std::array<std::array<unsigned char, 16>, 4> table{};
-  for (unsigned m = 0; m < 4; ++m) {
+// kEntryPacks[m]: the shuffle that keeps, of four 4-byte entries, the first byte of each and the
+// next two of an escaped one (bit e of m: entry e is escaped); kEntryLengths[m]: the bytes kept.
+constexpr std::array<std::array<unsigned char, 16>, 16> kEntryPacks = [] {
+  std::array<std::array<unsigned char, 16>, 16> table{};
+  for (unsigned m = 0; m < 16; ++m) {
     unsigned k = 0;
-    for (unsigned entry = 0; entry < 2; ++entry) {
+    for (unsigned entry = 0; entry < 4; ++entry) {
       const unsigned length = (m >> entry & 1) != 0 ? 3 : 1;
-      for (unsigned j = 0; j < length; ++j)
+      for (unsigned j = 0; j < length; ++j) {
         table[m][k++] = static_cast<unsigned char>(4 * entry + j);
+      }
     }
     for (; k < 16; ++k) table[m][k] = 0x80;
   }
   return table;
 }();
-constexpr std::array<unsigned char, 4> kEntryLengths = {2, 4, 4, 6};
+constexpr std::array<unsigned char, 16> kEntryLengths = [] {
+  std::array<unsigned char, 16> table{};
+  for (unsigned m = 0; m < 16; ++m) table[m] = static_cast<unsigned char>(4 + 2 * std::popcount(m));
+  return table;
+}();
 
-// Eight bytes per step. Each becomes a 4-byte entry: "%" and its two digits when escaped, else
-// its literal (the space as "+"); the entries are built by interleaving and packed two at a time.
+// Sixteen bytes per step. Each becomes a 4-byte entry: "%" and its two digits when escaped, else
+// its literal (the space as "+"); the entries are built by interleaving and packed four at a time.
 ZELVORA_SSSE3 std::size_t encodeSsse3(char* out, const unsigned char* p, std::size_t n) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   char* const start = out;
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i escaped = escapedSsse3(v);
     const __m128i space = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
     const __m128i literal = _mm_xor_si128(v, _mm_and_si128(space, _mm_set1_epi8('+' ^ ' ')));
@@ -324,19 +329,19 @@ ZELVORA_SSSE3 std::size_t encodeSsse3(char* out, const unsigned char* p, std::si
                                        _mm_andnot_si128(escaped, literal));
     const __m128i high = upperHexSsse3(_mm_and_si128(_mm_srli_epi16(v, 4), nibble));
     const __m128i low = upperHexSsse3(_mm_and_si128(v, nibble));
-    const __m128i firstHigh = _mm_unpacklo_epi8(first, high);
-    const __m128i lowZero = _mm_unpacklo_epi8(low, _mm_setzero_si128());
-    const __m128i entries[2] = {_mm_unpacklo_epi16(firstHigh, lowZero),
-                                _mm_unpackhi_epi16(firstHigh, lowZero)};
+    const __m128i firstHigh[2] = {_mm_unpacklo_epi8(first, high), _mm_unpackhi_epi8(first, high)};
+    const __m128i lowZero[2] = {_mm_unpacklo_epi8(low, _mm_setzero_si128()),
+                                _mm_unpackhi_epi8(low, _mm_setzero_si128())};
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(escaped));
-    for (unsigned pair = 0; pair < 4; ++pair) {
-      const unsigned m = mask >> (2 * pair) & 3;
-      const __m128i two =
-          (pair & 1) == 0 ? entries[pair / 2] : _mm_srli_si128(entries[pair / 2], 8);
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+      const __m128i four = (quarter & 1) == 0
+                               ? _mm_unpacklo_epi16(firstHigh[quarter / 2], lowZero[quarter / 2])
+                               : _mm_unpackhi_epi16(firstHigh[quarter / 2], lowZero[quarter / 2]);
+      const unsigned m = mask >> (4 * quarter) & 15;
       _mm_storeu_si128(
           reinterpret_cast<__m128i*>(out),
           _mm_shuffle_epi8(
-              two, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEntryPacks[m].data()))));
+              four, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kEntryPacks[m].data()))));
       out += kEntryLengths[m];
     }
   }
