@@ -27,11 +27,13 @@ std::uint16_t stateOf(std::int32_t key) {
 std::string encipher(std::string_view input, std::int32_t key) {
   std::uint32_t state = stateOf(key);
   std::string output(input.size(), '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+  auto* cipher = reinterpret_cast<unsigned char*>(output.data());
   ProgressMeter meter(input.size());
   meter.blocks(input.size(), 1, [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k) {
-      const std::uint32_t out = static_cast<unsigned char>(input[k]) ^ ((state >> 8) & 0xFF);
-      output[k] = static_cast<char>(out);
+      const std::uint32_t out = in[k] ^ ((state >> 8) & 0xFF);
+      cipher[k] = static_cast<unsigned char>(out);
       std::uint32_t scaled = state * xor_cipher::kMultiplier + xor_cipher::kAddend;
       asm("" : "+r"(scaled));
       state = scaled + out * xor_cipher::kMultiplier;
@@ -55,11 +57,10 @@ std::string decipher(std::string bytes, std::int32_t key) {
 
 // Inverts the bytes in place.
 std::string invert(std::string bytes) {
+  auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   ProgressMeter meter(bytes.size());
   meter.blocks(bytes.size(), 1, [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      bytes[k] = static_cast<char>(0xFF ^ static_cast<unsigned char>(bytes[k]));
-    }
+    for (std::size_t k = from; k < to; ++k) data[k] = static_cast<unsigned char>(~data[k]);
   });
   meter.finish();
   return bytes;

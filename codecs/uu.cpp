@@ -51,15 +51,17 @@ std::string UUEncodeGroups(std::string_view text) {
   const std::size_t groups = (text.size() + 2) / 3;
   std::string result(4 * groups, kGraveAccent);
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  char* const out = result.data();
   const std::size_t whole = text.size() / 3;
   ProgressMeter meter(text.size());
-  for (std::size_t g = 0; g < whole; ++g) {
-    meter.at(3 * g);
-    const std::uint32_t v =
-        std::uint32_t{p[3 * g]} << 16 | std::uint32_t{p[3 * g + 1]} << 8 | p[3 * g + 2];
-    const std::uint32_t four = kPairs[v >> 12] | std::uint32_t{kPairs[v & 0xFFF]} << 16;
-    std::memcpy(result.data() + 4 * g, &four, 4);
-  }
+  meter.blocks(3 * whole, 3, [&](std::size_t from, std::size_t to) {
+    for (std::size_t g = from / 3; g < to / 3; ++g) {
+      const std::uint32_t v =
+          std::uint32_t{p[3 * g]} << 16 | std::uint32_t{p[3 * g + 1]} << 8 | p[3 * g + 2];
+      const std::uint32_t four = kPairs[v >> 12] | std::uint32_t{kPairs[v & 0xFFF]} << 16;
+      std::memcpy(out + 4 * g, &four, 4);
+    }
+  });
   if (whole < groups) {
     // A short final group is completed with zero bytes.
     auto byte = [&](std::size_t i) -> unsigned { return i < text.size() ? p[i] : 0u; };
@@ -84,21 +86,30 @@ std::string UUDecode(std::string_view text) {
   return bytes;
 }
 
+// Whole groups of four characters first, then a final run of two or three.
 std::string UUDecodeGroups(std::string_view text) {
   const std::size_t groups = (text.size() + 2) / 4;
   std::string result(3 * groups, '\0');
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  char* const out = result.data();
+  const std::size_t whole = text.size() / 4;
+  auto put = [out](std::size_t g, unsigned w, unsigned x, unsigned y, unsigned z) {
+    out[3 * g] = static_cast<char>((w << 2 | x >> 4) & 0xFF);
+    out[3 * g + 1] = static_cast<char>((x << 4 | y >> 2) & 0xFF);
+    out[3 * g + 2] = static_cast<char>((y << 6 | z) & 0xFF);
+  };
   ProgressMeter meter(text.size());
-  for (std::size_t g = 0; g < groups; ++g) {
-    meter.at(4 * g);
+  meter.blocks(4 * whole, 4, [&](std::size_t from, std::size_t to) {
+    for (std::size_t g = from / 4; g < to / 4; ++g) {
+      put(g, uuValue(p[4 * g]), uuValue(p[4 * g + 1]), uuValue(p[4 * g + 2]),
+          uuValue(p[4 * g + 3]));
+    }
+  });
+  if (whole < groups) {
     // Positions that a short final group lacks read as 0.
-    auto value = [&](std::size_t i) {
-      return i < text.size() ? uuValue(static_cast<unsigned char>(text[i])) : 0u;
-    };
-    const unsigned w = value(4 * g), x = value(4 * g + 1), y = value(4 * g + 2),
-                   z = value(4 * g + 3);
-    result[3 * g] = static_cast<char>((w << 2 | x >> 4) & 0xFF);
-    result[3 * g + 1] = static_cast<char>((x << 4 | y >> 2) & 0xFF);
-    result[3 * g + 2] = static_cast<char>((y << 6 | z) & 0xFF);
+    auto value = [&](std::size_t i) { return i < text.size() ? uuValue(p[i]) : 0u; };
+    const std::size_t g = whole;
+    put(g, value(4 * g), value(4 * g + 1), value(4 * g + 2), value(4 * g + 3));
   }
   meter.finish();
   return result;
