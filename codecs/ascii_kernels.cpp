@@ -110,6 +110,14 @@ std::size_t AsciiRunLength(std::u16string_view units) {
   return active().unitRun(units.data(), units.size());
 }
 
+void Widen(char16_t* out, std::string_view ascii) {
+  active().widen(out, reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size());
+}
+
+void Narrow(char* out, std::u16string_view ascii) {
+  active().narrow(out, ascii.data(), ascii.size());
+}
+
 void AppendWidened(std::u16string& out, std::string_view ascii) {
   const std::size_t start = out.size();
   out.resize(start + ascii.size());

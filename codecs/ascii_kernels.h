@@ -20,6 +20,10 @@ std::size_t AsciiRunLength(std::u16string_view units);
 void AppendWidened(std::u16string& out, std::string_view ascii);
 void AppendNarrowed(std::string& out, std::u16string_view ascii);
 
+// The same into room for ascii.size() units or bytes at out.
+void Widen(char16_t* out, std::string_view ascii);
+void Narrow(char* out, std::u16string_view ascii);
+
 // True when the eight bytes, or the eight units, at p are all below 0x80: a loop that meets
 // ASCII now and then hands a run to the kernels only from such a start.
 inline bool EightAscii(const unsigned char* p) {

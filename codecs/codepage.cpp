@@ -327,49 +327,99 @@ std::string_view PaneCodePage() {
 namespace {
 
 // Where the units of the pane text go: into UTF-16, or each on its own into UTF-8 (one, two or
-// three bytes, surrogates three each). A run of ASCII goes in whole.
+// three bytes, surrogates three each). A step writes into room() and tells commit() how many
+// units it wrote; a run of ASCII goes in whole. Both gather their output in a buffer that they
+// append when it is full, so that short runs cost no call of their own.
+constexpr std::size_t kSinkRoom = 4096;  // units of room that a step may ask for at most
+
 class Utf16Sink {
  public:
   explicit Utf16Sink(std::size_t size) { out_.reserve(size); }
-  void put(const char16_t* units, std::size_t count) { out_.append(units, count); }
-  void putAscii(std::string_view run) { ascii::AppendWidened(out_, run); }
-  std::u16string take() { return std::move(out_); }
+  char16_t* room(std::size_t units) {
+    if (used_ + units > kBuffer) flush();
+    return buffer_ + used_;
+  }
+  void commit(std::size_t units) { used_ += units; }
+  void putAscii(std::string_view run) {
+    if (run.size() > kSinkRoom) {
+      flush();
+      ascii::AppendWidened(out_, run);
+      return;
+    }
+    ascii::Widen(room(run.size()), run);
+    commit(run.size());
+  }
+  std::u16string take() {
+    flush();
+    return std::move(out_);
+  }
 
  private:
+  static constexpr std::size_t kBuffer = 4 * kSinkRoom;
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
   std::u16string out_;
+  char16_t buffer_[kBuffer];
+  std::size_t used_ = 0;
 };
 
 class Utf8Sink {
  public:
   explicit Utf8Sink(std::size_t size) { out_.reserve(size); }
-  void put(const char16_t* units, std::size_t count) {
-    for (std::size_t k = 0; k < count; k += kChunk) {
-      const std::size_t n = std::min(kChunk, count - k);
-      char buffer[3 * kChunk + 1];
-      std::size_t used = 0;
-      for (std::size_t m = 0; m < n; ++m) {
-        // The three forms chosen by masks (c >= 0x80 and c >= 0x800 by the sign of a
-        // difference), since which a unit takes is not predictable.
-        const std::uint32_t c = units[k + m];
-        const std::uint32_t atLeast2 = ((c - 0x80) >> 31) ^ 1;
-        const std::uint32_t atLeast3 = ((c - 0x800) >> 31) ^ 1;
-        const std::uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
-        const std::uint32_t three =
-            (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
-        const std::uint32_t bytes = (c & (atLeast2 - 1)) |
-                                    (two & (0u - (atLeast2 & (atLeast3 ^ 1)))) |
-                                    (three & (0u - atLeast3));
-        std::memcpy(buffer + used, &bytes, 4);
-        used += 1 + atLeast2 + atLeast3;
-      }
-      out_.append(buffer, used);
+  char16_t* room(std::size_t) { return units_; }
+  void commit(std::size_t count) {
+    if (used_ + 3 * count > kBuffer) flush();
+    for (std::size_t m = 0; m < count; ++m) {
+      // The three forms chosen by masks (c >= 0x80 and c >= 0x800 by the sign of a
+      // difference), since which a unit takes is not predictable.
+      const std::uint32_t c = units_[m];
+      const std::uint32_t atLeast2 = ((c - 0x80) >> 31) ^ 1;
+      const std::uint32_t atLeast3 = ((c - 0x800) >> 31) ^ 1;
+      const std::uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+      const std::uint32_t three =
+          (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+      const std::uint32_t bytes = (c & (atLeast2 - 1)) |
+                                  (two & (0u - (atLeast2 & (atLeast3 ^ 1)))) |
+                                  (three & (0u - atLeast3));
+      std::memcpy(buffer_ + used_, &bytes, 4);
+      used_ += 1 + atLeast2 + atLeast3;
     }
   }
-  void putAscii(std::string_view run) { out_.append(run); }
-  std::string take() { return std::move(out_); }
+  // Units that are no step of the one pass (the exact steps' result), a room at a time.
+  void put(std::u16string_view units) {
+    for (std::size_t k = 0; k < units.size(); k += kSinkRoom) {
+      const std::size_t n = std::min(kSinkRoom, units.size() - k);
+      std::copy_n(units.data() + k, n, room(n));
+      commit(n);
+    }
+  }
+  void putAscii(std::string_view run) {
+    if (run.size() > kSinkRoom) {
+      flush();
+      out_.append(run);
+      return;
+    }
+    if (used_ + run.size() > kBuffer) flush();
+    std::memcpy(buffer_ + used_, run.data(), run.size());
+    used_ += run.size();
+  }
+  std::string take() {
+    flush();
+    return std::move(out_);
+  }
 
  private:
+  static constexpr std::size_t kBuffer = 4 * 3 * kSinkRoom + 4;
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
   std::string out_;
+  char16_t units_[kSinkRoom];
+  char buffer_[kBuffer];
+  std::size_t used_ = 0;
 };
 
 // Bytes per pass of the one-pass conversion below.
@@ -385,14 +435,14 @@ constexpr std::size_t kPassBlock = 1024;
 // where its second byte ends the run. Every position is answered as if a step began there,
 // without a branch on the bytes (runs are followed by whether each byte is a taken one), and the
 // walk from step to step is one bit carried along. A block ends early where eight ASCII bytes
-// begin outside a pair, which go to the sink whole.
+// begin outside a pair, which go to the sink whole; a run of pairs that iconv takes goes first.
 template <typename Sink>
 bool convertToUnits(std::string_view text, Sink& sink) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   Answers& known = answers();
   if (!known.asciiIsItself) return false;
-  char16_t walked[kPassBlock];
+  static_assert(kPassBlock <= kSinkRoom);
   bool taken = false;  // the byte at i is taken into its run by the byte before it
   ProgressMeter meter(n);
   std::size_t i = 0;
@@ -405,8 +455,23 @@ bool convertToUnits(std::string_view text, Sink& sink) {
       taken = false;
       continue;
     }
+    if (!taken) {
+      // Double-byte characters that iconv takes as pairs, one after another: most text of the
+      // code page, which goes faster with a branch on each than with the masks below.
+      char16_t* const units = sink.room(kPassBlock);
+      std::size_t count = 0;
+      while (count < kPassBlock && i + 1 < n && p[i] >= 0x80) {
+        const std::uint32_t step = known.stepWithNext(p[i], p[i + 1]);
+        if ((step & (kStepPair | kStepUnusable)) != kStepPair) break;
+        units[count++] = static_cast<char16_t>(step);
+        i += 2;
+      }
+      sink.commit(count);
+      if (count != 0) continue;
+    }
     const std::size_t limit = std::min(n, i + kPassBlock);
     std::uint32_t unusable = 0;
+    char16_t* const walked = sink.room(kPassBlock);
     // Masks and bit operations rather than branches throughout: which way a random byte goes is
     // not predictable. Every position's step is worked out; a position is a step of the walk
     // unless the step before it took a pair, and only those are written.
@@ -435,7 +500,7 @@ bool convertToUnits(std::string_view text, Sink& sink) {
       if (j + 8 <= n && ((takenHere ^ 1) & (ascii::EightAscii(p + j) ? 1u : 0u)) != 0) break;
     }
     if ((unusable & kStepUnusable) != 0) return false;
-    sink.put(walked, count);
+    sink.commit(count);
     // The walk goes on at j, or one byte after it when the step before took a pair.
     taken = visited != 0 ? takenHere != 0 : takenHere == 0 && p[j] >= 0x80;
     i = j + (visited ^ 1);
@@ -467,10 +532,15 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
     const unsigned first = p[i];
     if (first < 0x80) {
       if (i + 8 <= n && ascii::EightAscii(p + i)) {  // a run of single bytes, a block at a time
-        units.append(buffer, used);
-        used = 0;
         const std::size_t run = ascii::AsciiRunLength(bytes.substr(i, kProgressBlock));
-        ascii::AppendWidened(units, bytes.substr(i, run));
+        if (used + run <= kChunk) {
+          ascii::Widen(buffer + used, bytes.substr(i, run));
+          used += run;
+        } else {
+          units.append(buffer, used);
+          used = 0;
+          ascii::AppendWidened(units, bytes.substr(i, run));
+        }
         meter.at(i + run);
         i += run;
       } else {
@@ -506,9 +576,8 @@ std::u16string CodePageToUtf16(std::string_view text) {
 std::string CodePageToUtf8(std::string_view text) {
   Utf8Sink sink(text.size());
   if (convertToUnits(text, sink)) return sink.take();
-  const std::u16string units = codepage::ExactCodePageToUtf16(text);
   Utf8Sink exact(text.size());
-  exact.put(units.data(), units.size());
+  exact.put(codepage::ExactCodePageToUtf16(text));
   return exact.take();
 }
 
@@ -533,10 +602,15 @@ std::string Utf16ToCodePage(std::u16string_view units) {
     }
     if (p[i] < 0x80) {
       if (i + 8 <= n && ascii::EightAscii(p + i)) {
-        result.append(buffer, used);
-        used = 0;
         const std::size_t run = ascii::AsciiRunLength(units.substr(i, kProgressBlock));
-        ascii::AppendNarrowed(result, units.substr(i, run));
+        if (used + run <= 2 * kChunk) {
+          ascii::Narrow(buffer + used, units.substr(i, run));
+          used += run;
+        } else {
+          result.append(buffer, used);
+          used = 0;
+          ascii::AppendNarrowed(result, units.substr(i, run));
+        }
         i += run;
       } else {
         buffer[used++] = static_cast<char>(p[i++]);
