@@ -1,0 +1,40 @@
+#pragma once
+
+// Where the text of a routine may be cut into pieces that transform on their own: the cut rules
+// of the command table's streaming forms (Streaming::cut). Each takes a text that begins at a cut
+// and returns the length of its longest prefix that ends at one (0 when only the empty one does).
+
+#include <cstddef>
+#include <string_view>
+
+namespace zelvora::pieces {
+
+// Whole groups of `size` bytes from the start: the encoders (three bytes of a Base64 group, five
+// of a Base32 group, any byte of Base16), the decoders whose every byte takes a position.
+template <std::size_t size>
+std::size_t WholeGroups(std::string_view text) {
+  return text.size() / size * size;
+}
+
+// Whole groups of `size` characters once every space is removed: the Base8, Base16, Base32 and
+// Base64 decoders, which remove spaces first and decode each group on its own. (Base64Decode
+// also skips a line break where a group would begin, which moves its groups; its command's check
+// refuses line breaks.)
+std::size_t SpacedGroups(std::string_view text, std::size_t size);
+template <std::size_t size>
+std::size_t SpacedGroupsOf(std::string_view text) {
+  return SpacedGroups(text, size);
+}
+
+// MimeDecode: whole groups of four characters, the last of them not "=" (the "=" at the end of
+// the whole text are dropped as pads, those before a later digit read as 0).
+std::size_t BeforePads(std::string_view text);
+
+// URLDecode: a "%" takes the two positions after it, so no cut falls within two bytes after one.
+std::size_t BetweenEscapes(std::string_view text);
+
+// The code-page layer: an ASCII byte after an ASCII byte stands for itself (a trail byte follows
+// a byte of 0x80 and above), so the text may be cut between two ASCII bytes.
+std::size_t BetweenAsciiBytes(std::string_view text);
+
+}  // namespace zelvora::pieces
