@@ -69,7 +69,12 @@ class Rc4Encryption final : public IncrementalTransform {
     auto* bytes = reinterpret_cast<unsigned char*>(cipher_.data());
     RC4Continue(state_, position_, reinterpret_cast<const unsigned char*>(text.data()), bytes,
                 taken);
-    out += RawBase64Encode(bytes, taken);
+    std::string digits = RawBase64Encode(bytes, taken);
+    if (out.empty()) {
+      out.swap(digits);
+    } else {
+      out += digits;
+    }
     return taken;
   }
 

@@ -32,15 +32,15 @@ hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
 check "encode exactly, no newline" 0 "$(hex 'SGVsbG8=')" "" "Hello" base64-encode
 check "button name alias" 0 "$(hex 'SGVsbG8=')" "" "Hello" btnEnBase64
 check "zero bytes are not cut" 0 "4142430004142420" "" "QUJD\r\nQUJC" mime-decode
-check "empty source refused" 1 "" "유효한 입력값을 입력해주세요" "" base64-encode
-check "check refuses a line break" 1 "" "Base64 코드가 아닙니니다." "QUJD\r\n" base64-decode
-check "seed128 announces, exit 0" 0 "" "준비중입니다." "" seed128-encrypt
-check "error box text, exit 2" 2 "" "UUDecode: Incorrect string format." "begin" uu-decode
-check "rc4 key of no bytes" 2 "" "RC4: Invalid key length." "abc" --rc4-key "" rc4-encrypt
+check "empty source refused" 1 "" "zelvora-cli: 유효한 입력값을 입력해주세요" "" base64-encode
+check "check refuses a line break" 1 "" "zelvora-cli: Base64 코드가 아닙니니다." "QUJD\r\n" base64-decode
+check "seed128 announces, exit 0" 0 "" "zelvora-cli: 준비중입니다." "" seed128-encrypt
+check "error box text, exit 2" 2 "" "zelvora-cli: UUDecode: Incorrect string format." "begin" uu-decode
+check "rc4 key of no bytes" 64 "" "*" "abc" --rc4-key "" rc4-encrypt
 check "no command" 64 "" "*" "" 
 check "unknown command" 64 "" "*" "" no-such-command
 check "unknown option" 64 "" "*" "" --frobnicate base64-encode
-check "two commands" 64 "" "*" "" base64-encode base64-decode
+check "more than one file" 64 "" "*" "" base64-encode a b
 check "missing option value" 64 "" "*" "" base64-encode --key
 check "bad rc4 hex" 64 "" "*" "" --rc4-key 5G rc4-encrypt
 check "shell button has no command-line form" 64 "" "*" "" BitBtn16
@@ -52,8 +52,8 @@ check "xor under the default key" 0 "$(hex '400B20')" "" "abc" xor-hex-encrypt
 check "hex key reads like decimal" 0 "$(hex '400B20')" "" "abc" --key '$210D' xor-hex-encrypt
 check "only the low 16 bits count" 0 "$(hex '400B20')" "" "abc" --key 73997 xor-hex-encrypt
 check "xor deciphers" 0 "$(hex 'abc')" "" "400b20" --key 8461 xor-hex-decrypt
-check "key field refused" 1 "" "유효한 키값을 입력해주세요" "abc" --key '12 ' xor-hex-encrypt
-check "bad hex pair" 2 "" "'\$9G' is not a valid integer value." "9G" not-hex-decrypt
+check "key field refused" 1 "" "zelvora-cli: 유효한 키값을 입력해주세요" "abc" --key '12 ' xor-hex-encrypt
+check "bad hex pair" 2 "" "zelvora-cli: '\$9G' is not a valid integer value." "9G" not-hex-decrypt
 # "abc" XOR the first key-stream bytes B2 39 63 of the published key 01 02 03 04 05: D3 5B 00.
 check "rc4 under a given key" 0 "$(hex '01sA')" "" "abc" --rc4-key 0102030405 rc4-encrypt
 check "rc4 deciphers" 0 "$(hex 'abc')" "" "01sA" --rc4-key 0102030405 rc4-decrypt
@@ -62,8 +62,8 @@ check "md5 digest" 0 "$(hex '900150983cd24fb0d6963f7d28e17f72')" "" "abc" md5
 
 # --version, --help and --list
 version=$("$cli" --version)
-if [ "$version" = "zelvora-cli 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi
-if "$cli" --help | grep -q '^usage: zelvora-cli'; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL help"; fi
+if [ "$(printf '%s\n' "$version" | head -n 1)" = "zelvora-cli (Zelvora) 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi
+if "$cli" --help | grep -q '^Usage: zelvora-cli \[OPTION\]... COMMAND \[FILE\]$'; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL help"; fi
 list=$("$cli" --list)
 if [ "$(printf '%s\n' "$list" | wc -l)" = 36 ] &&
    printf '%s\n' "$list" | grep -qx $'base64-encode\tto Base64\tupper -> lower' &&
