@@ -69,12 +69,7 @@ class Rc4Encryption final : public IncrementalTransform {
     auto* bytes = reinterpret_cast<unsigned char*>(cipher_.data());
     RC4Continue(state_, position_, reinterpret_cast<const unsigned char*>(text.data()), bytes,
                 taken);
-    std::string digits = RawBase64Encode(bytes, taken);
-    if (out.empty()) {
-      out.swap(digits);
-    } else {
-      out += digits;
-    }
+    pieces::Append(out, RawBase64Encode(bytes, taken));
     return taken;
   }
 
@@ -107,6 +102,82 @@ class Md5Text final : public IncrementalTransform {
  private:
   MD5Hasher hasher_;
 };
+
+// The XOR cipher's key stream runs on from piece to piece. Encryption writes the cipher bytes of
+// whole groups of `group` bytes in its text form; decryption reads the text up to a cut of its
+// decoder and deciphers the bytes.
+class XorEncryption final : public IncrementalTransform {
+ public:
+  XorEncryption(const Env& env, std::string (*form)(std::string_view), std::size_t group)
+      : state_(XorKeyState(xorKey(env))), form_(form), group_(group) {}
+  std::size_t consume(std::string_view text, bool last, std::string& out) override {
+    const std::size_t taken = last ? text.size() : text.size() / group_ * group_;
+    pieces::Append(out, form_(XorEncipher(text.substr(0, taken), state_)));
+    return taken;
+  }
+
+ private:
+  std::uint16_t state_;
+  std::string (*form_)(std::string_view);
+  std::size_t group_;
+};
+
+class XorDecryption final : public IncrementalTransform {
+ public:
+  XorDecryption(const Env& env, std::string (*decode)(std::string_view),
+                std::size_t (*cut)(std::string_view))
+      : state_(XorKeyState(xorKey(env))), decode_(decode), cut_(cut) {}
+  std::size_t consume(std::string_view text, bool last, std::string& out) override {
+    const std::size_t taken = last ? text.size() : cut_(text);
+    if (taken == 0 && !last) return 0;
+    pieces::Append(out, XorDecipher(decode_(text.substr(0, taken)), state_));
+    return taken;
+  }
+
+ private:
+  std::uint16_t state_;
+  std::string (*decode_)(std::string_view);
+  std::size_t (*cut_)(std::string_view);
+};
+
+// UTF-8 escapes to the code page, a piece at a time. A UTF-8 sequence cut short or without its
+// continuation bytes anywhere leaves the whole result empty, as it leaves Utf8ToCodePage's.
+class Utf8Decoding final : public IncrementalTransform {
+ public:
+  std::size_t consume(std::string_view text, bool last, std::string& out) override {
+    const std::size_t taken = last ? text.size() : pieces::AfterAsciiBetweenEscapes(text);
+    if (taken == 0 && !last) return 0;
+    const std::string bytes = URLDecode(text.substr(0, taken));
+    std::string part = Utf8ToCodePage(bytes);
+    malformed_ = malformed_ || (!bytes.empty() && part.empty());
+    if (malformed_) {
+      out.clear();  // the row holds its result: `out` is all of it so far
+    } else {
+      pieces::Append(out, std::move(part));
+    }
+    return taken;
+  }
+
+ private:
+  bool malformed_ = false;
+};
+
+std::unique_ptr<IncrementalTransform> openUtf8Decoding(Env&) {
+  return std::make_unique<Utf8Decoding>();
+}
+
+std::unique_ptr<IncrementalTransform> openXorHexEncryption(Env& env) {
+  return std::make_unique<XorEncryption>(env, BytesToHex, 1);
+}
+std::unique_ptr<IncrementalTransform> openXorBase64Encryption(Env& env) {
+  return std::make_unique<XorEncryption>(env, Base64Encode, 3);
+}
+std::unique_ptr<IncrementalTransform> openXorHexDecryption(Env& env) {
+  return std::make_unique<XorDecryption>(env, HexToBytes, pieces::WholeGroups<2>);
+}
+std::unique_ptr<IncrementalTransform> openXorBase64Decryption(Env& env) {
+  return std::make_unique<XorDecryption>(env, Base64Decode, pieces::Base64Groups);
+}
 
 std::unique_ptr<IncrementalTransform> openRc4Encryption(Env& env) {
   return std::make_unique<Rc4Encryption>(env.rc4Key);
@@ -190,11 +261,13 @@ constexpr std::array kCommands = {
             .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
     Command{.name = "xor-hex-encrypt", .button = "btnEnXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::encode,
             .check = kKeyFieldCheck,
-            .transform = [](std::string_view text, Env& env) { return XorEncryptHex(text, xorKey(env)); },
+            .transform = wholeText<openXorHexEncryption>,
+            .streaming = {.open = openXorHexEncryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
     Command{.name = "xor-b64-encrypt", .button = "btnEnXX", .caption = "XOR Key(B64)", .source = Pane::encode,
             .check = kKeyFieldCheck,
-            .transform = [](std::string_view text, Env& env) { return XorEncryptBase64(text, xorKey(env)); },
+            .transform = wholeText<openXorBase64Encryption>,
+            .streaming = {.open = openXorBase64Encryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
 
     // The decode group: the lower pane is the source, the upper pane the target.
@@ -216,7 +289,7 @@ constexpr std::array kCommands = {
     Command{.name = "base64-decode", .button = "btnDeBase64", .caption = "Base64 to", .source = Pane::decode, .emptyCheck = true,
             .check = baseXCheck<64>("Base64 코드가 아닙니니다."),
             .transform = [](std::string_view text, Env&) { return Base64Decode(text); },
-            .streaming = {.cut = SpacedGroupsOf<4>},
+            .streaming = {.cut = pieces::Base64Groups},
             .target = Pane::encode, .lastJob = "64진수 디코딩"},
     Command{.name = "rc4-decrypt", .button = "btnDeRC4", .caption = "RC4", .source = Pane::decode, .emptyCheck = true,
             .transform = [](std::string_view text, Env& env) { return rc4Crypt(env.rc4Key, RawBase64Decode(text, text.size())); },
@@ -240,7 +313,8 @@ constexpr std::array kCommands = {
             .streaming = {.cut = BetweenEscapes},
             .target = Pane::encode, .lastJob = "URL 디코딩"},
     Command{.name = "utf8-decode", .button = "btnDeUTF8", .caption = "UTF8", .source = Pane::decode, .emptyCheck = true,
-            .transform = [](std::string_view text, Env&) { return Utf8ToCodePage(URLDecode(text)); },
+            .transform = wholeText<openUtf8Decoding>,
+            .streaming = {.open = openUtf8Decoding, .holdsResult = true},
             .target = Pane::encode, .lastJob = "UTF8 디코딩"},
     Command{.name = "mime-decode", .button = "btnDeMIMEDecode", .caption = "MIMEDecode", .source = Pane::decode, .emptyCheck = true,
             .transform = [](std::string_view text, Env&) { return MimeDecode(text); },
@@ -255,14 +329,17 @@ constexpr std::array kCommands = {
             .target = Pane::encode, .lastJob = "XX 디코딩"},
     Command{.name = "not-hex-decrypt", .button = "btnDeNotHex", .caption = "NOT(hex)", .source = Pane::decode,
             .transform = [](std::string_view text, Env&) { return NotDecryptHex(text); },
+            .streaming = {.cut = WholeGroups<2>, .holdsResult = true},
             .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
     Command{.name = "xor-hex-decrypt", .button = "btnDeXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::decode,
             .check = kKeyFieldCheck,
-            .transform = [](std::string_view text, Env& env) { return XorDecryptHex(text, xorKey(env)); },
+            .transform = wholeText<openXorHexDecryption>,
+            .streaming = {.open = openXorHexDecryption, .holdsResult = true},
             .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
     Command{.name = "xor-b64-decrypt", .button = "btnDe", .caption = "XOR Key(B64)", .source = Pane::decode,
             .check = kKeyFieldCheck,
-            .transform = [](std::string_view text, Env& env) { return XorDecryptBase64(text, xorKey(env)); },
+            .transform = wholeText<openXorBase64Decryption>,
+            .streaming = {.open = openXorBase64Decryption},
             .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
 
     // The bottom row.

@@ -43,17 +43,20 @@ class IncrementalTransform {
   virtual std::size_t consume(std::string_view text, bool last, std::string& out) = 0;
 };
 
-// A row's streaming form beside its `transform`: at most one of the two members is set, and only
-// on a row whose transformation cannot fail once it has produced bytes. For a row with a check of
-// its source pane, the pieces give the whole result of every source the check accepts.
+// A row's streaming form beside its `transform`: at most one of `cut` and `open` is set. For a
+// row with a check of its source pane, the pieces give the whole result of every source the check
+// accepts.
 struct Streaming {
   // `transform` of consecutive pieces of the source, concatenated, is `transform` of the whole
   // when every piece but the last ends at a cut. For a text that begins at a cut, cut(text) is
   // the length of its longest prefix that ends at one (0 when only the empty one does).
   std::size_t (*cut)(std::string_view text) = nullptr;
   // A transformer with a state of its own (a digest, a key stream). It may raise the row's error
-  // when it is made, never later.
+  // when it is made, and later only on a row that holds its result.
   std::unique_ptr<IncrementalTransform> (*open)(CommandEnvironment& environment) = nullptr;
+  // The transformation may refuse its source partway (the hex reader): the result is written
+  // only once it is whole, so that a refusal writes nothing.
+  bool holdsResult = false;
 };
 
 // What a row does besides (or instead of) a transformation. Only the shell's own buttons use

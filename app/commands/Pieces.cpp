@@ -17,6 +17,22 @@ std::size_t SpacedGroups(std::string_view text, std::size_t size) {
   return end;
 }
 
+std::size_t Base64Groups(std::string_view text) {
+  if (text.find_first_of("\r\n") == std::string_view::npos) return SpacedGroups(text, 4);
+  std::size_t end = 0;
+  int inGroup = 0;  // characters of the group begun
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' || (inGroup == 0 && (c == '\r' || c == '\n'))) {
+      if (inGroup == 0) end = i + 1;
+      continue;
+    }
+    inGroup = (inGroup + 1) % 4;
+    if (inGroup == 0) end = i + 1;
+  }
+  return end;
+}
+
 std::size_t BeforePads(std::string_view text) {
   std::size_t end = text.size() / 4 * 4;
   while (end >= 4 && text[end - 1] == '=') end -= 4;
@@ -29,6 +45,19 @@ std::size_t BetweenEscapes(std::string_view text) {
     return (at >= 1 && text[at - 1] == '%') || (at >= 2 && text[at - 2] == '%');
   };
   while (end > 0 && escaped(end)) --end;
+  return end;
+}
+
+std::size_t AfterAsciiBetweenEscapes(std::string_view text) {
+  // No "%" among the three bytes before the cut: the byte before it is no part of an escape.
+  auto fits = [&](std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+      if (text[at - back] == '%') return false;
+    }
+    return static_cast<unsigned char>(text[at - 1]) < 0x80;
+  };
+  std::size_t end = text.size();
+  while (end > 0 && !fits(end)) --end;
   return end;
 }
 

@@ -5,6 +5,7 @@
 // and returns the length of its longest prefix that ends at one (0 when only the empty one does).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelvora::pieces {
@@ -26,6 +27,10 @@ std::size_t SpacedGroupsOf(std::string_view text) {
   return SpacedGroups(text, size);
 }
 
+// Base64Decode: whole groups of four characters once spaces are removed, where a line break at
+// the start of a group is skipped (and one inside a group takes a character's place).
+std::size_t Base64Groups(std::string_view text);
+
 // MimeDecode: whole groups of four characters, the last of them not "=" (the "=" at the end of
 // the whole text are dropped as pads, those before a later digit read as 0).
 std::size_t BeforePads(std::string_view text);
@@ -33,8 +38,21 @@ std::size_t BeforePads(std::string_view text);
 // URLDecode: a "%" takes the two positions after it, so no cut falls within two bytes after one.
 std::size_t BetweenEscapes(std::string_view text);
 
+// URLDecode, then UTF-8: a cut between escapes after a byte that stands for itself below 0x80,
+// where no UTF-8 sequence goes on.
+std::size_t AfterAsciiBetweenEscapes(std::string_view text);
+
 // The code-page layer: an ASCII byte after an ASCII byte stands for itself (a trail byte follows
 // a byte of 0x80 and above), so the text may be cut between two ASCII bytes.
 std::size_t BetweenAsciiBytes(std::string_view text);
+
+// Appends a piece's part of a result, taking over its buffer when `out` is empty.
+inline void Append(std::string& out, std::string part) {
+  if (out.empty()) {
+    out.swap(part);
+  } else {
+    out += part;
+  }
+}
 
 }  // namespace zelvora::pieces

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "app/commands/Pieces.h"
 #include "codecs/Progress.h"
 
 namespace zelvora {
@@ -21,12 +22,7 @@ class CutPieces final : public IncrementalTransform {
   std::size_t consume(std::string_view text, bool last, std::string& out) override {
     const std::size_t taken = last ? text.size() : command_.streaming.cut(text);
     if (taken == 0 && !last) return 0;
-    std::string part = command_.transform(text.substr(0, taken), environment_);
-    if (out.empty()) {
-      out.swap(part);
-    } else {
-      out += part;
-    }
+    pieces::Append(out, command_.transform(text.substr(0, taken), environment_));
     return taken;
   }
 
@@ -65,8 +61,10 @@ struct Result {
 };
 
 // Writes what the result holds; at the end of the source, writes at least once, so that an empty
-// result replaces the target pane's text too. False when memory ran out (and was told).
-bool flush(StreamingFrontEnd& frontEnd, Result& result, bool last) {
+// result replaces the target pane's text too. A row that holds its result writes only then.
+// False when memory ran out (and was told).
+bool flush(const Command& command, StreamingFrontEnd& frontEnd, Result& result, bool last) {
+  if (command.streaming.holdsResult && !last) return true;
   if (result.out.empty() && (result.begun || !last)) return true;
   try {
     frontEnd.writeTarget(result.out);
@@ -156,7 +154,7 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
           frontEnd.runTransformation([&] { return command.transform(*whole, environment); });
     });
     if (stop != Stop::none) return outcomeOf(stop);
-    if (!flush(frontEnd, result, true)) return Outcome::failed;
+    if (!flush(command, frontEnd, result, true)) return Outcome::failed;
     if (!command.lastJob.empty()) frontEnd.setLastJob(command.lastJob);
     return Outcome::done;
   }
@@ -181,7 +179,7 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
       offset += taken;
       window = taken == 0 ? 2 * window : kStreamPiece;
       frontEnd.releaseSource(offset);
-      if (!flush(frontEnd, result, last)) return Outcome::failed;
+      if (!flush(command, frontEnd, result, last)) return Outcome::failed;
     }
   } else {
     for (bool last = false; !last;) {
@@ -191,7 +189,7 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
         taken = transformer->consume(std::string_view(pending.data(), filled), last, result.out);
       });
       if (stop != Stop::none) return outcomeOf(stop);
-      if (!flush(frontEnd, result, last)) return Outcome::failed;
+      if (!flush(command, frontEnd, result, last)) return Outcome::failed;
       if (last) break;
       // The bytes after the cut wait for the next piece; a buffer that holds no cut grows.
       std::memmove(pending.data(), pending.data() + taken, filled - taken);

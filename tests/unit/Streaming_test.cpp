@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@ namespace {
 
 // Bytes that the rules of the cuts turn on, drawn often: "%" and hex digits (URL escapes), "="
 // (pads), spaces (removed by the decoders), line breaks, ASCII pairs and CP949 lead and trail
-// bytes (the code-page layer), zero and high bytes; and every other byte now and then.
-std::string randomText(std::mt19937& random, std::size_t length,
-                       bool (*accepts)(std::string_view)) {
+// bytes (the code-page layer), zero and high bytes; and every other byte now and then. Only the
+// bytes of `allowed` are drawn.
+using Allowed = std::array<bool, 256>;
+std::string randomText(std::mt19937& random, std::size_t length, const Allowed& allowed) {
   static constexpr std::string_view kOften =
       "%%%===   \r\nAAQUJDZz09+/4F8aE-*.@\x00\x7F\x80\x81\xA1\xB0\xC7\xD1\xFE\xFF";
   std::uniform_int_distribution<int> pick(0, 3);
@@ -32,9 +34,7 @@ std::string randomText(std::mt19937& random, std::size_t length,
   std::string text;
   while (text.size() < length) {
     const char c = pick(random) != 0 ? kOften[often(random)] : static_cast<char>(anyByte(random));
-    // A row that checks its source streams only text its check accepts.
-    if (accepts != nullptr && !accepts(std::string_view(&c, 1))) continue;
-    text += c;
+    if (allowed[static_cast<unsigned char>(c)]) text += c;
   }
   return text;
 }
@@ -51,38 +51,96 @@ std::vector<const Command*> streamingRows() {
   return rows;
 }
 
+CommandEnvironment environment() {
+  CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
+  environment.keyField = kDefaultKeyField;  // what the flow puts there after the key check
+  return environment;
+}
+
+// The result, or the text of the error the transformation raised.
+std::string whole(const Command& command, std::string_view source) {
+  CommandEnvironment env = environment();
+  try {
+    return command.transform(source, env);
+  } catch (const std::exception& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
 // The row's streaming form fed the source as the flow feeds it: each call's text runs from where
 // the last one stopped to the next of `ends` (a call that takes nothing is given the next longer
-// text), then the rest as the last piece.
+// text), then the rest as the last piece. Only a row that holds its result may raise its error
+// after it was made; what it had produced is then dropped.
 std::string inPieces(const Command& command, std::string_view source,
                      const std::vector<std::size_t>& ends) {
-  CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
-  const auto transformer = OpenStreaming(command, environment);
+  CommandEnvironment env = environment();
+  const auto transformer = OpenStreaming(command, env);
   std::string out;
   std::size_t offset = 0;
-  for (const std::size_t end : ends) {
-    if (end <= offset) continue;
-    offset += transformer->consume(source.substr(offset, end - offset), false, out);
+  try {
+    for (const std::size_t end : ends) {
+      if (end <= offset) continue;
+      offset += transformer->consume(source.substr(offset, end - offset), false, out);
+    }
+    EXPECT_EQ(transformer->consume(source.substr(offset), true, out), source.size() - offset);
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(command.streaming.holdsResult) << error.what();
+    return std::string("error: ") + error.what();
   }
-  EXPECT_EQ(transformer->consume(source.substr(offset), true, out), source.size() - offset);
   return out;
 }
 
-std::string whole(const Command& command, std::string_view source) {
-  CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
-  return command.transform(source, environment);
+// The bytes drawn for a row: those its check accepts; for `refusable` false, also only those of
+// which its transformation accepts a pair (the hex reader's digits), so that the texts of a row
+// that can refuse them run through as well as stop.
+Allowed allowedFor(const Command& command, bool refusable) {
+  Allowed allowed;
+  for (int b = 0; b < 256; ++b) {
+    const std::string pair(2, static_cast<char>(b));
+    const auto check = sourceCheck(command);
+    allowed[b] = (check == nullptr || check(pair.substr(0, 1))) &&
+                 (refusable || !whole(command, pair).starts_with("error: "));
+  }
+  return allowed;
 }
 
 class StreamingForm : public testing::TestWithParam<const Command*> {};
 
 // Every cut in two of short texts, then pieces of one byte more at a time, then random pieces of
 // longer texts.
+// What a decode row reads most: the text an encode row writes, of a random text (kept only when
+// the row's check accepts it), cut to `length`.
+std::string encodedText(const Command& decoder, std::mt19937& random, std::size_t length) {
+  std::vector<const Command*> encoders;
+  for (const Command& command : CommandTable()) {
+    if (command.source == Pane::encode && command.transform != nullptr)
+      encoders.push_back(&command);
+  }
+  Allowed anyByte;
+  anyByte.fill(true);
+  const auto check = sourceCheck(decoder);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const Command& encoder = *encoders[random() % encoders.size()];
+    std::string text = whole(encoder, randomText(random, length, anyByte));
+    text.resize(std::min(text.size(), length));
+    if (!text.starts_with("error: ") && (check == nullptr || check(text))) return text;
+  }
+  return {};
+}
+
 TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {
   const Command& command = *GetParam();
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string_view>()(command.name)));
+  const Allowed allowed[] = {allowedFor(command, false), allowedFor(command, true)};
+  auto sourceOf = [&](std::size_t length, int sample) {
+    if (command.source == Pane::decode && sample % 3 == 2) {
+      return encodedText(command, random, length);
+    }
+    return randomText(random, length, allowed[sample % 3 == 1 ? 1 : 0]);
+  };
   for (std::size_t length = 0; length <= 70; ++length) {
-    for (int sample = 0; sample < 3; ++sample) {
-      const std::string source = randomText(random, length, sourceCheck(command));
+    for (int sample = 0; sample < 6; ++sample) {
+      const std::string source = sourceOf(length, sample);
       const std::string expected = whole(command, source);
       SCOPED_TRACE(testing::Message() << testing::PrintToString(source));
       for (std::size_t cut = 0; cut <= length; ++cut) {
@@ -94,10 +152,10 @@ TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {
       ASSERT_EQ(inPieces(command, source, byteByByte), expected);
     }
   }
-  for (const std::size_t length : {1000, 4099, 20000}) {
-    const std::string source = randomText(random, length, sourceCheck(command));
+  for (const auto& [length, sample] : {std::pair{1000, 0}, {4099, 2}, {20000, 0}, {20000, 2}}) {
+    const std::string source = sourceOf(length, sample);
     const std::string expected = whole(command, source);
-    std::uniform_int_distribution<std::size_t> at(0, length);
+    std::uniform_int_distribution<std::size_t> at(0, source.size());
     for (int sample = 0; sample < 20; ++sample) {
       std::vector<std::size_t> ends(1 + sample % 7);
       for (std::size_t& end : ends) end = at(random);
@@ -176,11 +234,15 @@ class StreamingRecorder final : public StreamingFrontEnd {
 // routine (UU, the hex reader), and accepted, short and long enough for several pieces.
 std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random) {
   std::vector<std::string> sources = {"", "QUJD", "abc", "begin", "9G", "12 ", "%41%4", "AB=="};
-  sources.push_back(randomText(random, 300, nullptr));
+  sources.push_back(randomText(random, 300, allowedFor(command, true)));
   // Several pieces, and a piece that has to be widened for want of a cut (a long run of "%").
   if (Streams(command)) {
-    sources.push_back(randomText(random, 2 * kStreamPiece + 17, sourceCheck(command)));
+    sources.push_back(randomText(random, 2 * kStreamPiece + 17, allowedFor(command, false)));
     sources.push_back(std::string(kStreamPiece - 1, 'A') + std::string(kStreamPiece, '%') + "41");
+    // Refused after the first pieces: a row that holds its result has written nothing.
+    if (command.streaming.holdsResult) {
+      sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) + "9G");
+    }
   }
   return sources;
 }
