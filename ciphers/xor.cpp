@@ -35,7 +35,9 @@ constexpr std::uint16_t kAddend = 0x3657;      // 13911, odd
 
 enum class Direction { encipher, decipher };
 
-std::string xorCipher(std::string_view input, std::uint16_t& state, Direction direction) {
+// The state is worked on in a local, which the stores into the output cannot alias.
+std::string xorCipher(std::string_view input, std::uint16_t& carried, Direction direction) {
+  std::uint16_t state = carried;
   std::string output(input.size(), '\0');
   for (std::size_t k = 0; k < input.size(); ++k) {
     const unsigned char in = static_cast<unsigned char>(input[k]);
@@ -44,6 +46,7 @@ std::string xorCipher(std::string_view input, std::uint16_t& state, Direction di
     const unsigned char feedback = direction == Direction::encipher ? out : in;
     state = static_cast<std::uint16_t>((state + feedback) * kMultiplier + kAddend);
   }
+  carried = state;
   return output;
 }
 

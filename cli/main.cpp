@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -235,6 +236,11 @@ int show(OptionId what) {
 
 int run(int argc, char** argv) {
   GuardStandardDescriptors();
+  // A streamed command allocates and frees the same few blocks of a piece's size over and over:
+  // they stay in the heap for the next piece instead of going back to the system and being
+  // faulted in, page by page, again.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   Invocation invocation;
   try {
     invocation = parse(argc, argv);

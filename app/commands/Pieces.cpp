@@ -18,7 +18,10 @@ std::size_t SpacedGroups(std::string_view text, std::size_t size) {
 }
 
 std::size_t Base64Groups(std::string_view text) {
-  if (text.find_first_of("\r\n") == std::string_view::npos) return SpacedGroups(text, 4);
+  // Two scans by memchr; find_first_of would ask of every byte whether it is either.
+  if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
+    return SpacedGroups(text, 4);
+  }
   std::size_t end = 0;
   int inGroup = 0;  // characters of the group begun
   for (std::size_t i = 0; i < text.size(); ++i) {
