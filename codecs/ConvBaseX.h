@@ -148,7 +148,7 @@ std::string Base32Encode(std::string_view text);
 std::string Base32Decode(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
-// Integer radix conversion (radix 2, 8, 10, 16 over RadixDigits; values of any size)
+// Integer radix conversion (radix 2, 8, 10, 16 over RadixDigits; values up to kRadixMaxBits bits)
 
 // A non-negative integer of any size: 32-bit limbs, least significant first, with no zero limb
 // at the top (zero has no limbs), so equal values compare equal.
@@ -157,9 +157,22 @@ struct BigUnsigned {
   bool operator==(const BigUnsigned&) const = default;
 };
 
+// The conversions take numbers of at most this many bits, up to 2^262144 - 1: 78,914 decimal,
+// 65,536 hexadecimal, 87,382 octal or 262,144 binary digits. The bound is the same both ways, so
+// every result of one direction is a number the other takes. Reading or writing decimal digits
+// takes time that grows with the square of their count (a fraction of a second at the bound).
+inline constexpr std::size_t kRadixMaxBits = 262144;
+
+// The radix commands' length check: true when the number that a digit text of the radix (2, 8,
+// 10 or 16) spells needs at most kRadixMaxBits bits; spaces and leading zeros are not counted.
+// Meant for text that IsRadixText accepts (another byte counts as a 0 digit); another radix
+// gives false. Linear in the text, but a decimal number of exactly 78,914 significant digits is
+// converted to tell.
+bool IsRadixTextWithinLimit(std::string_view text, int radix);
+
 // The value of a digit text in radix 2, 8, 10 or 16, spaces removed first, leading zeros
 // allowed. The caller passes only digits of the radix (IsRadixText); any other character reads
-// as a 0 digit, and another radix gives 0.
+// as a 0 digit, and another radix gives 0. No bound: a decimal text takes quadratic time.
 BigUnsigned DigitsToInt(std::string_view text, int radix);
 
 // The digits of the value in radix 2, 8, 10 or 16, at least two ("05", "00"), padded on the left
@@ -169,8 +182,9 @@ std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth);
 
 // A decimal text as binary (radix 2, groups of 8), octal (8, groups of 3) or hexadecimal (16,
 // groups of 2) digit text. An empty text or another radix gives an empty result; a text of
-// spaces only converts as 0. Raises Error("IntToRadix: Number too long") for a number of more
-// than 262,144 bits (78,913 significant decimal digits).
+// spaces only converts as 0. A number beyond kRadixMaxBits bits, which the commands refuse
+// before with IsRadixTextWithinLimit, raises Error("IntToRadix: Number too long") here, so that
+// no caller waits for a conversion of quadratic time.
 std::string IntToRadix(std::string_view decimalText, int radix);
 inline std::string IntToBinary(std::string_view text) {
   return IntToRadix(text, 2);
@@ -184,7 +198,7 @@ inline std::string IntToHexa(std::string_view text) {
 
 // A binary, octal or hexadecimal digit text (radix 2, 8 or 16) as a decimal text of at least two
 // digits. An empty text or another radix gives an empty result; spaces only convert as "00".
-// Raises Error("RadixToInt: Number too long") for more than 262,144 bits of significant digits.
+// A number beyond kRadixMaxBits bits raises Error("RadixToInt: Number too long"), as above.
 std::string RadixToInt(std::string_view digitText, int radix);
 inline std::string BinaryToInt(std::string_view text) {
   return RadixToInt(text, 2);

@@ -6,6 +6,7 @@
 // by repeated division by 10^9.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "codecs/ConvBaseX.h"
@@ -106,30 +107,41 @@ std::string plainDigits(BigUnsigned value, int radix) {
   return digits;
 }
 
-// Converting between decimal and binary digits takes time that grows with the square of the
-// number's length (a quarter of a second at this size); a longer number is refused rather than
-// freezing the window for minutes.
-constexpr std::size_t kMaxValueBits = 262144;
+// Decimal numbers of up to this many significant digits are below 10^78913 < 2^kRadixMaxBits,
+// so they all fit; 2^kRadixMaxBits has one digit more, so a longer number never fits. Only a
+// number of exactly kDecimalDigitsAtLimit digits must be converted to tell.
+constexpr std::size_t kDecimalDigitsBelowLimit = 78913;  // floor(262144 * log10(2))
+constexpr std::size_t kDecimalDigitsAtLimit = kDecimalDigitsBelowLimit + 1;
+static_assert(kRadixMaxBits == 262144, "the decimal digit counts above are worked out for it");
 
-// The most digits of the radix, leading zeros not counted, that kMaxValueBits surely holds.
-std::size_t maxSignificantDigits(int radix) {
-  if (const int bits = bitsPerDigit(radix); bits != 0) return kMaxValueBits / bits;
-  return 78913;  // floor(262144 * log10(2)): 10^78913 < 2^262144
-}
+enum class Fit { within, beyond, unknown };
 
-// Digits after the leading zeros, spaces not counted.
-std::size_t significantDigits(std::string_view text) {
+// What the significant digits alone tell of the number's size against kRadixMaxBits: exact for
+// radix 2, 8 and 16 (the first digit's bits and bitsPerDigit for each further one), by the
+// count of digits for radix 10. Spaces and leading zeros are not counted.
+Fit fitByDigits(std::string_view text, int radix) {
   std::size_t count = 0;
+  std::uint32_t first = 0;
   for (const char c : text) {
-    if (c != ' ' && (count != 0 || c != '0')) ++count;
+    if (c == ' ') continue;
+    if (count == 0) {
+      first = digitValue(c, radix);
+      if (first == 0) continue;
+    }
+    ++count;
   }
-  return count;
+  if (const int bits = bitsPerDigit(radix); bits != 0) {
+    if (count == 0) return Fit::within;
+    const std::size_t valueBits = (count - 1) * static_cast<std::size_t>(bits) +
+                                  static_cast<std::size_t>(std::bit_width(first));
+    return valueBits <= kRadixMaxBits ? Fit::within : Fit::beyond;
+  }
+  if (count <= kDecimalDigitsBelowLimit) return Fit::within;
+  return count > kDecimalDigitsAtLimit ? Fit::beyond : Fit::unknown;
 }
 
-void refuseTooLong(std::string_view text, int radix, const char* routine) {
-  if (significantDigits(text) > maxSignificantDigits(radix)) {
-    throw Error(std::string(routine) + ": Number too long");
-  }
+[[noreturn]] void tooLong(const char* routine) {
+  throw Error(std::string(routine) + ": Number too long");
 }
 
 bool isConvertibleRadix(int radix) {
@@ -192,15 +204,30 @@ std::string IntToBase(const BigUnsigned& value, int radix, int groupWidth) {
   return grouped;
 }
 
+bool IsRadixTextWithinLimit(std::string_view text, int radix) {
+  if (!isConvertibleRadix(radix) && radix != 10) return false;
+  switch (fitByDigits(text, radix)) {
+    case Fit::within:
+      return true;
+    case Fit::beyond:
+      return false;
+    case Fit::unknown:
+      break;
+  }
+  return bitLength(DigitsToInt(text, 10)) <= kRadixMaxBits;
+}
+
 std::string IntToRadix(std::string_view decimalText, int radix) {
   if (decimalText.empty() || !isConvertibleRadix(radix)) return {};
-  refuseTooLong(decimalText, 10, "IntToRadix");
-  return IntToBase(DigitsToInt(decimalText, 10), radix, groupWidthOf(radix));
+  if (fitByDigits(decimalText, 10) == Fit::beyond) tooLong("IntToRadix");
+  const BigUnsigned value = DigitsToInt(decimalText, 10);
+  if (bitLength(value) > kRadixMaxBits) tooLong("IntToRadix");
+  return IntToBase(value, radix, groupWidthOf(radix));
 }
 
 std::string RadixToInt(std::string_view digitText, int radix) {
   if (digitText.empty() || !isConvertibleRadix(radix)) return {};
-  refuseTooLong(digitText, radix, "RadixToInt");
+  if (fitByDigits(digitText, radix) != Fit::within) tooLong("RadixToInt");
   return IntToBase(DigitsToInt(digitText, radix), 10, 1);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What every fuzz target shares: a check that stops the run with the failed property (libFuzzer
-// then keeps the input as a crash), and small readers of the parameters a target takes from the
-// front of its input.
+// then keeps the input as a crash), small readers of the parameters a target takes from the
+// front of its input, and the error a call raises.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "codecs/Error.h"
 
 #define FUZZ_CHECK(condition)                                                               \
   do {                                                                                      \
@@ -58,5 +60,26 @@ class Input {
  private:
   std::string_view rest_;
 };
+
+// The message of the project's error that the call raised, or "" when it raised none (a
+// routine's message is never empty).
+template <typename Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    FUZZ_CHECK(error.what()[0] != '\0');
+    return error.what();
+  }
+  return "";
+}
+
+// True when the call raised the project's error with this message; another message fails.
+template <typename Call>
+bool Refuses(Call call, std::string_view message) {
+  const std::string error = ErrorOf(call);
+  FUZZ_CHECK(error.empty() || error == message);
+  return !error.empty();
+}
 
 }  // namespace zelvora::fuzz

@@ -14,17 +14,6 @@ namespace {
 
 constexpr std::string_view kAlphabetMessage = "Alphabet must contain 64 characters.";
 
-template <typename Call>
-bool refusesAlphabet(Call call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    FUZZ_CHECK(error.what() == kAlphabetMessage);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // Input: flags, block size, pad character, alphabet length selector, one more pad byte, the
@@ -47,10 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string encoded;
   std::string decoded;
-  const bool encoderRefused = refusesAlphabet(
-      [&] { encoded = CustomBase64Encode(text, alphabet, pad, blockSize, padChar); });
-  const bool decoderRefused =
-      refusesAlphabet([&] { decoded = CustomBase64Decode(text, alphabet, padSet); });
+  const bool encoderRefused =
+      fuzz::Refuses([&] { encoded = CustomBase64Encode(text, alphabet, pad, blockSize, padChar); },
+                    kAlphabetMessage);
+  const bool decoderRefused = fuzz::Refuses(
+      [&] { decoded = CustomBase64Decode(text, alphabet, padSet); }, kAlphabetMessage);
   FUZZ_CHECK(encoderRefused == (alphabet.size() != 64));
   FUZZ_CHECK(decoderRefused == (alphabet.size() != 64));
   if (alphabet.size() != 64) return 0;

@@ -3,6 +3,7 @@
 // its first pair that is not two hex digits; NOT decryption inverts what HexToBytes gives.
 
 #include "ciphers/UEncrypt.h"
+#include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -11,7 +12,7 @@ using namespace zelvora;
 namespace {
 
 bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  return HexDigitValue(static_cast<unsigned char>(c)) >= 0;
 }
 
 // The message for the first bad pair, or "" when every pair is two hex digits.
@@ -23,17 +24,6 @@ std::string expectedError(std::string_view text) {
           "'$" + std::string(text.substr(i, 2)) + "' is not a valid integer value";
       return message.substr(0, message.find('\0'));
     }
-  }
-  return "";
-}
-
-template <typename Call>
-std::string errorOf(Call call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    FUZZ_CHECK(error.what()[0] != '\0');
-    return error.what();
   }
   return "";
 }
@@ -63,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string expected = expectedError(text);
   std::string bytes, notBytes;
-  FUZZ_CHECK(errorOf([&] { bytes = HexToBytes(text); }) == expected);
-  FUZZ_CHECK(errorOf([&] { notBytes = NotDecryptHex(text); }) == expected);
+  FUZZ_CHECK(fuzz::ErrorOf([&] { bytes = HexToBytes(text); }) == expected);
+  FUZZ_CHECK(fuzz::ErrorOf([&] { notBytes = NotDecryptHex(text); }) == expected);
   if (expected.empty()) {
     FUZZ_CHECK(bytes.size() == text.size() / 2);
     FUZZ_CHECK(notBytes == inverted(bytes));

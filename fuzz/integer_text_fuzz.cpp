@@ -5,18 +5,12 @@
 #include <optional>
 
 #include "app/commands/IntegerText.h"
+#include "codecs/ConvBaseX.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace zelvora;
 
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 std::optional<std::int32_t> expectedValue(std::string_view text) {
   std::size_t i = 0;
@@ -36,7 +30,7 @@ std::optional<std::int32_t> expectedValue(std::string_view text) {
   std::uint32_t pattern = 0;
   if (hex) {
     for (std::size_t d = 0; d < digits.size(); ++d) {
-      const int value = hexDigit(digits[d]);
+      const int value = HexDigitValue(static_cast<unsigned char>(digits[d]));
       if (value < 0 || (d != 0 && pattern > 0x0FFFFFFF)) return std::nullopt;
       pattern = pattern * 16 + static_cast<std::uint32_t>(value);
     }

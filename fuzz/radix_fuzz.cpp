@@ -1,6 +1,7 @@
 // Integer radix conversion both ways: a decimal text converted to binary, octal or hexadecimal
 // groups and back gives its value again, a digit text converted to decimal and back gives its
-// canonical grouping, and any text, radix and group width is read without harm.
+// canonical grouping, any text, radix and group width is read without harm, and a conversion
+// refuses a number for its length exactly when the commands' length check does.
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
@@ -9,6 +10,9 @@
 using namespace zelvora;
 
 namespace {
+
+constexpr std::string_view kIntToRadixTooLong = "IntToRadix: Number too long";
+constexpr std::string_view kRadixToIntTooLong = "RadixToInt: Number too long";
 
 // The digits without spaces and leading zeros, at least two, padded with "0" to a positive
 // multiple of the width and split into groups of it by single spaces (none for width 1).
@@ -22,29 +26,6 @@ std::string canonical(std::string_view text, std::size_t width) {
     grouped.append(digits, i, width);
   }
   return grouped;
-}
-
-// Digits after the leading zeros, spaces not counted.
-std::size_t significantDigits(std::string_view text) {
-  const std::string digits = RemoveSpaces(text);
-  return digits.size() - std::min(digits.find_first_not_of('0'), digits.size());
-}
-
-// The most significant digits of a radix that 262,144 bits hold.
-std::size_t maxDigits(int radix) {
-  return radix == 2 ? 262144 : radix == 8 ? 87381 : radix == 16 ? 65536 : 78913;
-}
-
-// A conversion of any text either gives its digits or, for a number of more than 262,144 bits,
-// refuses with "Number too long".
-template <typename Call>
-void convertsOrRefusesLength(Call call, std::string_view text, int radix) {
-  try {
-    call();
-  } catch (const Error& error) {
-    FUZZ_CHECK(std::string_view(error.what()).ends_with(": Number too long"));
-    FUZZ_CHECK(significantDigits(text) > maxDigits(radix));
-  }
 }
 
 }  // namespace
@@ -70,11 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(DigitsToInt(text, radix) == DigitsToInt(decimal, 10));
   }
 
-  // Any text, radix and group width: text that a check would refuse still converts.
-  convertsOrRefusesLength([&] { IntToRadix(text, radix); }, text, 10);
-  convertsOrRefusesLength([&] { RadixToInt(text, radix); }, text, radix);
-  convertsOrRefusesLength([&] { IntToRadix(text, anyRadix); }, text, 10);
-  convertsOrRefusesLength([&] { RadixToInt(text, anyRadix); }, text, anyRadix);
+  // Any text, radix and group width: text that a check would refuse still converts, exactly
+  // when the length check takes it (the routines guard the same bound).
+  if (!text.empty()) {
+    FUZZ_CHECK(fuzz::Refuses([&] { IntToRadix(text, radix); }, kIntToRadixTooLong) !=
+               IsRadixTextWithinLimit(text, 10));
+    FUZZ_CHECK(fuzz::Refuses([&] { RadixToInt(text, radix); }, kRadixToIntTooLong) !=
+               IsRadixTextWithinLimit(text, radix));
+  }
+  if (fuzz::Refuses([&] { IntToRadix(text, anyRadix); }, kIntToRadixTooLong)) {
+    FUZZ_CHECK(!IsRadixTextWithinLimit(text, 10));
+  }
+  if (fuzz::Refuses([&] { RadixToInt(text, anyRadix); }, kRadixToIntTooLong)) {
+    FUZZ_CHECK(!IsRadixTextWithinLimit(text, anyRadix));
+  }
   const BigUnsigned value = DigitsToInt(text, anyRadix);
   const std::string any = IntToBase(value, anyRadix, anyWidth);
   if (anyRadix != 2 && anyRadix != 8 && anyRadix != 10 && anyRadix != 16) {

@@ -5,52 +5,27 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/RecordingFrontEnd.h"
 
 using namespace zelvora;
 
 namespace {
 
-constexpr std::string_view kInitialLastJob = "마지막 작업 :";
-
-class RecordingFrontEnd final : public FrontEnd {
- public:
-  std::string upper, lower, keyField;
-  std::string lastJob{kInitialLastJob};
-  std::vector<Pane> writes;
-  std::vector<std::string> messages, errors;
-  int lastJobSets = 0, abouts = 0, closes = 0, homepages = 0;
-
-  std::string readPane(Pane pane) override { return pane == Pane::encode ? upper : lower; }
-  void writePane(Pane pane, std::string_view bytes) override {
-    FUZZ_CHECK(pane != Pane::none);
-    writes.push_back(pane);
-    (pane == Pane::encode ? upper : lower) = bytes;
-  }
-  std::string readKeyField() override { return keyField; }
-  void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
-  void setLastJob(std::string_view utf8) override {
-    ++lastJobSets;
-    lastJob = utf8;
-  }
-  void showAbout() override { ++abouts; }
-  void closeWindow() override { ++closes; }
-  void openHomepage() override { ++homepages; }
-};
-
 // The message the flow must stop with, if any, worked out from the row alone.
 std::optional<std::string_view> expectedRefusal(const Command& command, std::string_view source,
                                                 std::string_view keyField) {
   if (command.emptyCheck && source.empty()) return kEmptyPaneMessage;
-  if (command.check.accepts != nullptr) {
-    const bool onKey = command.check.subject == Check::Subject::keyField;
-    if (!command.check.accepts(onKey ? keyField : source)) return command.check.message;
+  for (const Check& check : command.checks) {
+    if (check.accepts == nullptr) continue;
+    const bool onKey = check.subject == Check::Subject::keyField;
+    if (!check.accepts(onKey ? keyField : source)) return check.message;
   }
   return std::nullopt;
 }
@@ -74,30 +49,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome outcome = RunCommand(command, frontEnd, environment);
 
   // Never the source pane, whatever the outcome.
-  for (const Pane written : frontEnd.writes) FUZZ_CHECK(written != command.source);
+  for (const Pane written : frontEnd.writes) {
+    FUZZ_CHECK(written != Pane::none && written != command.source);
+  }
   FUZZ_CHECK((command.source == Pane::encode ? frontEnd.upper : frontEnd.lower) ==
                  (command.source == Pane::encode ? upper : lower) ||
              command.source == Pane::none);
 
   const bool unchanged = frontEnd.writes.empty() && frontEnd.upper == upper &&
                          frontEnd.lower == lower && frontEnd.lastJobSets == 0 &&
-                         frontEnd.lastJob == kInitialLastJob;
-  const int shellCalls = frontEnd.abouts + frontEnd.closes + frontEnd.homepages;
+                         frontEnd.lastJob == kLastJobAtStart;
+  auto calls = [&](std::string_view call) {
+    return static_cast<int>(std::count(frontEnd.calls.begin(), frontEnd.calls.end(), call));
+  };
 
   if (command.action != Action::transform) {
     FUZZ_CHECK(outcome == Outcome::done);
     FUZZ_CHECK(frontEnd.writes.empty() && frontEnd.errors.empty());
     FUZZ_CHECK(frontEnd.upper == upper && frontEnd.lower == lower);
-    FUZZ_CHECK(frontEnd.abouts == (command.action == Action::showAbout));
-    FUZZ_CHECK(frontEnd.closes == (command.action == Action::closeWindow));
-    FUZZ_CHECK(frontEnd.homepages == (command.action == Action::openHomepage));
+    FUZZ_CHECK(calls("about") == (command.action == Action::showAbout));
+    FUZZ_CHECK(calls("close") == (command.action == Action::closeWindow));
+    FUZZ_CHECK(calls("homepage") == (command.action == Action::openHomepage));
     if (command.action == Action::showMessage) {
       FUZZ_CHECK(frontEnd.messages.size() == 1 && frontEnd.messages[0] == command.message);
     } else {
       FUZZ_CHECK(frontEnd.messages.empty());
     }
   } else {
-    FUZZ_CHECK(shellCalls == 0);
+    FUZZ_CHECK(frontEnd.calls.empty());
     const auto refusal = expectedRefusal(command, source, frontEnd.keyField);
     switch (outcome) {
       case Outcome::cancelled:  // no listener is set, so nothing cancels
@@ -123,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Done: the last-job line is set exactly when the row gives a text, and to that text.
   if (command.lastJob.empty()) {
-    FUZZ_CHECK(frontEnd.lastJobSets == 0 && frontEnd.lastJob == kInitialLastJob);
+    FUZZ_CHECK(frontEnd.lastJobSets == 0 && frontEnd.lastJob == kLastJobAtStart);
   } else {
     FUZZ_CHECK(frontEnd.lastJobSets == 1 && frontEnd.lastJob == command.lastJob);
   }

@@ -5,28 +5,11 @@
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/PlainUtf8.h"
 
 using namespace zelvora;
 
 namespace {
-
-std::string utf8OfUnits(std::u16string_view units) {
-  std::string bytes;
-  for (const char16_t unit : units) {
-    const unsigned u = unit;
-    if (u < 0x80) {
-      bytes += static_cast<char>(u);
-    } else if (u < 0x800) {
-      bytes += static_cast<char>(0xC0 | u >> 6);
-      bytes += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xE0 | u >> 12);
-      bytes += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      bytes += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return bytes;
-}
 
 // Only bit 0x20 of a lead byte picks the form; every byte a form needs must be a continuation
 // byte (0x80-0xBF).
@@ -56,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::u16string units = CodePageToUtf16(text);
   const std::string utf8 = CodePageToUtf8(text);
-  FUZZ_CHECK(utf8 == utf8OfUnits(units));
+  FUZZ_CHECK(utf8 == PlainUtf8(units));
   FUZZ_CHECK(wellFormed(utf8));
   if (Utf16ToCodePage(units) == text) FUZZ_CHECK(Utf8ToCodePage(utf8) == text);
 

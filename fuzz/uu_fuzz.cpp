@@ -8,27 +8,12 @@
 
 using namespace zelvora;
 
-namespace {
-
-template <typename Call>
-bool refuses(Call call, std::string_view message) {
-  try {
-    call();
-  } catch (const Error& error) {
-    FUZZ_CHECK(error.what() == message);
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::AsText(data, size);
   const std::size_t n = text.size();
 
   std::string line;
-  const bool tooLong = refuses([&] { line = UUEncode(text); }, "UUEncode: String too long");
+  const bool tooLong = fuzz::Refuses([&] { line = UUEncode(text); }, "UUEncode: String too long");
   FUZZ_CHECK(tooLong == (n > 45));
   if (!tooLong) {
     FUZZ_CHECK(line.size() == 1 + 4 * ((n + 2) / 3));
@@ -50,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned first = n == 0 ? 0 : static_cast<unsigned char>(text[0]);
   std::string decoded;
   const bool refused =
-      refuses([&] { decoded = UUDecode(text); }, "UUDecode: Incorrect string format");
+      fuzz::Refuses([&] { decoded = UUDecode(text); }, "UUDecode: Incorrect string format");
   FUZZ_CHECK(refused == (first < 0x21 || first > 0x61));
   if (!refused) {
     const std::size_t all = 3 * ((n - 1 + 2) / 4);

@@ -9,20 +9,6 @@
 
 using namespace zelvora;
 
-namespace {
-
-template <typename Call>
-std::string errorOf(Call call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "";
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input input(data, size);
   std::uint32_t pattern = 0;
@@ -42,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Any text as cipher text.
   FUZZ_CHECK(XorDecryptBase64(text, key).size() == Base64Decode(text).size());
   std::string hexBytes, deciphered;
-  const std::string hexError = errorOf([&] { hexBytes = HexToBytes(text); });
-  FUZZ_CHECK(errorOf([&] { deciphered = XorDecryptHex(text, key); }) == hexError);
+  const std::string hexError = fuzz::ErrorOf([&] { hexBytes = HexToBytes(text); });
+  FUZZ_CHECK(fuzz::ErrorOf([&] { deciphered = XorDecryptHex(text, key); }) == hexError);
   if (hexError.empty()) {
     FUZZ_CHECK(deciphered.size() == hexBytes.size());
     FUZZ_CHECK(XorEncryptHex(deciphered, key) == BytesToHex(hexBytes));

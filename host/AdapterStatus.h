@@ -6,6 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zelvora {
 
@@ -30,9 +34,32 @@ class AdapterStatusService {
   virtual unsigned char queryStatus(unsigned char adapter, AdapterStatus& status) = 0;
 };
 
-// The system's service. On Linux the adapters are the non-loopback interfaces with a 6-byte,
-// non-zero hardware address, numbered 0, 1, ... in interface-index order, so a number names the
-// same adapter on every call while the interfaces stay as they are.
+// One network interface as the system lists it.
+struct NetworkInterface {
+  std::string name;
+  int index = 0;                               // the interface index
+  std::vector<unsigned char> hardwareAddress;  // as long as the link layer's address
+  bool loopback = false;
+  bool up = false;              // administratively up
+  bool backedByDevice = false;  // a device of the machine lies behind it (not a virtual one)
+};
+
+// The adapters among the interfaces, in the service's order: first those backed by a device, then
+// the other interfaces that are up, then the rest, each group in interface-index order. Loopback
+// interfaces and hardware addresses that are not six bytes or are all zero are no adapters.
+std::vector<NetworkInterface> OrderAdapters(std::vector<NetworkInterface> interfaces);
+
+// The system's interfaces (getifaddrs, and /sys/class/net/NAME/device for a device behind one);
+// empty when the list cannot be read.
+std::vector<NetworkInterface> SystemInterfaces();
+
+// A service whose adapters are OrderAdapters of what `listInterfaces` answers, asked afresh on
+// every request, numbered 0, 1, ... in that order, so a number names the same adapter on every
+// call while the interfaces stay as they are.
+std::unique_ptr<AdapterStatusService> MakeInterfaceListService(
+    std::function<std::vector<NetworkInterface>()> listInterfaces);
+
+// The service over SystemInterfaces.
 AdapterStatusService& SystemAdapterStatus();
 
 }  // namespace zelvora

@@ -1,12 +1,15 @@
-// The adapter-status service answered from the interface list of getifaddrs (AF_PACKET entries).
+// The adapter-status service answered from the system's interface list.
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/AdapterStatus.h"
@@ -14,67 +17,97 @@
 namespace zelvora {
 namespace {
 
-struct Adapter {
-  int interfaceIndex;
-  std::array<unsigned char, 6> address;
-};
+bool isAdapter(const NetworkInterface& interface) {
+  const auto& address = interface.hardwareAddress;
+  return !interface.loopback && address.size() == 6 &&
+         std::any_of(address.begin(), address.end(), [](unsigned char b) { return b != 0; });
+}
 
-// The adapters in interface-index order; empty when the interface list cannot be read.
-std::vector<Adapter> listAdapters() {
-  std::vector<Adapter> adapters;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return adapters;
-  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET) continue;
-    if (entry->ifa_flags & IFF_LOOPBACK) continue;
-    const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-    if (link->sll_halen != 6) continue;
-    Adapter adapter{link->sll_ifindex, {}};
-    std::memcpy(adapter.address.data(), link->sll_addr, 6);
-    if (std::all_of(adapter.address.begin(), adapter.address.end(),
-                    [](unsigned char b) { return b == 0; })) {
-      continue;
-    }
-    adapters.push_back(adapter);
-  }
-  freeifaddrs(list);
-  std::sort(adapters.begin(), adapters.end(),
-            [](const Adapter& a, const Adapter& b) { return a.interfaceIndex < b.interfaceIndex; });
-  // One AF_PACKET entry per interface; drop a repeat should the system ever list one twice.
-  adapters.erase(std::unique(adapters.begin(), adapters.end(),
-                             [](const Adapter& a, const Adapter& b) {
-                               return a.interfaceIndex == b.interfaceIndex;
-                             }),
-                 adapters.end());
-  return adapters;
+int group(const NetworkInterface& interface) {
+  if (interface.backedByDevice) return 0;
+  return interface.up ? 1 : 2;
 }
 
 class InterfaceListService final : public AdapterStatusService {
  public:
+  explicit InterfaceListService(std::function<std::vector<NetworkInterface>()> listInterfaces)
+      : listInterfaces_(std::move(listInterfaces)) {}
+
   unsigned char enumerate(AdapterList& list) override {
-    const std::size_t count = std::min<std::size_t>(listAdapters().size(), list.size() - 1);
+    const std::size_t count = std::min<std::size_t>(adapters().size(), list.size() - 1);
     list[0] = static_cast<unsigned char>(count);
     for (std::size_t k = 0; k < count; ++k) list[1 + k] = static_cast<unsigned char>(k);
     return kReturnGood;
   }
 
   unsigned char reset(unsigned char adapter) override {
-    return adapter < listAdapters().size() ? kReturnGood : kReturnInvalidAdapter;
+    return adapter < adapters().size() ? kReturnGood : kReturnInvalidAdapter;
   }
 
   unsigned char queryStatus(unsigned char adapter, AdapterStatus& status) override {
-    const std::vector<Adapter> adapters = listAdapters();
-    if (adapter >= adapters.size()) return kReturnInvalidAdapter;
-    std::copy(adapters[adapter].address.begin(), adapters[adapter].address.end(), status.begin());
+    const std::vector<NetworkInterface> list = adapters();
+    if (adapter >= list.size()) return kReturnInvalidAdapter;
+    std::copy(list[adapter].hardwareAddress.begin(), list[adapter].hardwareAddress.end(),
+              status.begin());
     return kReturnGood;
   }
+
+ private:
+  std::vector<NetworkInterface> adapters() const { return OrderAdapters(listInterfaces_()); }
+
+  std::function<std::vector<NetworkInterface>()> listInterfaces_;
 };
 
 }  // namespace
 
+std::vector<NetworkInterface> OrderAdapters(std::vector<NetworkInterface> interfaces) {
+  std::erase_if(interfaces, [](const NetworkInterface& i) { return !isAdapter(i); });
+  std::sort(interfaces.begin(), interfaces.end(),
+            [](const NetworkInterface& a, const NetworkInterface& b) {
+              return std::pair(group(a), a.index) < std::pair(group(b), b.index);
+            });
+  // One entry per interface; drop a repeat should the system ever list one twice.
+  interfaces.erase(std::unique(interfaces.begin(), interfaces.end(),
+                               [](const NetworkInterface& a, const NetworkInterface& b) {
+                                 return a.index == b.index;
+                               }),
+                   interfaces.end());
+  return interfaces;
+}
+
+std::vector<NetworkInterface> SystemInterfaces() {
+  std::vector<NetworkInterface> interfaces;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return interfaces;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET) continue;
+    const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+    NetworkInterface interface;
+    interface.name = entry->ifa_name;
+    interface.index = link->sll_ifindex;
+    const std::size_t length = std::min<std::size_t>(link->sll_halen, sizeof link->sll_addr);
+    interface.hardwareAddress.assign(link->sll_addr, link->sll_addr + length);
+    interface.loopback = (entry->ifa_flags & IFF_LOOPBACK) != 0;
+    interface.up = (entry->ifa_flags & IFF_UP) != 0;
+    // The kernel names an interface without "/", so the name is one path component.
+    struct stat device {};
+    interface.backedByDevice =
+        stat(("/sys/class/net/" + interface.name + "/device").c_str(), &device) == 0;
+    interfaces.push_back(std::move(interface));
+  }
+  freeifaddrs(list);
+  return interfaces;
+}
+
+std::unique_ptr<AdapterStatusService> MakeInterfaceListService(
+    std::function<std::vector<NetworkInterface>()> listInterfaces) {
+  return std::make_unique<InterfaceListService>(std::move(listInterfaces));
+}
+
 AdapterStatusService& SystemAdapterStatus() {
-  static InterfaceListService service;
-  return service;
+  static const std::unique_ptr<AdapterStatusService> service =
+      MakeInterfaceListService(SystemInterfaces);
+  return *service;
 }
 
 }  // namespace zelvora

@@ -12,6 +12,7 @@
 #include "ciphers/RC4.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Error.h"
 #include "host/MacIP.h"
 
 namespace zelvora {
@@ -26,11 +27,20 @@ constexpr Check baseXCheck(std::string_view message) {
           message};
 }
 
+// The radix rows' checks: the digits of the radix, then the length of the number, so that the
+// conversion never meets a number it cannot take.
 template <int radix>
-constexpr Check radixCheck(std::string_view message) {
-  return {Subject::sourcePane, [](std::string_view text) { return IsRadixText(text, radix); },
-          message};
+constexpr std::array<Check, 2> radixChecks(std::string_view digitsMessage,
+                                           std::string_view lengthMessage) {
+  return {Check{Subject::sourcePane, [](std::string_view text) { return IsRadixText(text, radix); },
+                digitsMessage},
+          Check{Subject::sourcePane,
+                [](std::string_view text) { return IsRadixTextWithinLimit(text, radix); },
+                lengthMessage}};
 }
+
+constexpr auto kDecimalChecks =
+    radixChecks<10>("10진수 코드가 아닙니니다.", "10진수 코드가 너무 깁니다.");
 
 // The XOR commands' key-field check; the runner has put the accepted text in keyField.
 constexpr Check kKeyFieldCheck{Subject::keyField, IsIntegerText, kInvalidKeyMessage};
@@ -145,7 +155,7 @@ class XorDecryption final : public IncrementalTransform {
 class Utf8Decoding final : public IncrementalTransform {
  public:
   std::size_t consume(std::string_view text, bool last, std::string& out) override {
-    const std::size_t taken = last ? text.size() : pieces::AfterAsciiBetweenEscapes(text);
+    const std::size_t taken = last ? text.size() : pieces::BeforeUtf8Start(text);
     if (taken == 0 && !last) return 0;
     const std::string bytes = URLDecode(text.substr(0, taken));
     std::string part = Utf8ToCodePage(bytes);
@@ -190,10 +200,17 @@ std::unique_ptr<IncrementalTransform> openMd5(Env&) {
 }
 
 using pieces::BeforePads;
-using pieces::BetweenAsciiBytes;
 using pieces::BetweenEscapes;
 using pieces::SpacedGroupsOf;
 using pieces::WholeGroups;
+
+// The first adapter's address; no adapter is an error, so that the pane is not emptied silently.
+std::string firstAdapterAddress(const Env& env) {
+  std::string address =
+      env.adapterStatus != nullptr ? GetMacAddress(0, *env.adapterStatus) : GetMacAddress(0);
+  if (address.empty()) throw Error(std::string(kNoAdapterMessage));
+  return address;
+}
 
 // clang-format off
 constexpr std::array kCommands = {
@@ -229,15 +246,15 @@ constexpr std::array kCommands = {
             .streaming = {.open = openMd5},
             .target = Pane::decode, .lastJob = "MD5 해쉬 암호화"},
     Command{.name = "int-to-binary", .button = "btnEnBinary", .caption = "Int to Binary", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToBinary(text); },
             .target = Pane::decode, .lastJob = "10진수를 2진수로 인코딩"},
     Command{.name = "int-to-octal", .button = "btnEnOctal", .caption = "Int to Octal", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToOctal(text); },
             .target = Pane::decode, .lastJob = "10진수를 8진수로 인코딩"},
     Command{.name = "int-to-hexa", .button = "btnEnHexa", .caption = "Int to Hexa", .source = Pane::encode, .emptyCheck = true,
-            .check = radixCheck<10>("10진수 코드가 아닙니니다."),
+            .checks = kDecimalChecks,
             .transform = [](std::string_view text, Env&) { return IntToHexa(text); },
             .target = Pane::decode, .lastJob = "10진수를 16진수로 인코딩"},
     Command{.name = "url-encode", .button = "btnEnURL", .caption = "URL", .source = Pane::encode, .emptyCheck = true,
@@ -246,7 +263,7 @@ constexpr std::array kCommands = {
             .target = Pane::decode, .lastJob = "URL 인코딩"},
     Command{.name = "utf8-encode", .button = "btnEnUTF8", .caption = "UTF8", .source = Pane::encode, .emptyCheck = true,
             .transform = [](std::string_view text, Env&) { return URLEncode(CodePageToUtf8(text)); },
-            .streaming = {.cut = BetweenAsciiBytes},
+            .streaming = {.cut = pieces::BetweenCharacters},
             .target = Pane::decode, .lastJob = "UTF8 인코딩"},
     Command{.name = "mime-encode", .button = "btnEnMIMEB64", .caption = "MIMEEncode", .source = Pane::encode, .emptyCheck = true,
             .transform = [](std::string_view text, Env&) { return MimeEncode(text); },
@@ -260,34 +277,34 @@ constexpr std::array kCommands = {
             .streaming = {.cut = WholeGroups<1>},
             .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
     Command{.name = "xor-hex-encrypt", .button = "btnEnXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::encode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = wholeText<openXorHexEncryption>,
             .streaming = {.open = openXorHexEncryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
     Command{.name = "xor-b64-encrypt", .button = "btnEnXX", .caption = "XOR Key(B64)", .source = Pane::encode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = wholeText<openXorBase64Encryption>,
             .streaming = {.open = openXorBase64Encryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
 
     // The decode group: the lower pane is the source, the upper pane the target.
     Command{.name = "base8-decode", .button = "btnDeBase8", .caption = "Base8 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<8>("Base8 코드가 아닙니니다."),
+            .checks = {baseXCheck<8>("Base8 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base8Decode(text); },
             .streaming = {.cut = SpacedGroupsOf<8>},
             .target = Pane::encode, .lastJob = "8진수 디코딩"},
     Command{.name = "base16-decode", .button = "btnDeBase16", .caption = "Base16 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<16>("Base16 코드가 아닙니니다."),
+            .checks = {baseXCheck<16>("Base16 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base16Decode(text); },
             .streaming = {.cut = SpacedGroupsOf<2>},
             .target = Pane::encode, .lastJob = "16진수 디코딩"},
     Command{.name = "base32-decode", .button = "btnDeBase32", .caption = "Base32 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<32>("Base32 코드가 아닙니니다."),
+            .checks = {baseXCheck<32>("Base32 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base32Decode(text); },
             .streaming = {.cut = SpacedGroupsOf<8>},
             .target = Pane::encode, .lastJob = "32진수 디코딩"},
     Command{.name = "base64-decode", .button = "btnDeBase64", .caption = "Base64 to", .source = Pane::decode, .emptyCheck = true,
-            .check = baseXCheck<64>("Base64 코드가 아닙니니다."),
+            .checks = {baseXCheck<64>("Base64 코드가 아닙니니다.")},
             .transform = [](std::string_view text, Env&) { return Base64Decode(text); },
             .streaming = {.cut = pieces::Base64Groups},
             .target = Pane::encode, .lastJob = "64진수 디코딩"},
@@ -297,15 +314,15 @@ constexpr std::array kCommands = {
     Command{.name = "seed128-decrypt", .button = "btnDeSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 복호화"},
     Command{.name = "binary-to-int", .button = "btnDeBinary", .caption = "Binary to Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<2>("2진수 코드가 아닙니니다."),
+            .checks = radixChecks<2>("2진수 코드가 아닙니니다.", "2진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return BinaryToInt(text); },
             .target = Pane::encode},
     Command{.name = "octal-to-int", .button = "btnDeOctal", .caption = "Octal to Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<8>("8진수 코드가 아닙니니다."),
+            .checks = radixChecks<8>("8진수 코드가 아닙니니다.", "8진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return OctalToInt(text); },
             .target = Pane::encode},
     Command{.name = "hexa-to-int", .button = "btnDeHexa", .caption = "Hexa To Int", .source = Pane::decode, .emptyCheck = true,
-            .check = radixCheck<16>("16진수 코드가 아닙니니다."),
+            .checks = radixChecks<16>("16진수 코드가 아닙니니다.", "16진수 코드가 너무 깁니다."),
             .transform = [](std::string_view text, Env&) { return HexaToInt(text); },
             .target = Pane::encode},
     Command{.name = "url-decode", .button = "btnDeURL", .caption = "URL", .source = Pane::decode, .emptyCheck = true,
@@ -332,19 +349,19 @@ constexpr std::array kCommands = {
             .streaming = {.cut = WholeGroups<2>, .holdsResult = true},
             .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
     Command{.name = "xor-hex-decrypt", .button = "btnDeXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::decode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = wholeText<openXorHexDecryption>,
             .streaming = {.open = openXorHexDecryption, .holdsResult = true},
             .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
     Command{.name = "xor-b64-decrypt", .button = "btnDe", .caption = "XOR Key(B64)", .source = Pane::decode,
-            .check = kKeyFieldCheck,
+            .checks = {kKeyFieldCheck},
             .transform = wholeText<openXorBase64Decryption>,
             .streaming = {.open = openXorBase64Decryption},
             .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
 
     // The bottom row.
     Command{.name = "mac-address", .button = "BitBtn18", .caption = "Mac Address",
-            .transform = [](std::string_view, Env&) { return GetMacAddress(0); },
+            .transform = [](std::string_view, Env& env) { return firstAdapterAddress(env); },
             .target = Pane::encode},
     Command{.button = "BitBtn17", .caption = "홈페이지", .action = Action::openHomepage},
     Command{.button = "BitBtn15", .caption = "About", .action = Action::showAbout},
@@ -354,7 +371,9 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-std::span<const Command> CommandTable() {
+static_assert(kCommands.size() == kCommandCount);
+
+std::span<const Command, kCommandCount> CommandTable() {
   return kCommands;
 }
 

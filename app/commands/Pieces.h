@@ -38,13 +38,16 @@ std::size_t BeforePads(std::string_view text);
 // URLDecode: a "%" takes the two positions after it, so no cut falls within two bytes after one.
 std::size_t BetweenEscapes(std::string_view text);
 
-// URLDecode, then UTF-8: a cut between escapes after a byte that stands for itself below 0x80,
-// where no UTF-8 sequence goes on.
-std::size_t AfterAsciiBetweenEscapes(std::string_view text);
+// URLDecode, then UTF-8: a cut between escapes before a byte that no UTF-8 sequence takes as its
+// continuation (below 0x80, or 0xC0 and above), given as itself or as an escape. After a whole
+// sequence the decoder starts anew there; after one cut short it refuses the text either way.
+std::size_t BeforeUtf8Start(std::string_view text);
 
-// The code-page layer: an ASCII byte after an ASCII byte stands for itself (a trail byte follows
-// a byte of 0x80 and above), so the text may be cut between two ASCII bytes.
-std::size_t BetweenAsciiBytes(std::string_view text);
+// The code-page layer: it copies ASCII bytes as they are and converts each run of other bytes
+// (a byte of 0x80 and above takes the byte after it into the run) on its own, pair by pair as
+// long as each pair is a character of the code page. A cut falls between two ASCII bytes, at
+// the end of a run, or inside a run after whole characters.
+std::size_t BetweenCharacters(std::string_view text);
 
 // Appends a piece's part of a result, taking over its buffer when `out` is empty.
 inline void Append(std::string& out, std::string part) {

@@ -85,14 +85,13 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
     frontEnd.showMessage(kEmptyPaneMessage);
     return Outcome::refused;
   }
-  if (command.check.accepts != nullptr) {
-    if (command.check.subject == Check::Subject::keyField) {
-      environment.keyField = frontEnd.readKeyField();
-    }
+  for (const Check& check : command.checks) {
+    if (check.accepts == nullptr) continue;
+    if (check.subject == Check::Subject::keyField) environment.keyField = frontEnd.readKeyField();
     const std::string_view examined =
-        command.check.subject == Check::Subject::keyField ? environment.keyField : source;
-    if (!command.check.accepts(examined)) {
-      frontEnd.showMessage(command.check.message);
+        check.subject == Check::Subject::keyField ? environment.keyField : source;
+    if (!check.accepts(examined)) {
+      frontEnd.showMessage(check.message);
       return Outcome::refused;
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one flow every command follows: empty-pane check, further check, read the source,
+// The one flow every command follows: empty-pane check, further checks, read the source,
 // transform, write the target, set the last-job line. A front end (the main window, the command
 // line) supplies the panes, the key field and the ways of speaking to the user.
 

@@ -1,5 +1,6 @@
 #include "app/commands/Streaming.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -98,7 +99,9 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
   // The source: held whole when a check must see all of it or the row cannot stream, taken
   // where it lies when the front end has it at hand, read a piece at a time otherwise.
   const bool checksSource =
-      command.check.accepts != nullptr && command.check.subject == Check::Subject::sourcePane;
+      std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+        return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
+      });
   const bool streams = Streams(command);
   std::optional<std::string_view> whole;
   std::string pending;  // the pieces read and not yet transformed
@@ -138,11 +141,12 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
     frontEnd.showMessage(kEmptyPaneMessage);
     return Outcome::refused;
   }
-  if (command.check.accepts != nullptr) {
-    if (!checksSource) environment.keyField = frontEnd.readKeyField();
-    const std::string_view examined = checksSource ? *whole : environment.keyField;
-    if (!command.check.accepts(examined)) {
-      frontEnd.showMessage(command.check.message);
+  for (const Check& check : command.checks) {
+    if (check.accepts == nullptr) continue;
+    const bool ofKeyField = check.subject == Check::Subject::keyField;
+    if (ofKeyField) environment.keyField = frontEnd.readKeyField();
+    if (!check.accepts(ofKeyField ? std::string_view(environment.keyField) : *whole)) {
+      frontEnd.showMessage(check.message);
       return Outcome::refused;
     }
   }

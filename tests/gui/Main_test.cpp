@@ -30,12 +30,14 @@
 #include "app/textview/TextPane.h"
 #include "codecs/Error.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/support/Messages.h"
+#include "tests/support/QtText.h"
 
 using namespace zelvora;
 
 namespace {
 
-const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
+const QString kLastJobAtStartText = FromUtf8(kLastJobAtStart);
 
 // The message thrown by the test-only row below.
 std::string gThrownMessage;
@@ -47,7 +49,7 @@ const Command kThrowingRow{
     .caption = "",
     .source = Pane::encode,
     .emptyCheck = true,
-    .check = {},
+    .checks = {},
     .action = Action::transform,
     .transform = [](std::string_view, CommandEnvironment&) -> std::string {
       throw Error(gThrownMessage);
@@ -120,58 +122,6 @@ class MainWindowTest : public QObject {
     form_.reset();
   }
 
-  // Worked examples of the Base64 family, run by a click on the real button.
-  void clickRunsItsRow_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("expectedLastJob");
-    QTest::newRow("to Base64") << "btnEnBase64"
-                               << "Hello"
-                               << "SGVsbG8="
-                               << "64진수 인코딩";
-    QTest::newRow("to Base64, two lines") << "btnEnBase64"
-                                          << "A\nB"
-                                          << "QQ0KQg=="
-                                          << "64진수 인코딩";
-    QTest::newRow("to Base64, Korean") << "btnEnBase64"
-                                       << "한"
-                                       << "x9E="
-                                       << "64진수 인코딩";
-    QTest::newRow("Base64 to") << "btnDeBase64"
-                               << "QU JD"
-                               << "ABC"
-                               << "64진수 디코딩";
-    QTest::newRow("MIMEEncode") << "btnEnMIMEB64"
-                                << "Hello"
-                                << "SGVsbG8="
-                                << "MIME 인코딩 ";
-    QTest::newRow("MIMEDecode, cut at its zero byte") << "btnDeMIMEDecode"
-                                                      << "QUJD\nQUJD"
-                                                      << "ABC"
-                                                      << "MIME 디코딩";
-    QTest::newRow("XXDecode") << "btnDeXXDecode"
-                              << "G4JgP4w"
-                              << "Hello"
-                              << "XX 디코딩";
-  }
-  void clickRunsItsRow() {
-    QFETCH(QString, button);
-    QFETCH(QString, source);
-    QFETCH(QString, expected);
-    QFETCH(QString, expectedLastJob);
-    const bool decodes = button.startsWith("btnDe");
-    TextPane* from = decodes ? lower() : upper();
-    TextPane* to = decodes ? upper() : lower();
-    from->setPlainText(source);
-    to->setPlainText("old text");
-    const auto seen = click(button.toLatin1().constData());
-    QCOMPARE(seen.size(), 0u);
-    QCOMPARE(to->toPlainText(), expected);
-    QCOMPARE(from->toPlainText(), source);
-    QCOMPARE(lastJob(), expectedLastJob);
-  }
-
   // Each group's Base64 button with its own source pane empty.
   void emptyPaneShowsTheMessage_data() {
     QTest::addColumn<QString>("button");
@@ -184,42 +134,13 @@ class MainWindowTest : public QObject {
     target->setPlainText("keep me");
     const auto seen = click(button.toLatin1().constData());
     QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString::fromUtf8("유효한 입력값을 입력해주세요"));
+    QCOMPARE(seen[0].text, FromUtf8(kEmptyPaneMessage));
     QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
     QCOMPARE(seen[0].buttons, QStringList{"OK"});
     QCOMPARE(seen[0].title, QString("Main_test"));
     QVERIFY(seen[0].offCentre.manhattanLength() <= 2);
     QCOMPARE(target->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
-  }
-
-  // A single space or a lone line break is no empty pane.
-  void blankPaneIsNotEmpty() {
-    upper()->setPlainText(" ");
-    QCOMPARE(click("btnEnBase64").size(), 0u);
-    QCOMPARE(lower()->toPlainText(), QString("IA=="));
-    upper()->setPlainText("\n");
-    QCOMPARE(click("btnEnBase64").size(), 0u);
-    QCOMPARE(lower()->toPlainText(), QString("DQo="));
-  }
-
-  void base64RefusesALineBreak() {
-    lower()->setPlainText("QUJD\nQUJD");
-    upper()->setPlainText("keep me");
-    const auto seen = click("btnDeBase64");
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString::fromUtf8("Base64 코드가 아닙니니다."));
-    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(upper()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
-  }
-
-  // "QQBC" decodes to 41 00 42: the pane shows the bytes before the zero byte.
-  void writeStopsAtTheFirstZeroByte() {
-    lower()->setPlainText("QQBC");
-    click("btnDeBase64");
-    QCOMPARE(upper()->toPlainText(), QString("A"));
-    QCOMPARE(ReadPane(*upper()), std::string("A"));
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   void unchangedWriteKeepsCaretSelectionAndScroll() {
@@ -285,28 +206,6 @@ class MainWindowTest : public QObject {
     QVERIFY(!other->textCursor().hasSelection());
   }
 
-  // Both Seed128 buttons, both panes empty: the message first, then the last-job text.
-  void seed128AnnouncesAndSetsItsLastJob_data() {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("expectedLastJob");
-    QTest::newRow("encode group") << "btnEnSeed128"
-                                  << "Seed128 대칭키 블록 암호화";
-    QTest::newRow("decode group") << "btnDeSeed128"
-                                  << "Seed128 대칭키 블록 복호화";
-  }
-  void seed128AnnouncesAndSetsItsLastJob() {
-    QFETCH(QString, button);
-    QFETCH(QString, expectedLastJob);
-    const auto seen = click(button.toLatin1().constData());
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString::fromUtf8("준비중입니다."));
-    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(seen[0].lastJobWhileShown, kLastJobAtStart);
-    QCOMPARE(lastJob(), expectedLastJob);
-    QCOMPARE(upper()->toPlainText(), QString());
-    QCOMPARE(lower()->toPlainText(), QString());
-  }
-
   // The error box: "." is appended when the message's last byte is above 0x2E. The message is
   // bytes of the pane code page (C7 D1 is "한" in CP949).
   void errorBoxShowsTheMessage_data() {
@@ -333,7 +232,7 @@ class MainWindowTest : public QObject {
     QVERIFY(seen[0].offCentre.manhattanLength() <= 2);
     QCOMPARE(upper()->toPlainText(), QString("source"));
     QCOMPARE(lower()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   // An error that escapes any event handler reaches the same error box, and the program goes on.
@@ -351,15 +250,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(lower()->toPlainText(), QString("SGVsbG8="));
   }
 
-  // Every button on the window has its row, with the button's caption.
+  // Every button on the window but the hidden reserved one has its row, with the button's
+  // caption, and every row its button.
   void everyButtonHasItsRow() {
+    std::size_t buttons = 0;
     for (QPushButton* button : form_->findChildren<QPushButton*>()) {
       if (button->objectName() == "btnDeReserved") continue;
+      ++buttons;
       const Command* row = FindCommand(button->objectName().toStdString());
       QVERIFY2(row != nullptr, qPrintable(button->objectName()));
-      QCOMPARE(QString::fromUtf8(row->caption.data(), qsizetype(row->caption.size())),
-               button->text());
+      QCOMPARE(FromUtf8(row->caption), button->text());
     }
+    QCOMPARE(buttons, kCommandCount);
   }
 
   void aboutShowsTheAboutWindowModally() {
@@ -370,19 +272,18 @@ class MainWindowTest : public QObject {
       QCOMPARE(seen[0].title, QString("About"));
       QVERIFY(!about_->isVisible());
     }
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   void homepageOpensTheAddress() {
     UrlCatcher catcher;
-    const QUrl homepage(
-        QString::fromUtf8(settings::kHomepage.data(), qsizetype(settings::kHomepage.size())));
+    const QUrl homepage(FromUtf8(settings::kHomepage));
     QDesktopServices::setUrlHandler(homepage.scheme(), &catcher, "openUrl");
     const auto seen = click("BitBtn17");
     QDesktopServices::unsetUrlHandler(homepage.scheme());
     QCOMPARE(seen.size(), 0u);
     QCOMPARE(catcher.opened, QList<QUrl>{homepage});
-    QCOMPARE(lastJob(), kLastJobAtStart);
+    QCOMPARE(lastJob(), kLastJobAtStartText);
   }
 
   // The exit button closes the window, and with it the event loop ends, text in both panes.

@@ -32,17 +32,12 @@
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
 #include "tests/gui/DialogWatcher.h"
+#include "tests/support/QtText.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 using namespace zelvora;
 
 namespace {
-
-const QString kLastJobAtStart = QString::fromUtf8("마지막 작업 :");
-
-QString fromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // How a pane shows written bytes and reads them back: up to the first zero byte, with CR LF, a
 // lone CR and a lone LF each one line break, read back as CR LF.
@@ -93,7 +88,7 @@ class SoakTest : public QObject {
   UrlCatcher catcher_;
   std::mt19937_64 random_;
   std::deque<std::string> recent_;  // the last actions, for the failure report
-  QString expectedLastJob_ = kLastJobAtStart;
+  QString expectedLastJob_ = FromUtf8(kLastJobAtStart);
   int outcomes_[4] = {0, 0, 0, 0};  // clicks done, refused, failed, not built
   std::size_t longestPane_ = 0;
   QString problem_;
@@ -245,7 +240,7 @@ class SoakTest : public QObject {
 
     const int urlsBefore = catcher_.opened;
     const auto seen = AcceptDialogs(
-        [&] { QTest::mouseClick(control<QPushButton>(fromUtf8(command.button)), Qt::LeftButton); });
+        [&] { QTest::mouseClick(control<QPushButton>(FromUtf8(command.button)), Qt::LeftButton); });
     const Snapshot after = snapshot();
 
     if (command.source != Pane::none) {
@@ -261,7 +256,7 @@ class SoakTest : public QObject {
         expect(after.lastJob == before.lastJob, "a refused or failed command set the last job");
         expect(seen.size() == 1, "a refused or failed command showed no single box");
         if (outcome == Outcome::refused && seen.size() == 1) {
-          expect(seen[0].text == fromUtf8(shadow.messages.front()), "the wrong message");
+          expect(seen[0].text == FromUtf8(shadow.messages.front()), "the wrong message");
         }
         if (outcome == Outcome::failed && seen.size() == 1) {
           expect(seen[0].icon == QMessageBox::Critical, "an error box without the error icon");
@@ -287,7 +282,7 @@ class SoakTest : public QObject {
              "a shell button changed a pane");
     }
     if (command.action == Action::showMessage) {
-      expect(seen.size() == 1 && seen[0].text == fromUtf8(command.message), "no announcement");
+      expect(seen.size() == 1 && seen[0].text == FromUtf8(command.message), "no announcement");
     }
     if (command.action == Action::showAbout) {
       expect(seen.size() == 1 && seen[0].widget == about_.get(), "the About window was not shown");
@@ -300,7 +295,7 @@ class SoakTest : public QObject {
       form_->show();
       QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
-    if (!command.lastJob.empty()) expectedLastJob_ = fromUtf8(command.lastJob);
+    if (!command.lastJob.empty()) expectedLastJob_ = FromUtf8(command.lastJob);
   }
 
   void expectOtherPaneKept(Pane typedInto, const Snapshot& before) {
@@ -358,7 +353,7 @@ class SoakTest : public QObject {
     random_.seed(seed);
 
     QApplication::setQuitOnLastWindowClosed(false);  // the exit button is clicked, too
-    const QUrl homepage(fromUtf8(settings::kHomepage));
+    const QUrl homepage(FromUtf8(settings::kHomepage));
     QDesktopServices::setUrlHandler(homepage.scheme(), &catcher_, "openUrl");
     form_ = std::make_unique<TForm1>();
     about_ = std::make_unique<TfrmAbout>();

@@ -1,25 +1,21 @@
-// Every command on 64 MiB of random bytes, of pane text and of the text its decoder reads, run
-// through zelvora-cli as a process and through the runner in a child process: it completes, or
-// refuses with its row's message, or fails with an error box text; both front ends agree; and
-// the child's peak resident memory stays bounded: under 12 times the input for the runner; for
-// zelvora-cli, under the input and the output and 64 MiB, and without the input for a command
-// that streams its source. The UU and radix commands are also run on 16 MiB and on 64 MiB, to
-// see that they refuse or finish in linear time.
+// Every command on 64 MiB of random bytes, of pane text and of a text it takes (its first source
+// in the shared table of command cases, repeated), run through zelvora-cli as a process and
+// through the runner in a child process: it completes, or refuses with its row's message, or
+// fails with an error box text; both front ends agree; and the child's peak resident memory
+// stays bounded: under 12 times the input for the runner; for zelvora-cli, under the input and
+// the output and 64 MiB, and without the input for a command that streams its source. The UU and
+// radix commands are also run on 16 MiB and on 64 MiB, to see that they refuse or finish in
+// linear time.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,6 +27,9 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CommandCases.h"
+#include "tests/support/Process.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
@@ -42,77 +41,8 @@ constexpr double kMemoryFactor = 12;
 // What zelvora-cli may hold beside its input and output: the program, its pieces in flight.
 constexpr std::size_t kCommandLineAllowance = 64 * kMiB;
 
-// What a child process did: its exit status and its peak resident memory.
-struct ChildResult {
-  int status = -1;  // the exit code, or -1 when it was killed by a signal
-  std::size_t peakBytes = 0;
-  double seconds = 0;
-};
-
-ChildResult waitFor(pid_t pid, std::chrono::steady_clock::time_point start) {
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return {};
-  ChildResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.peakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;  // ru_maxrss is in KiB
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return result;
-}
-
-// Runs `body` in a child process; its return value is the child's exit code.
-ChildResult inChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid < 0 ? ChildResult{} : waitFor(pid, start);
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvora-huge-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::filesystem::remove_all(path_);
-  }
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
-bool writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The inputs
-
-std::string randomBytes(std::size_t size, std::uint64_t seed) {
-  std::mt19937_64 generator(seed);
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; i += 8) {
-    const std::uint64_t word = generator();
-    for (std::size_t b = 0; b < 8 && i + b < size; ++b)
-      bytes[i + b] = static_cast<char>(word >> 8 * b);
-  }
-  return bytes;
-}
 
 // Lines of ASCII words, digits, Base64-like and percent-like words and Korean characters
 // (CP949), joined by CR LF: what a user pastes into a pane.
@@ -142,32 +72,12 @@ std::string repeatedTo(std::string_view unit, std::size_t size) {
   return text;
 }
 
-// The text that a decode command's own encoder writes (or a digit text for the radix commands),
-// cut to `size` bytes; nullopt for a command that is no decoder.
-std::optional<std::string> ownInput(std::string_view name, std::size_t size) {
-  const auto bytes = [&](std::size_t count) { return randomBytes(count, 3); };
-  auto cut = [&](std::string text) {
-    text.resize(std::min(text.size(), size));
-    return text;
-  };
-  if (name == "base8-decode") return cut(Base8Encode(bytes(size / 8 * 3)));
-  if (name == "base16-decode") return cut(Base16Encode(bytes(size / 2)));
-  if (name == "base32-decode") return cut(Base32Encode(bytes(size / 8 * 5)));
-  if (name == "base64-decode" || name == "mime-decode" || name == "xx-decode" ||
-      name == "xor-b64-decrypt") {
-    return cut(Base64Encode(bytes(size / 4 * 3)));
-  }
-  if (name == "rc4-decrypt") return cut(RawBase64Encode(bytes(size / 4 * 3)));
-  if (name == "not-hex-decrypt" || name == "xor-hex-decrypt")
-    return cut(BytesToHex(bytes(size / 2)));
-  if (name == "url-decode") return cut(URLEncode(bytes(size / 2)));
-  if (name == "utf8-decode") return cut(URLEncode(CodePageToUtf8(paneText(size / 4, 5))));
-  if (name == "uu-decode") return repeatedTo("M" + UUEncodeGroups(bytes(45)) + "\r\n", size);
-  if (name.starts_with("int-to-")) return repeatedTo("1234567890", size);
-  if (name == "binary-to-int") return repeatedTo("10", size);
-  if (name == "octal-to-int") return repeatedTo("17", size);
-  if (name == "hexa-to-int") return repeatedTo("9F", size);
-  return std::nullopt;
+// A text the command takes, from the table of command cases, repeated to `size` bytes; nothing
+// for a command that reads no source.
+std::optional<std::string> ownInput(const Command& command, std::size_t size) {
+  const std::optional<std::string> sample = AcceptedSample(command);
+  if (!sample) return std::nullopt;
+  return repeatedTo(*sample, size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +89,8 @@ struct CommandRun {
   std::size_t outputBytes = 0;
 };
 
-// zelvora-cli with the file as standard input and its output counted and thrown away.
+// zelvora-cli with the file as standard input and its output counted through a pipe and thrown
+// away.
 CommandRun runCommandLine(const Command& command, const std::string& input, const TempDir& dir) {
   const std::string errors = dir.file("stderr");
   CommandRun run;
@@ -191,10 +102,9 @@ CommandRun runCommandLine(const Command& command, const std::string& input, cons
   if (pid == 0) {
     const int in = open(input.c_str(), O_RDONLY);
     const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || err < 0) _exit(120);
-    dup2(in, 0);
-    dup2(output[1], 1);
-    dup2(err, 2);
+    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(output[1], 1) < 0 || dup2(err, 2) < 0) {
+      _exit(120);
+    }
     close(output[0]);
     close(output[1]);
     const std::string name(command.name);
@@ -208,8 +118,8 @@ CommandRun runCommandLine(const Command& command, const std::string& input, cons
     if (got < 0 && errno != EINTR) break;
   }
   close(output[0]);
-  if (pid > 0) run.child = waitFor(pid, start);
-  run.messages = readFile(errors);
+  if (pid > 0) run.child = WaitForChild(pid, start);
+  run.messages = ReadFile(errors);
   return run;
 }
 
@@ -219,19 +129,19 @@ CommandRun runCommandLine(const Command& command, const std::string& input, cons
 CommandRun runRunner(const Command& command, const std::string& input, const TempDir& dir) {
   const std::string report = dir.file("report");
   CommandRun run;
-  run.child = inChild([&] {
+  run.child = InChild([&] {
     RecordingFrontEnd frontEnd;
-    frontEnd.pane(command.source == Pane::none ? Pane::encode : command.source) = readFile(input);
+    frontEnd.pane(command.source == Pane::none ? Pane::encode : command.source) = ReadFile(input);
     CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
     const std::string before = frontEnd.lastJob;
     const Outcome outcome = RunCommand(command, frontEnd, environment);
     const std::string said = frontEnd.messages.empty() ? "" : frontEnd.messages.front();
     const std::string shown = frontEnd.errors.empty() ? said : frontEnd.errors.front();
-    writeFile(report, shown);
-    const bool nothingWritten = frontEnd.paneWrites == 0 && frontEnd.lastJob == before;
+    if (!WriteFile(report, shown)) return 15;
+    const bool nothingWritten = frontEnd.writes.empty() && frontEnd.lastJob == before;
     switch (outcome) {
       case Outcome::done:
-        if (frontEnd.paneWrites != (command.target == Pane::none ? 0 : 1)) return 10;
+        if (frontEnd.writes.size() != (command.target == Pane::none ? 0u : 1u)) return 10;
         if (!command.lastJob.empty() && frontEnd.lastJob != command.lastJob) return 11;
         return 0;
       case Outcome::refused:
@@ -243,23 +153,26 @@ CommandRun runRunner(const Command& command, const std::string& input, const Tem
     }
     return 14;
   });
-  run.messages = readFile(report);
+  run.messages = ReadFile(report);
   return run;
 }
 
-// What a refusal of this row may say: the empty-pane message or its check's message.
+// What a refusal of this row may say: the empty-pane message or one of its checks' messages.
 bool isRowMessage(const Command& command, std::string_view said) {
   return said == kEmptyPaneMessage ||
-         (!command.check.message.empty() && said == command.check.message);
+         std::any_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
+           return check.accepts != nullptr && said == check.message;
+         });
 }
 
 // The most zelvora-cli may hold: nothing of a source it streams (only the result, if the row holds
 // it), or the source and the result.
 double commandLineBound(const Command& command, std::size_t inputSize, std::size_t outputSize) {
   const bool checksSource =
-      command.check.accepts != nullptr && command.check.subject == Check::Subject::sourcePane;
+      std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+        return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
+      });
   if (Streams(command) && !checksSource) {
-    // A row that holds its result until it is whole holds the result, nothing of the source.
     return static_cast<double>((command.streaming.holdsResult ? outputSize : 0) +
                                kCommandLineAllowance);
   }
@@ -313,18 +226,18 @@ TEST_P(HugeInput, CompletesOrRefusesWithBoundedMemory) {
     std::function<std::optional<std::string>()> make;
   };
   const Kind kinds[] = {
-      {"random bytes", [] { return std::optional(randomBytes(kHuge, 1)); }},
+      {"random bytes", [] { return std::optional(RandomBytes(kHuge, 1)); }},
       {"pane text", [] { return std::optional(paneText(kHuge, 2)); }},
-      {"its own input", [&] { return ownInput(command.name, kHuge); }},
+      {"its own input", [&] { return ownInput(command, kHuge); }},
   };
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     const std::string input = dir.file("input");
     // Made in a child, so that this process stays small for the children that measure.
-    const ChildResult made = inChild([&] {
+    const ChildResult made = InChild([&] {
       const std::optional<std::string> bytes = kind.make();
       if (!bytes) return 3;
-      return writeFile(input, *bytes) ? 0 : 4;
+      return WriteFile(input, *bytes) ? 0 : 4;
     });
     if (made.status == 3) continue;
     ASSERT_EQ(made.status, 0);
@@ -375,7 +288,7 @@ TEST_P(LinearTime, RefusesOrFinishesInLinearTime) {
   const std::size_t sizes[2] = {16 * kMiB, kHuge};
   for (int s = 0; s < 2; ++s) {
     const std::string input = dir.file("input");
-    ASSERT_EQ(inChild([&] { return writeFile(input, c.input(sizes[s])) ? 0 : 4; }).status, 0);
+    ASSERT_EQ(InChild([&] { return WriteFile(input, c.input(sizes[s])) ? 0 : 4; }).status, 0);
     const CommandRun run = runCommandLine(command, input, dir);
     EXPECT_EQ(run.child.status, c.exitStatus) << run.messages;
     EXPECT_TRUE(c.said.empty() || run.messages.starts_with("zelvora-cli: " + std::string(c.said)))
@@ -393,23 +306,24 @@ std::string zerosThen(std::string_view digits, std::size_t size) {
 }
 
 const Scaling kScalings[] = {
-    {"uu_encode_refuses", "uu-encode", [](std::size_t n) { return randomBytes(n, 7); }, 2,
+    {"uu_encode_refuses", "uu-encode", [](std::size_t n) { return RandomBytes(n, 7); }, 2,
      "UUEncode: String too long."},
     {"uu_decode_line_and_more", "uu-decode",
-     [](std::size_t n) { return repeatedTo("M" + UUEncodeGroups(randomBytes(45, 8)) + "\r\n", n); },
+     [](std::size_t n) { return repeatedTo("M" + UUEncodeGroups(RandomBytes(45, 8)) + "\r\n", n); },
      0, ""},
     {"int_to_binary_too_long", "int-to-binary",
-     [](std::size_t n) { return repeatedTo("1234567890", n); }, 2, "IntToRadix: Number too long"},
+     [](std::size_t n) { return repeatedTo("1234567890", n); }, 1,
+     CheckMessage("int-to-binary", 1)},
     {"int_to_hexa_leading_zeros", "int-to-hexa", [](std::size_t n) { return zerosThen("4660", n); },
      0, ""},
     {"int_to_octal_spaces", "int-to-octal",
      [](std::size_t n) { return repeatedTo(" ", n - 3) + "511"; }, 0, ""},
     {"binary_to_int_too_long", "binary-to-int", [](std::size_t n) { return repeatedTo("10", n); },
-     2, "RadixToInt: Number too long"},
+     1, CheckMessage("binary-to-int", 1)},
     {"octal_to_int_leading_zeros", "octal-to-int",
      [](std::size_t n) { return zerosThen("777", n); }, 0, ""},
-    {"hexa_to_int_too_long", "hexa-to-int", [](std::size_t n) { return repeatedTo("9F ", n); }, 2,
-     "RadixToInt: Number too long"},
+    {"hexa_to_int_too_long", "hexa-to-int", [](std::size_t n) { return repeatedTo("9F ", n); }, 1,
+     CheckMessage("hexa-to-int", 1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(UUAndRadix, LinearTime, testing::ValuesIn(kScalings),

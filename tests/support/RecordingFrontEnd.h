@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "app/commands/Runner.h"
+#include "tests/support/Messages.h"
 
 namespace zelvora {
 
 class RecordingFrontEnd : public FrontEnd {
  public:
-  std::string upper, lower, keyField{kDefaultKeyField}, lastJob = "마지막 작업 :";
-  std::vector<std::string> messages, errors, calls;
-  int paneReads = 0, paneWrites = 0;
+  std::string upper, lower, keyField{kDefaultKeyField}, lastJob{kLastJobAtStart};
+  std::vector<std::string> messages, errors;
+  std::vector<std::string> calls;  // "about", "close", "homepage", in order
+  std::vector<Pane> writes;        // the panes written, in order
+  int paneReads = 0, lastJobSets = 0;
 
   std::string& pane(Pane which) { return which == Pane::encode ? upper : lower; }
 
@@ -24,13 +27,16 @@ class RecordingFrontEnd : public FrontEnd {
     return pane(which);
   }
   void writePane(Pane which, std::string_view bytes) override {
-    ++paneWrites;
+    writes.push_back(which);
     pane(which) = bytes;
   }
   std::string readKeyField() override { return keyField; }
   void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
   void showError(std::string_view text) override { errors.emplace_back(text); }
-  void setLastJob(std::string_view utf8) override { lastJob = utf8; }
+  void setLastJob(std::string_view utf8) override {
+    ++lastJobSets;
+    lastJob = utf8;
+  }
   void showAbout() override { calls.emplace_back("about"); }
   void closeWindow() override { calls.emplace_back("close"); }
   void openHomepage() override { calls.emplace_back("homepage"); }

@@ -9,6 +9,7 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/base64_kernels.h"
+#include "tests/support/Bytes.h"
 
 namespace zelvora {
 namespace {
@@ -53,8 +54,7 @@ TEST(Base64Kernels, EncodersGiveTheExactText) {
   const std::vector<std::size_t> sizes = lengths(random);
   withEachKernel([&] {
     for (const std::size_t n : sizes) {
-      std::string text(n, '\0');
-      for (char& c : text) c = static_cast<char>(random());
+      const std::string text = RandomBytes(n, random());
       const std::string expected = base64::ExactBase64Encode(text);
       ASSERT_EQ(Base64Encode(text), expected) << "length " << n;
       ASSERT_EQ(MimeEncode(text), CustomBase64Encode(text, kStandardAlphabet, true, 4, '='))
@@ -121,8 +121,7 @@ TEST(Base64Kernels, DecodersGiveTheExactBytes) {
     for (const Spoiling& s : kSpoilings) {
       SCOPED_TRACE(s.name);
       for (const std::size_t n : sizes) {
-        std::string bytes(n, '\0');
-        for (char& c : bytes) c = static_cast<char>(random());
+        const std::string bytes = RandomBytes(n, random());
         const std::string text = spoil(Base64Encode(bytes), s, random);
         ASSERT_EQ(Base64Decode(text), base64::ExactBase64Decode(text)) << "text " << text;
         ASSERT_EQ(MimeDecode(text), base64::ExactMimeDecode(text)) << "text " << text;
@@ -140,8 +139,7 @@ TEST(Base64Kernels, CleanTextRoundTrips) {
   std::mt19937 random(1521);
   withEachKernel([&] {
     for (std::size_t n : {0, 1, 2, 3, 24, 25, 3072, 5000, 100000}) {
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
+      const std::string bytes = RandomBytes(n, random());
       const std::string text = Base64Encode(bytes);
       EXPECT_EQ(Base64Decode(text), bytes) << "length " << n;
       EXPECT_EQ(MimeDecode(text), bytes) << "length " << n;

@@ -1,6 +1,7 @@
 // CRC-32 and its output line, with zlib as an independent peer.
 
 #include "ciphers/CRC32.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -44,14 +45,12 @@ TEST(CRC32, OutputLines) {
 // zlib's crc32 on random texts of 0 bytes to 1 MiB.
 TEST(CRC32, AgreesWithZlib) {
   std::mt19937 random(3309);
-  std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<std::size_t> textLength(0, 1 << 20);
   std::vector<std::size_t> lengths = {0, 1, 2, 3, 4, 7, 8, 255, 256, 1 << 20};
   for (int k = 0; k < 20; ++k) lengths.push_back(textLength(random));
   for (const std::size_t length : lengths) {
     SCOPED_TRACE(length);
-    std::string text(length, '\0');
-    for (char& b : text) b = static_cast<char>(byte(random));
+    const std::string text = RandomBytes(length, random());
     const uLong expected =
         crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
     ASSERT_EQ(CRC32OfText(text), expected);

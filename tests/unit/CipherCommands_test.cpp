@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
 #include "codecs/ConvBaseX.h"
+#include "host/AdapterStatus.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
@@ -22,11 +23,7 @@ struct CipherCommands : ::testing::Test {
   Panes panes;
   CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
 
-  Outcome run(std::string_view name) {
-    const Command* command = FindCommand(name);
-    EXPECT_NE(command, nullptr) << name;
-    return command == nullptr ? Outcome::failed : RunCommand(*command, panes, environment);
-  }
+  Outcome run(std::string_view name) { return RunCommand(RowOf(name), panes, environment); }
   // The upper pane's text after enciphering `text` and deciphering the lower pane unchanged.
   std::string roundTrip(std::string_view encrypt, std::string_view decrypt, std::string text) {
     panes.upper = std::move(text);
@@ -49,39 +46,11 @@ TEST_F(CipherCommands, AKeyFieldThatIsNoIntegerShowsTheKeyMessageAndChangesNothi
       panes.upper = "upper";
       panes.lower = "lower";
       EXPECT_EQ(run(name), Outcome::refused);
-      EXPECT_EQ(panes.messages, std::vector<std::string>{"유효한 키값을 입력해주세요"});
+      EXPECT_EQ(panes.messages, std::vector<std::string>{std::string(kInvalidKeyMessage)});
       EXPECT_EQ(panes.upper, "upper");
       EXPECT_EQ(panes.lower, "lower");
-      EXPECT_EQ(panes.lastJob, "마지막 작업 :");
+      EXPECT_EQ(panes.lastJob, kLastJobAtStart);
     }
-  }
-}
-
-// The six XOR and NOT commands have no empty-pane check: an empty pane gives an empty one.
-TEST_F(CipherCommands, AnEmptySourcePaneIsTransformedLikeAnyOther) {
-  struct Case {
-    std::string_view name, lastJob;
-  };
-  const Case cases[] = {
-      {"xor-hex-encrypt", "XOR 암호화 + 16진수 인코딩"},
-      {"xor-b64-encrypt", "XOR 암호화 + Base64 인코딩"},
-      {"xor-hex-decrypt", "XOR 복호화 + 16진수 디코딩"},
-      {"xor-b64-decrypt", "XOR 복호화 + Base 64 디코딩"},
-      {"not-hex-encrypt", "Not 암호화 + 16진수 인코딩"},
-      {"not-hex-decrypt", "Not 복호화 + 16진수 디코딩"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    panes = Panes{};
-    panes.upper = panes.lower = "";
-    const Command* command = FindCommand(c.name);
-    ASSERT_NE(command, nullptr);
-    (command->target == Pane::encode ? panes.upper : panes.lower) = "old";
-    EXPECT_EQ(run(c.name), Outcome::done);
-    EXPECT_TRUE(panes.messages.empty());
-    EXPECT_EQ(panes.upper, "");
-    EXPECT_EQ(panes.lower, "");
-    EXPECT_EQ(panes.lastJob, c.lastJob);
   }
 }
 
@@ -118,61 +87,9 @@ TEST_F(CipherCommands, XorRoundTripsThroughThePanes) {
     SCOPED_TRACE(key);
     panes.keyField = key;
     EXPECT_EQ(roundTrip("xor-hex-encrypt", "xor-hex-decrypt", text), text);
-    EXPECT_EQ(panes.lastJob, "XOR 복호화 + 16진수 디코딩");
     EXPECT_EQ(roundTrip("xor-b64-encrypt", "xor-b64-decrypt", text), text);
     EXPECT_EQ(panes.lower, Base64Encode(panes.lower.empty() ? "" : Base64Decode(panes.lower)));
   }
-}
-
-TEST_F(CipherCommands, NotCommands) {
-  panes.upper = "abc";
-  EXPECT_EQ(run("btnEnNotHex"), Outcome::done);
-  EXPECT_EQ(panes.lower, "9E9D9C");
-  for (const std::string& hex : {"9E9D9C"s, "9e9d9c"s, "9E9D9C0"s}) {
-    SCOPED_TRACE(hex);
-    panes.lower = hex;
-    panes.upper.clear();
-    EXPECT_EQ(run("btnDeNotHex"), Outcome::done);
-    EXPECT_EQ(panes.upper, "abc");
-  }
-  panes.lower = "FF";
-  panes.lastJob.clear();
-  EXPECT_EQ(run("btnDeNotHex"), Outcome::done);
-  EXPECT_EQ(panes.upper, "\0"s) << "a window shows this as an empty pane";
-  EXPECT_EQ(panes.lastJob, "Not 복호화 + 16진수 디코딩");
-}
-
-// A bad pair reaches the error box with "." appended, and nothing changes.
-TEST_F(CipherCommands, ABadHexPairShowsTheErrorBox) {
-  struct Case {
-    std::string_view command;
-    std::string lower, shown;
-  };
-  const Case cases[] = {
-      {"not-hex-decrypt", "9G", "'$9G' is not a valid integer value."},
-      {"not-hex-decrypt", "9E9D9C\r\n", "'$\r\n' is not a valid integer value."},
-      {"xor-hex-decrypt", "zz", "'$zz' is not a valid integer value."},
-      {"xor-hex-decrypt", "00 1", "'$ 1' is not a valid integer value."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lower);
-    panes = Panes{};
-    panes.upper = "keep";
-    panes.lower = c.lower;
-    EXPECT_EQ(run(c.command), Outcome::failed);
-    EXPECT_EQ(panes.errors, std::vector<std::string>{c.shown});
-    EXPECT_EQ(panes.upper, "keep");
-    EXPECT_EQ(panes.lower, c.lower);
-    EXPECT_EQ(panes.lastJob, "마지막 작업 :");
-  }
-}
-
-std::string randomBytes(std::size_t length, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string bytes(length, '\0');
-  for (char& b : bytes) b = static_cast<char>(byte(random));
-  return bytes;
 }
 
 // Any length, the old work-area size of 32,768 bytes and well beyond it alike.
@@ -180,11 +97,10 @@ TEST_F(CipherCommands, Rc4RoundTripsOfAnyLength) {
   for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{32767},
                                    std::size_t{32768}, std::size_t{32769}, std::size_t{1} << 20}) {
     SCOPED_TRACE(length);
-    const std::string text = randomBytes(length, static_cast<unsigned>(length));
+    const std::string text = RandomBytes(length, length);
     EXPECT_EQ(roundTrip("rc4-encrypt", "rc4-decrypt", text), text);
     EXPECT_EQ(panes.lower.size(), (4 * length + 2) / 3);
     EXPECT_EQ(panes.lower.find('='), std::string::npos);
-    EXPECT_EQ(panes.lastJob, "RC4 복호화");
   }
 }
 
@@ -194,14 +110,13 @@ TEST_F(CipherCommands, Rc4CipherTextIsUnpaddedAndTheSameEveryTime) {
     panes.upper = text;
     ASSERT_EQ(run("rc4-encrypt"), Outcome::done);
     EXPECT_EQ(panes.lower.size(), text.size() + 1);
-    EXPECT_EQ(panes.lastJob, "RC4 암호화");
     const std::string first = panes.lower;
     ASSERT_EQ(run("rc4-encrypt"), Outcome::done);
     EXPECT_EQ(panes.lower, first) << "the key schedule is set up afresh";
   }
 }
 
-TEST_F(CipherCommands, Rc4DecryptionOfPartsAndOfTextWithALineBreak) {
+TEST_F(CipherCommands, Rc4DecryptionOfParts) {
   const std::string text = "Zelvora RC4 \xB0\xA1 twelve more bytes";
   panes.upper = text;
   ASSERT_EQ(run("rc4-encrypt"), Outcome::done);
@@ -211,13 +126,6 @@ TEST_F(CipherCommands, Rc4DecryptionOfPartsAndOfTextWithALineBreak) {
   panes.lower = cipher.substr(0, 8);
   ASSERT_EQ(run("rc4-decrypt"), Outcome::done);
   EXPECT_EQ(panes.upper, text.substr(0, 6));
-
-  // A line break after the text (Enter in the lower pane) makes it no Base64: nothing deciphers.
-  panes.lower = cipher + "\r\n";
-  panes.lastJob.clear();
-  ASSERT_EQ(run("rc4-decrypt"), Outcome::done);
-  EXPECT_EQ(panes.upper, "");
-  EXPECT_EQ(panes.lastJob, "RC4 복호화");
 }
 
 TEST_F(CipherCommands, AnRc4KeySettingOfTheWrongLengthShowsTheErrorBox) {
@@ -236,31 +144,32 @@ TEST_F(CipherCommands, AnRc4KeySettingOfTheWrongLengthShowsTheErrorBox) {
   }
 }
 
-TEST_F(CipherCommands, ChecksumRows) {
-  panes.upper = "abc";
-  EXPECT_EQ(run("btnEnCRC32"), Outcome::done);
-  EXPECT_EQ(panes.lower, "CRC32 : 00000000352441C2");
-  EXPECT_EQ(panes.lastJob, "CRC32 순환중복검사 체크");
-  EXPECT_EQ(run("btnEnMD5"), Outcome::done);
-  EXPECT_EQ(panes.lower, "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(panes.lastJob, "MD5 해쉬 암호화");
-
-  panes.upper.clear();
-  for (const std::string_view name : {"crc32", "md5", "rc4-encrypt"}) {
-    SCOPED_TRACE(name);
-    panes.messages.clear();
-    EXPECT_EQ(run(name), Outcome::refused);
-    EXPECT_EQ(panes.messages, std::vector<std::string>{"유효한 입력값을 입력해주세요"});
-    EXPECT_EQ(panes.lower, "900150983cd24fb0d6963f7d28e17f72");
-  }
-}
-
-TEST_F(CipherCommands, MacAddressWritesTheUpperPaneAndLeavesTheLastJob) {
+// The adapter address over a fake interface list: the first adapter's twelve digits into the
+// upper pane, the last-job line left alone; no adapter at all is an error that changes nothing.
+TEST_F(CipherCommands, MacAddressWritesTheUpperPaneOrTellsThatThereIsNoAdapter) {
+  std::vector<NetworkInterface> interfaces;
+  const auto service = MakeInterfaceListService([&] { return interfaces; });
+  environment.adapterStatus = service.get();
   panes.upper = "old text";
   panes.lastJob = "MD5 해쉬 암호화";
+
+  interfaces = {{.name = "lo",
+                 .index = 1,
+                 .hardwareAddress = {0, 0, 0, 0, 0, 0},
+                 .loopback = true,
+                 .up = true}};
+  EXPECT_EQ(run("BitBtn18"), Outcome::failed);
+  EXPECT_EQ(panes.errors,
+            std::vector<std::string>{"No network adapter with a hardware address was found."});
+  EXPECT_EQ(panes.upper, "old text");
+
+  interfaces.push_back({.name = "eth0",
+                        .index = 2,
+                        .hardwareAddress = {0x02, 0xFC, 0x00, 0x00, 0x00, 0x01},
+                        .up = true,
+                        .backedByDevice = true});
   EXPECT_EQ(run("BitBtn18"), Outcome::done);
-  EXPECT_TRUE(panes.upper.empty() || panes.upper.size() == 12u) << panes.upper;
-  EXPECT_EQ(panes.upper.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(panes.upper, "02FC00000001");
   EXPECT_EQ(panes.lastJob, "MD5 해쉬 암호화");
   EXPECT_TRUE(panes.messages.empty());
 }

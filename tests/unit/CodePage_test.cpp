@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codecs/CodePage.h"
+#include "tests/support/Bytes.h"
 
 namespace zelvora {
 namespace {
@@ -102,11 +103,8 @@ TEST(CodePage, AgreesWithIconvOnEveryDoubleByteCharacter) {
 }
 
 TEST(CodePage, RandomBytesReadBackUnchanged) {
-  std::mt19937 random(949);
-  std::uniform_int_distribution<int> byte(0, 255);
   for (int round = 0; round < 200; ++round) {
-    std::string bytes(static_cast<std::size_t>(round * 7), '\0');
-    for (char& c : bytes) c = static_cast<char>(byte(random));
+    const std::string bytes = RandomBytes(static_cast<std::size_t>(round * 7), 949 + round);
     SCOPED_TRACE(round);
     EXPECT_EQ(Utf16ToCodePage(CodePageToUtf16(bytes)), bytes);
   }

@@ -15,23 +15,16 @@
 namespace zelvora {
 namespace {
 
-using namespace std::string_literals;
-
-struct Fixture : ::testing::Test {
-  RecordingFrontEnd frontEnd;
-  CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
-
-  Outcome run(std::string_view name) {
-    const Command* command = FindCommand(name);
-    EXPECT_NE(command, nullptr) << name;
-    return command == nullptr ? Outcome::failed : RunCommand(*command, frontEnd, environment);
-  }
-};
-
+// Each row is found by its button and by its command-line name; only the window's own buttons
+// (About, homepage, exit) have no command-line form.
 TEST(CommandTable, EveryButtonHasOneRowAndEveryNameIsUnique) {
   std::set<std::string_view> buttons, names;
   for (const Command& command : CommandTable()) {
     EXPECT_TRUE(buttons.insert(command.button).second) << command.button;
+    const bool shellButton = command.action == Action::showAbout ||
+                             command.action == Action::openHomepage ||
+                             command.action == Action::closeWindow;
+    EXPECT_EQ(command.name.empty(), shellButton) << command.button;
     if (!command.name.empty()) {
       EXPECT_TRUE(names.insert(command.name).second) << command.name;
       EXPECT_EQ(FindCommand(command.name), &command);
@@ -42,84 +35,12 @@ TEST(CommandTable, EveryButtonHasOneRowAndEveryNameIsUnique) {
       EXPECT_NE(command.source, command.target) << command.button;
     }
   }
-  EXPECT_EQ(buttons.size(), 39u);  // every button of the window but the hidden reserved one
-  EXPECT_EQ(names.size(), 36u);
   EXPECT_EQ(FindCommand("no-such-command"), nullptr);
 }
 
-TEST_F(Fixture, EncodeRunsFromUpperToLowerAndSetsTheLastJob) {
-  frontEnd.upper = "Hello";
-  EXPECT_EQ(run("btnEnBase64"), Outcome::done);
-  EXPECT_EQ(frontEnd.lower, "SGVsbG8=");
-  EXPECT_EQ(frontEnd.upper, "Hello");
-  EXPECT_EQ(frontEnd.lastJob, "64진수 인코딩");
-  EXPECT_EQ(frontEnd.paneReads, 1) << "the source is read once";
-  EXPECT_TRUE(frontEnd.messages.empty());
-}
-
-TEST_F(Fixture, EmptySourceShowsTheMessageAndChangesNothing) {
-  frontEnd.lower = "keep";
-  for (std::string_view name : {"base64-encode", "mime-encode"}) {
-    SCOPED_TRACE(name);
-    frontEnd.messages.clear();
-    EXPECT_EQ(run(name), Outcome::refused);
-    EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"유효한 입력값을 입력해주세요"});
-    EXPECT_EQ(frontEnd.lower, "keep");
-    EXPECT_EQ(frontEnd.lastJob, "마지막 작업 :");
-  }
-}
-
-TEST_F(Fixture, SpacesOrALineBreakAloneAreNotEmpty) {
-  for (std::string source : {" "s, "\r\n"s}) {
-    frontEnd.upper = source;
-    EXPECT_EQ(run("base64-encode"), Outcome::done);
-    EXPECT_EQ(frontEnd.lower, source == " " ? "IA==" : "DQo=");
-  }
-}
-
-TEST_F(Fixture, ARefusedCheckShowsItsMessageAndChangesNothing) {
-  frontEnd.upper = "before";
-  frontEnd.lower = "QUJD\r\n";
-  EXPECT_EQ(run("base64-decode"), Outcome::refused);
-  EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"Base64 코드가 아닙니니다."});
-  EXPECT_EQ(frontEnd.upper, "before");
-  EXPECT_EQ(frontEnd.lastJob, "마지막 작업 :");
-}
-
-TEST_F(Fixture, MimeAndXXDecodersTakeAnyText) {
-  frontEnd.lower = "QUJD\r\nQUJD";
-  EXPECT_EQ(run("mime-decode"), Outcome::done);
-  EXPECT_EQ(frontEnd.upper, "\x41\x42\x43\x00\x04\x14\x24\x30"s);
-  EXPECT_EQ(frontEnd.lastJob, "MIME 디코딩");
-  frontEnd.lower = "EI71";
-  EXPECT_EQ(run("xx-decode"), Outcome::done);
-  EXPECT_EQ(frontEnd.upper, "ABC");
-  EXPECT_EQ(frontEnd.lastJob, "XX 디코딩");
-}
-
-TEST_F(Fixture, Seed128AnnouncesAndSetsItsLastJobWhateverThePanesHold) {
-  for (auto [name, lastJob] : {std::pair{"btnEnSeed128", "Seed128 대칭키 블록 암호화"},
-                               std::pair{"btnDeSeed128", "Seed128 대칭키 블록 복호화"}}) {
-    SCOPED_TRACE(name);
-    frontEnd.messages.clear();
-    EXPECT_EQ(run(name), Outcome::done);
-    EXPECT_EQ(frontEnd.messages, std::vector<std::string>{"준비중입니다."});
-    EXPECT_EQ(frontEnd.lastJob, lastJob);
-    EXPECT_EQ(frontEnd.upper, "");
-    EXPECT_EQ(frontEnd.lower, "");
-  }
-}
-
-TEST_F(Fixture, ShellButtonsLeaveTheLastJobAlone) {
-  frontEnd.lastJob = "64진수 인코딩";
-  EXPECT_EQ(run("BitBtn15"), Outcome::done);
-  EXPECT_EQ(run("BitBtn17"), Outcome::done);
-  EXPECT_EQ(run("BitBtn16"), Outcome::done);
-  EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{"about", "homepage", "close"}));
-  EXPECT_EQ(frontEnd.lastJob, "64진수 인코딩");
-}
-
-TEST_F(Fixture, AnErrorOfTheTransformationShowsTheErrorBoxAndChangesNothing) {
+TEST(Runner, AnErrorOfTheTransformationShowsTheErrorBoxAndChangesNothing) {
+  RecordingFrontEnd frontEnd;
+  CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
   const Command failing{.name = "failing",
                         .button = "btnFailing",
                         .source = Pane::encode,
@@ -134,7 +55,7 @@ TEST_F(Fixture, AnErrorOfTheTransformationShowsTheErrorBoxAndChangesNothing) {
   EXPECT_EQ(RunCommand(failing, frontEnd, environment), Outcome::failed);
   EXPECT_EQ(frontEnd.errors, std::vector<std::string>{"UUDecode: Incorrect string format."});
   EXPECT_EQ(frontEnd.lower, "keep");
-  EXPECT_EQ(frontEnd.lastJob, "마지막 작업 :");
+  EXPECT_EQ(frontEnd.lastJob, kLastJobAtStart);
 }
 
 // The "." is added only after a last byte above 0x2E.

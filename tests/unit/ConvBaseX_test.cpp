@@ -2,29 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "tests/support/Bytes.h"
 
 namespace zelvora {
 namespace {
 
 using namespace std::string_literals;
-
-std::string allBytes() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
-
-std::string randomBytes(std::mt19937& random, std::size_t length) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string bytes(length, '\0');
-  for (char& c : bytes) c = static_cast<char>(byte(random));
-  return bytes;
-}
 
 TEST(DigitTables, ValueTableIsTheInverseOfTheAlphabet) {
   ASSERT_EQ(BaseXAlphabet.size(), 65u);
@@ -193,8 +180,7 @@ TEST(Base64Decode, ReadsMalformedTextByItsTable) {
 }
 
 TEST(Base64Decode, WrappedTextDecodesAsOneLineOnlyWhenLinesAreWholeGroups) {
-  std::mt19937 random(7);
-  const std::string bytes = randomBytes(random, 300);
+  const std::string bytes = RandomBytes(300, 7);
   const std::string encoded = Base64Encode(bytes);
   auto wrapped = [&](std::size_t width) {
     std::string text;
@@ -284,9 +270,8 @@ TEST(RawBase64Decode, AllOrNothing) {
 }
 
 TEST(Base64Family, EveryByteValueAndLengthRoundTrips) {
-  std::mt19937 random(2024);
-  std::vector<std::string> texts = {allBytes()};
-  for (std::size_t length = 0; length <= 70; ++length) texts.push_back(randomBytes(random, length));
+  std::vector<std::string> texts = {AllBytes()};
+  for (std::size_t length = 0; length <= 70; ++length) texts.push_back(RandomBytes(length, length));
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.size());
     const std::string padded = Base64Encode(text);
@@ -302,8 +287,7 @@ TEST(Base64Family, EveryByteValueAndLengthRoundTrips) {
 }
 
 TEST(RawBase64, PrefixOfWholeGroupsDecodesToPrefixOfText) {
-  std::mt19937 random(5);
-  const std::string text = randomBytes(random, 60);
+  const std::string text = RandomBytes(60, 5);
   const std::string raw = RawBase64Encode(text);
   for (std::size_t groups = 1; groups * 4 <= raw.size(); ++groups) {
     SCOPED_TRACE(groups);

@@ -14,17 +14,12 @@
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/text_kernels.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/EachTextKernel.h"
+#include "tests/support/PlainUtf8.h"
 
 namespace zelvora {
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Percent-decoding one position at a time: "%" passes over the two positions after it and
 // yields their byte when both are hexadecimal digits, "+" is a space.
@@ -32,9 +27,11 @@ std::string plainUrlDecode(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == '%') {
-      if (i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-        out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-      }
+      const int high =
+          i + 2 < text.size() ? HexDigitValue(static_cast<unsigned char>(text[i + 1])) : -1;
+      const int low =
+          i + 2 < text.size() ? HexDigitValue(static_cast<unsigned char>(text[i + 2])) : -1;
+      if (high >= 0 && low >= 0) out += static_cast<char>(high * 16 + low);
       i += 3;
     } else {
       out += text[i] == '+' ? ' ' : text[i];
@@ -75,7 +72,7 @@ TEST(FastPaths, UrlDecodeOfMalformedAndWellFormedText) {
     };
     // Malformed text, and well-formed escapes of random bytes cut anywhere.
     overSlices(drawn(random, 316, urlCharacter), check);
-    overSlices(URLEncode(drawn(random, 316, [](std::mt19937& r) { return char(r()); })), check);
+    overSlices(URLEncode(RandomBytes(316, random())), check);
     for (int round = 0; round < 20; ++round) {
       std::string bytes(random() % 6000, '\0');
       for (char& c : bytes)
@@ -148,25 +145,6 @@ TEST(FastPaths, CodePageRunsPutTogetherAgreeWithIconv) {
   });
 }
 
-// Each unit on its own as one, two or three bytes.
-std::string plainUtf8(const std::u16string& units) {
-  std::string out;
-  for (const char16_t unit : units) {
-    const unsigned u = unit;
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | u >> 6);
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | u >> 12);
-      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Bit 0x20 of a byte of 0x80 and above chooses three bytes over two; every byte after the first
 // must be 0x80-0xBF; anything cut short gives no units at all.
 std::optional<std::u16string> plainUnits(std::string_view bytes) {
@@ -201,10 +179,10 @@ TEST(FastPaths, Utf8ConversionsAgreeWithPlainLoops) {
     return r() % 3 == 0 ? static_cast<char>(r()) : static_cast<char>(0x20 + r() % 95);
   };
   const std::string codePageText = drawn(random, 316, mostlyAscii);
-  const std::string utf8 = plainUtf8(CodePageToUtf16(codePageText));
+  const std::string utf8 = PlainUtf8(CodePageToUtf16(codePageText));
   withEachKernel([&] {
     overSlices(codePageText, [](std::string_view text) {
-      ASSERT_EQ(CodePageToUtf8(text), plainUtf8(CodePageToUtf16(text)));
+      ASSERT_EQ(CodePageToUtf8(text), PlainUtf8(CodePageToUtf16(text)));
     });
     // Cut anywhere, the well-formed UTF-8 becomes malformed at some ends.
     overSlices(utf8, [](std::string_view bytes) {

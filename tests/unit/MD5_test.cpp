@@ -1,6 +1,7 @@
 // MD5: the RFC 1321 test suite, the command's edge cases and OpenSSL as an independent peer.
 
 #include "ciphers/MD5.h"
+#include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -55,7 +56,6 @@ std::string peerDigest(const std::string& text) {
 // 1 MiB.
 TEST(MD5, AgreesWithOpenSSL) {
   std::mt19937 random(1321);
-  std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<std::size_t> textLength(0, 1 << 20);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
@@ -63,8 +63,7 @@ TEST(MD5, AgreesWithOpenSSL) {
   for (int k = 0; k < 12; ++k) lengths.push_back(textLength(random));
   for (const std::size_t length : lengths) {
     SCOPED_TRACE(length);
-    std::string text(length, '\0');
-    for (char& b : text) b = static_cast<char>(byte(random));
+    const std::string text = RandomBytes(length, random());
     const MD5DigestBytes digest = MD5Digest(text);
     ASSERT_EQ(std::string(digest.begin(), digest.end()), peerDigest(text));
   }

@@ -124,6 +124,74 @@ TEST(MacAddress, EveryByteAsTwoUpperCaseDigits) {
   }
 }
 
+// Which interfaces are adapters, and in what order the service numbers them: device-backed first,
+// then the others that are up, then the rest, each by interface index. The interfaces are those of
+// a machine like the one the tests run on (a virtio eth0 beside ifb interfaces that are down) and
+// the other kinds a machine may list.
+TEST(AdapterOrder, DevicesThenUpThenTheRestEachByIndex) {
+  using Mac = std::vector<unsigned char>;
+  const Mac zero = {0, 0, 0, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<NetworkInterface> interfaces;
+    std::vector<std::string> expected;  // names in the service's order
+  };
+  const Case cases[] = {
+      {"a device after virtual interfaces that are down",
+       {{"lo", 1, zero, true, true, false},
+        {"ifb0", 2, {0x4E, 0x43, 0xA8, 0x20, 0x56, 0x86}, false, false, false},
+        {"ifb1", 3, {0x16, 0x9C, 0x60, 0x46, 0xFF, 0xCB}, false, false, false},
+        {"eth0", 4, {0x02, 0xFC, 0, 0, 0, 1}, false, true, true}},
+       {"eth0", "ifb0", "ifb1"}},
+      {"devices by index, whether up or down",
+       {{"wlan0", 7, {2, 0, 0, 0, 0, 7}, false, false, true},
+        {"eth1", 3, {2, 0, 0, 0, 0, 3}, false, true, true}},
+       {"eth1", "wlan0"}},
+      {"virtual interfaces that are up before those that are down",
+       {{"dummy0", 5, {2, 0, 0, 0, 0, 5}, false, false, false},
+        {"br0", 9, {2, 0, 0, 0, 0, 9}, false, true, false},
+        {"veth1", 6, {2, 0, 0, 0, 0, 6}, false, true, false}},
+       {"veth1", "br0", "dummy0"}},
+      {"never loopback, an all-zero address or one of another length",
+       {{"lo", 1, zero, true, true, false},
+        {"lo2", 2, {2, 0, 0, 0, 0, 2}, true, true, false},
+        {"tun0", 3, {}, false, true, false},
+        {"sit0", 4, {0, 0, 0, 0}, false, true, false},
+        {"ib0", 5, Mac(20, 0x11), false, true, true},
+        {"eth0", 6, zero, false, true, true}},
+       {}},
+      {"an interface listed twice counts once",
+       {{"eth0", 2, {2, 0, 0, 0, 0, 2}, false, true, true},
+        {"eth0", 2, {2, 0, 0, 0, 0, 2}, false, true, true}},
+       {"eth0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> names;
+    for (const NetworkInterface& adapter : OrderAdapters(c.interfaces))
+      names.push_back(adapter.name);
+    EXPECT_EQ(names, c.expected);
+  }
+}
+
+// The service numbers the ordered adapters from 0 and answers the address of the one asked.
+TEST(AdapterOrder, TheServiceAnswersTheOrderedAdapters) {
+  std::vector<NetworkInterface> interfaces = {
+      {"ifb0", 2, {0x4E, 0x43, 0xA8, 0x20, 0x56, 0x86}, false, false, false},
+      {"eth0", 4, {0x02, 0xFC, 0, 0, 0, 1}, false, true, true}};
+  const auto service = MakeInterfaceListService([&] { return interfaces; });
+  EXPECT_EQ(GetMacAddress(0, *service), "02FC00000001");
+  EXPECT_EQ(GetMacAddress(1, *service), "4E43A8205686");
+  EXPECT_EQ(GetMacAddress(2, *service), "02FC00000001") << "past the count: adapter number 0";
+  AdapterList list{};
+  EXPECT_EQ(service->enumerate(list), kReturnGood);
+  EXPECT_EQ(list[0], 2);
+  AdapterStatus status{};
+  EXPECT_EQ(service->queryStatus(2, status), kReturnInvalidAdapter);
+  interfaces.clear();  // asked afresh on every request
+  EXPECT_EQ(GetMacAddress(0, *service), "");
+}
+
 // On whatever machine runs the tests: the same answer on every call, of the written form.
 TEST(MacAddress, TheSystemServiceReportsTheSameAdapterEveryTime) {
   const std::string first = GetMacAddress(0);

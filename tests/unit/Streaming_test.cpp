@@ -39,8 +39,18 @@ std::string randomText(std::mt19937& random, std::size_t length, const Allowed& 
   return text;
 }
 
-bool (*sourceCheck(const Command& command))(std::string_view) {
-  return command.check.subject == Check::Subject::sourcePane ? command.check.accepts : nullptr;
+// True when every check of the row's source pane accepts the text.
+bool sourceAccepted(const Command& command, std::string_view text) {
+  return std::all_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
+    return check.accepts == nullptr || check.subject != Check::Subject::sourcePane ||
+           check.accepts(text);
+  });
+}
+
+bool checksSource(const Command& command) {
+  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
+  });
 }
 
 std::vector<const Command*> streamingRows() {
@@ -97,8 +107,7 @@ Allowed allowedFor(const Command& command, bool refusable) {
   Allowed allowed;
   for (int b = 0; b < 256; ++b) {
     const std::string pair(2, static_cast<char>(b));
-    const auto check = sourceCheck(command);
-    allowed[b] = (check == nullptr || check(pair.substr(0, 1))) &&
+    allowed[b] = sourceAccepted(command, pair.substr(0, 1)) &&
                  (refusable || !whole(command, pair).starts_with("error: "));
   }
   return allowed;
@@ -118,12 +127,11 @@ std::string encodedText(const Command& decoder, std::mt19937& random, std::size_
   }
   Allowed anyByte;
   anyByte.fill(true);
-  const auto check = sourceCheck(decoder);
   for (int attempt = 0; attempt < 50; ++attempt) {
     const Command& encoder = *encoders[random() % encoders.size()];
     std::string text = whole(encoder, randomText(random, length, anyByte));
     text.resize(std::min(text.size(), length));
-    if (!text.starts_with("error: ") && (check == nullptr || check(text))) return text;
+    if (!text.starts_with("error: ") && sourceAccepted(decoder, text)) return text;
   }
   return {};
 }
@@ -255,7 +263,9 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
     if (command.action != Action::transform || command.name == "mac-address") continue;
     for (const std::string& source : sourcesFor(command, random)) {
       const bool keyChecked =
-          command.check.accepts != nullptr && command.check.subject == Check::Subject::keyField;
+          std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+            return check.accepts != nullptr && check.subject == Check::Subject::keyField;
+          });
       for (const std::string key : {"8461", "12 "}) {
         if (key != "8461" && !keyChecked) continue;
         SCOPED_TRACE(testing::Message() << command.name << " on " << source.size()
@@ -282,7 +292,7 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
           EXPECT_EQ(streamed.targetWrites, 0);
         }
         // Only a row that streams and has no check of its source pane reads it in pieces.
-        const bool holds = !Streams(command) || sourceCheck(command) != nullptr;
+        const bool holds = !Streams(command) || checksSource(command);
         if (GetParam() == Delivery::pieces) {
           EXPECT_EQ(streamed.held, holds);
         }

@@ -11,6 +11,7 @@
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/text_kernels.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/EachTextKernel.h"
 
 namespace zelvora {
@@ -38,8 +39,7 @@ TEST(TextKernels, DigitsOfEveryByte) {
   std::mt19937 random(16);
   withEachKernel([&] {
     for (const std::size_t n : lengths()) {
-      std::string bytes(n, '\0');
-      for (char& c : bytes) c = static_cast<char>(random());
+      const std::string bytes = RandomBytes(n, random());
       ASSERT_EQ(BytesToHex(bytes), twoDigits(bytes, "0123456789ABCDEF")) << "length " << n;
       ASSERT_EQ(Base16Encode(bytes), twoDigits(bytes, "ABCDEFGHIJKLMNOP")) << "length " << n;
     }

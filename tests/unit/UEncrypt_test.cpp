@@ -9,24 +9,12 @@
 #include <string>
 
 #include "codecs/Error.h"
+#include "tests/support/Bytes.h"
 
 namespace zelvora {
 namespace {
 
 using namespace std::string_literals;
-
-std::string randomBytes(std::mt19937& random, std::size_t length) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string bytes(length, '\0');
-  for (char& b : bytes) b = static_cast<char>(byte(random));
-  return bytes;
-}
-
-std::string allBytes() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
-  return bytes;
-}
 
 // Worked examples of the hexadecimal form and of the NOT cipher (255 - b per byte).
 TEST(HexText, EncodesAndDecodes) {
@@ -45,10 +33,10 @@ TEST(HexText, EncodesAndDecodes) {
     EXPECT_EQ(BytesToHex(c.bytes), c.hex);
     EXPECT_EQ(HexToBytes(c.hex), c.bytes);
   }
-  const std::string hex = BytesToHex(allBytes());
+  const std::string hex = BytesToHex(AllBytes());
   EXPECT_EQ(hex.size(), 512u);
   EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-  EXPECT_EQ(HexToBytes(hex), allBytes());
+  EXPECT_EQ(HexToBytes(hex), AllBytes());
 }
 
 TEST(HexText, ReadsLowerCaseAndIgnoresTheLastOddCharacter) {
@@ -98,7 +86,7 @@ TEST(NotCipher, InvertsEveryBit) {
   EXPECT_EQ(NotDecryptHex("FF"), "\0"s);
   EXPECT_EQ(NotEncryptHex(""), "");
   EXPECT_EQ(NotDecryptHex(""), "");
-  EXPECT_EQ(NotDecryptHex(NotEncryptHex(allBytes())), allBytes());
+  EXPECT_EQ(NotDecryptHex(NotEncryptHex(AllBytes())), AllBytes());
 }
 
 // Worked by hand from the key stream: the state starts at the key's low 16 bits, its high byte
@@ -122,8 +110,8 @@ TEST(XorCipher, DecryptionRestoresTheText) {
   std::uniform_int_distribution<std::size_t> length(0, 4096);
   const std::int32_t fixedKeys[] = {0,     1,  255,   256,       8461,     65535,
                                     65536, -1, -8461, INT32_MIN, INT32_MAX};
-  std::vector<std::string> texts = {"", "a", "\0"s, allBytes(), "\xB0\xA1\r\n"};
-  for (int k = 0; k < 40; ++k) texts.push_back(randomBytes(random, length(random)));
+  std::vector<std::string> texts = {"", "a", "\0"s, AllBytes(), "\xB0\xA1\r\n"};
+  for (int k = 0; k < 40; ++k) texts.push_back(RandomBytes(length(random), random()));
   for (const std::string& text : texts) {
     std::vector<std::int32_t> keys(std::begin(fixedKeys), std::end(fixedKeys));
     keys.push_back(anyKey(random));
@@ -139,8 +127,7 @@ TEST(XorCipher, DecryptionRestoresTheText) {
 }
 
 TEST(XorCipher, OnlyTheKeysLow16BitsCount) {
-  std::mt19937 random(7);
-  const std::string text = randomBytes(random, 1000);
+  const std::string text = RandomBytes(1000, 7);
   struct Case {
     const char* name;
     std::int32_t key, same;
@@ -175,7 +162,7 @@ TEST(XorCipher, AKeyBelow256LeavesTheFirstByte) {
 TEST(XorCipher, AChangedCipherByteSpoilsOnlyItsOwnAndLaterPositions) {
   std::mt19937 random(99);
   for (int trial = 0; trial < 50; ++trial) {
-    const std::string text = randomBytes(random, 200);
+    const std::string text = RandomBytes(200, random());
     const std::int32_t key = static_cast<std::int32_t>(random());
     std::string cipher = HexToBytes(XorEncryptHex(text, key));
     const std::size_t changed = random() % 150;
