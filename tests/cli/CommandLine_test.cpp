@@ -30,6 +30,7 @@
 #include "ciphers/MD5.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "tests/support/Process.h"
 
 namespace zelvora {
 namespace {
@@ -57,38 +58,13 @@ struct Result {
   std::string out, err;
 };
 
-class Workspace {
- public:
-  Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "zelvora-cli-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Workspace() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-  const std::string& path() const { return path_; }
-  // The names in the folder: a temporary file left behind shows here.
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_))
-      found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-
- private:
-  std::string path_;
-};
-
-void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// The names in the folder: a temporary file left behind shows here.
+std::vector<std::string> namesIn(const TempDir& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir.file(".")))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 // Reads both descriptors to their ends (a terminal's master ends with EIO once the child is gone).
@@ -117,9 +93,9 @@ void drain(int outFd, std::string& out, int errFd, std::string& err) {
   }
 }
 
-Result run(const Process& p, const Workspace& work) {
+Result run(const Process& p, const TempDir& work) {
   const std::string inputPath = work.file(".input");
-  if (p.in == In::file) writeFile(inputPath, p.input);
+  if (p.in == In::file) WriteFile(inputPath, p.input);
   int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
   int master = -1, slave = -1;
   if (p.in == In::pipe && pipe(inPipe) != 0) return {};
@@ -142,7 +118,7 @@ Result run(const Process& p, const Workspace& work) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(work.path().c_str()) != 0) _exit(126);
+    if (chdir(work.file(".").c_str()) != 0) _exit(126);
     int in = -1;
     switch (p.in) {
       case In::file:
@@ -153,7 +129,7 @@ Result run(const Process& p, const Workspace& work) {
         close(inPipe[1]);
         break;
       case In::directory:
-        in = open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
+        in = open(work.file(".").c_str(), O_RDONLY | O_DIRECTORY);
         break;
       case In::closed:
         break;
@@ -292,11 +268,11 @@ TEST(CommandLine, OperandsAndOptionsInEveryForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Workspace work;
-    writeFile(work.file("in"), input);
-    writeFile(work.file("-x"), input);
-    writeFile(work.file("key"), "  $2A\nsecond line");
-    writeFile(work.file("rc4key"), "0102030405\r\n");
+    TempDir work;
+    WriteFile(work.file("in"), input);
+    WriteFile(work.file("-x"), input);
+    WriteFile(work.file("key"), "  $2A\nsecond line");
+    WriteFile(work.file("rc4key"), "0102030405\r\n");
     Process p{c.args, input, c.in};
     for (std::string& arg : p.args)
       if (arg == "@in") arg = work.file("in");
@@ -347,8 +323,8 @@ TEST(CommandLine, BadUsage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Workspace work;
-    writeFile(work.file("empty"), "");
+    TempDir work;
+    WriteFile(work.file("empty"), "");
     const Result r = run({c.args, "abc"}, work);
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.out, "");
@@ -414,10 +390,10 @@ TEST(CommandLine, OutputFileIsReplacedOnlyWhenTheCommandIsDone) {
   for (const Case& c : cases) {
     for (const bool exists : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.name << (exists ? ", over a file" : ""));
-      Workspace work;
+      TempDir work;
       fs::create_directory(work.file("folder"));
       if (exists) {
-        writeFile(work.file("out"), "earlier result");
+        WriteFile(work.file("out"), "earlier result");
         chmod(work.file("out").c_str(), 0640);
       }
       Process p{c.args, c.input};
@@ -430,16 +406,16 @@ TEST(CommandLine, OutputFileIsReplacedOnlyWhenTheCommandIsDone) {
       EXPECT_TRUE(r.err.starts_with(c.said)) << r.err;
       std::vector<std::string> names = {".input", "folder"};
       if (exists || c.status == 0) names.push_back("out");
-      EXPECT_EQ(work.names(), names) << "a temporary file was left behind, or none was made";
+      EXPECT_EQ(namesIn(work), names) << "a temporary file was left behind, or none was made";
       if (c.status == 0) {
-        EXPECT_EQ(readFile(work.file("out")), "SGVsbG8=");
+        EXPECT_EQ(ReadFile(work.file("out")), "SGVsbG8=");
         struct stat status {};
         stat(work.file("out").c_str(), &status);
         const mode_t mask = umask(0);
         umask(mask);
         EXPECT_EQ(status.st_mode & 0777, exists ? 0640 : 0666 & ~mask);
       } else if (exists) {
-        EXPECT_EQ(readFile(work.file("out")), "earlier result");
+        EXPECT_EQ(ReadFile(work.file("out")), "earlier result");
       }
     }
   }
@@ -473,7 +449,7 @@ TEST(CommandLine, TextInACharacterSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Workspace work;
+    TempDir work;
     Process p{c.args, c.input};
     p.environment = {c.locale};
     const Result r = run(p, work);
@@ -503,11 +479,11 @@ TEST(CommandLine, OneLineBreakAfterAResultOnATerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Workspace work;
+    TempDir work;
     const Result r = run({c.args, c.input, In::file, c.out}, work);
     EXPECT_EQ(r.out, c.expected);
     if (c.args.size() == 3) {
-      EXPECT_EQ(readFile(work.file("out")), "SGVsbG8=");
+      EXPECT_EQ(ReadFile(work.file("out")), "SGVsbG8=");
     }
   }
 }
@@ -600,7 +576,7 @@ TEST(CommandLine, FailuresAreToldAndNeverSucceed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Workspace work;
+    TempDir work;
     const Result r = run(c.process, work);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, "");
@@ -611,7 +587,7 @@ TEST(CommandLine, FailuresAreToldAndNeverSucceed) {
 // Without SIGPIPE ignored, a pipe closed early ends the program by that signal, as it ends every
 // program that writes to it.
 TEST(CommandLine, APipeClosedEarlyEndsTheProgramBySignal) {
-  Workspace work;
+  TempDir work;
   const Result r =
       run({{"base64-encode"}, std::string(1 << 20, 'A'), In::file, Out::pipeClosedEarly}, work);
   EXPECT_EQ(r.signal, SIGPIPE);
@@ -629,7 +605,7 @@ TEST(CommandLine, MemoryThatRunsOutIsToldInWords) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   constexpr rlim_t kLimit = rlim_t{512} << 20;
   constexpr std::size_t kZeros = std::size_t{640} << 20;
-  Workspace work;
+  TempDir work;
   Process holding{{"int-to-binary"}, "1", In::pipe};
   holding.addressSpace = kLimit;
   holding.zeros = kZeros;
@@ -653,7 +629,7 @@ TEST(CommandLine, MemoryThatRunsOutIsToldInWords) {
 // --help and --version
 
 TEST(CommandLine, HelpNamesEveryOptionCommandAndStatus) {
-  Workspace work;
+  TempDir work;
   const Result r = run({{"--help"}}, work);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n")) << r.out;
@@ -684,7 +660,7 @@ TEST(CommandLine, HelpNamesEveryOptionCommandAndStatus) {
 }
 
 TEST(CommandLine, VersionInTheGnuForm) {
-  Workspace work;
+  TempDir work;
   const Result r = run({{"--version"}}, work);
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> lines;
