@@ -59,18 +59,19 @@ std::string OptionSynopsis(std::string_view name) {
 std::string HelpText() {
   std::string text =
       "Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
-      "Runs one command of the Zelvora window: FILE (standard input when FILE is - or missing)\n"
-      "is its source pane, standard output its target pane, byte for byte.\n"
+      "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
+      "missing) is its source pane, standard output its target pane, byte for byte.\n"
       "\n"
       "Options:\n";
   for (const Option& option : Options()) {
     text += "  " + padded(OptionSynopsis(option.name), 24) + "  " + std::string(option.help) + "\n";
   }
+  text += "  " + padded("    --", 24) + "  the end of the options (a FILE may begin with -)\n";
   text +=
-      "  --                          end of the options (a FILE or a key may begin with -)\n"
       "\n"
-      "A key given as an argument (--key, --rc4-key) can be read by every user of this computer\n"
-      "while the command runs; --key-file and --rc4-key-file keep it off the command line.\n"
+      "A key given as an argument (--key, --rc4-key) can be read by every user of this\n"
+      "computer while the command runs; --key-file and --rc4-key-file keep it off the\n"
+      "command line.\n"
       "\n"
       "Commands (a command may also be named by its button, such as btnEnBase64):\n";
   for (const CommandGroup& group : CommandGroups()) {
@@ -85,7 +86,7 @@ std::string HelpText() {
       "Exit status:\n"
       "  0   done\n"
       "  1   refused by a check (its message on standard error)\n"
-      "  2   an error raised by the command (the error box's text), or not enough memory\n"
+      "  2   an error raised by the command (the error box's text), or out of memory\n"
       "  64  bad usage\n"
       "  74  an input could not be read or the output could not be written\n"
       "\n"

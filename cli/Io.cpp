@@ -77,10 +77,10 @@ void forgetTemporary() {
 
 void registerMapping(const char* start, std::size_t size, const std::string& name) {
   const int length = std::snprintf(gMappingMessage, sizeof gMappingMessage, "%.*s%s: %s\n",
-                                   static_cast<int>(kProgram.size()), kProgram.data(),
-                                   name.c_str(), std::strerror(EIO));
-  gMappingMessageSize = std::min(static_cast<std::size_t>(std::max(length, 0)),
-                                 sizeof gMappingMessage - 1);
+                                   static_cast<int>(kProgram.size()), kProgram.data(), name.c_str(),
+                                   std::strerror(EIO));
+  gMappingMessageSize =
+      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof gMappingMessage - 1);
   gMappingSize = size;
   gMappingStart = start;
   struct sigaction action {};

@@ -656,7 +656,11 @@ TEST(CommandLine, HelpNamesEveryOptionCommandAndStatus) {
   const std::size_t examples = r.out.find("\nExamples:\n");
   ASSERT_NE(examples, std::string::npos);
   EXPECT_EQ(std::count(r.out.begin() + long(examples) + 1, r.out.end(), '\n'), 4);
-  EXPECT_NE(r.out.find("can be read by every user"), std::string::npos);
+  EXPECT_NE(r.out.find("can be read by every user of this\ncomputer"), std::string::npos);
+  for (std::size_t at = 0, end; at < r.out.size(); at = end + 1) {
+    end = r.out.find('\n', at);
+    EXPECT_LE(end - at, 80u) << "a line wider than a terminal: " << r.out.substr(at, end - at);
+  }
 }
 
 TEST(CommandLine, VersionInTheGnuForm) {
