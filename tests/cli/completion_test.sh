@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 touch "$work/photo.png"
 
-source /usr/share/bash-completion/bash_completion
+# bash-completion's functions (Debian: bash-completion) are what the completion calls.
+source /usr/share/bash-completion/bash_completion || { echo "FAIL: no bash-completion"; exit 1; }
 source "$bash_completion"
 compopt() { :; }  # outside a real completion, as bash runs it
 

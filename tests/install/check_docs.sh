@@ -17,8 +17,10 @@ for page in zelvora-cli Zelvora; do
     continue
   fi
   gzip -t "$file" || fail "$file is no gzip file"
-  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
-  [[ -z $warnings ]] || fail "man warns about $file: $warnings"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man warns about $file: $warnings"
+  fi
   zcat "$file" | grep -q "^\.TH \"$page\" \"1\"" || fail "$file is not the page $page(1)"
 done
 
