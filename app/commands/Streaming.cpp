@@ -180,6 +180,16 @@ Outcome RunStreamingCommand(const Command& command, StreamingFrontEnd& frontEnd,
         taken = transformer->consume(rest.substr(0, window), last, result.out);
       });
       if (stop != Stop::none) return outcomeOf(stop);
+      // A result held until it is whole grows as the first piece foretells, at once, instead of
+      // by doubling (which holds the old and the new buffer while it copies).
+      if (command.streaming.holdsResult && offset == 0 && taken > 0 && !last) {
+        const double ratio = static_cast<double>(result.out.size()) / static_cast<double>(taken);
+        stop = guarded(frontEnd, sourceBytes, [&] {
+          result.out.reserve(static_cast<std::size_t>(ratio * static_cast<double>(whole->size())) +
+                             kStreamPiece);
+        });
+        if (stop != Stop::none) return outcomeOf(stop);
+      }
       offset += taken;
       window = taken == 0 ? 2 * window : kStreamPiece;
       frontEnd.releaseSource(offset);
