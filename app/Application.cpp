@@ -4,10 +4,12 @@
 #include <QFontDatabase>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "BuildSettings.h"
 #include "app/Dialogs.h"
+#include "app/FormStyle.h"
 #include "app/commands/ApplicationTitle.h"
 #include "app/commands/Runner.h"
 #include "codecs/CodePage.h"
@@ -38,11 +40,19 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
   setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
                                           static_cast<qsizetype>(settings::kVersion.size())));
+  // The desktop entry of this program: launchers and task bars pair its windows with it.
+  setDesktopFileName(QString::fromUtf8(settings::kDesktopId.data(),
+                                       static_cast<qsizetype>(settings::kDesktopId.size())));
+  setStyle(new FormStyle(style()->name()));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
+  } catch (const std::bad_alloc&) {
+    // A paste, a drop or an input method's text too large to take in; the pane is unchanged.
+    ShowErrorBox(QStringLiteral("Not enough memory to take in the text."));
+    return false;
   } catch (const std::exception& error) {
     // The message is bytes of the pane code page, as a routine raises it.
     ShowErrorBox(QString::fromStdU16String(CodePageToUtf16(ErrorBoxText(error.what()))));

@@ -1,8 +1,8 @@
 #pragma once
 
 // The application object: its title (the program file's name by the title rule) captions every
-// dialog, and an error that escapes an event handler is shown in the error box instead of
-// ending the program.
+// dialog, it names the desktop entry it belongs to, its style is FormStyle, and an error that
+// escapes an event handler is shown in the error box instead of ending the program.
 
 #include <QApplication>
 

@@ -1,15 +1,17 @@
 #pragma once
 
-// BusyCursor: the wait cursor for as long as a command runs. The command runs on the GUI thread,
-// so no timer can fire while it works; instead the cursor is set when the command starts and
-// restored when it ends, and the user sees it only on a command that lasts long enough to notice
-// (the window system shows a cursor change at once, a few milliseconds of it pass unseen).
+// BusyCursor: the wait cursor for as long as a command runs. The cursor is set when the command
+// starts and restored when it ends, and the user sees it only on a command that lasts long enough
+// to notice (the window system shows a cursor change at once, a few milliseconds of it pass
+// unseen).
 //
-//   void TForm1::btnEnBase64Click() { BusyCursor busy; run("btnEnBase64"); }
+//   void TForm1::runCommand(const Command& command) { BusyCursor busy; RunCommand(...); }
 //
 // A message dialog shown during the command should not wear the wait cursor: hold a
-// BusyCursor::Pause around it. Both nest; an exception leaving the command restores the cursor
-// before the error box appears.
+// BusyCursor::Pause around it. While the command's progress dialog offers its Cancel button,
+// hold a BusyCursor::Interactive: the cursor says that the program works and still takes a
+// click. All nest; an exception leaving the command restores the cursor before the error box
+// appears.
 
 #include <QGuiApplication>
 
@@ -35,6 +37,21 @@ class BusyCursor {
     }
     Pause(const Pause&) = delete;
     Pause& operator=(const Pause&) = delete;
+  };
+
+  class Interactive {
+   public:
+    Interactive() : changed_(active()) {
+      if (changed_) QGuiApplication::changeOverrideCursor(Qt::BusyCursor);
+    }
+    ~Interactive() {
+      if (changed_ && active()) QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    }
+    Interactive(const Interactive&) = delete;
+    Interactive& operator=(const Interactive&) = delete;
+
+   private:
+    bool changed_;
   };
 
  private:

@@ -1,8 +1,11 @@
 #include "app/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QScreen>
+#include <QUrl>
+#include <utility>
 
 #include "app/commands/ApplicationTitle.h"
 
@@ -37,6 +40,32 @@ class Box : public QMessageBox {
   }
 };
 
+// The toolkit says why an open failed only in a warning (on standard error); the warnings of the
+// call are collected here, and passed on to the handler that was in place.
+QStringList* gWarnings = nullptr;
+QtMessageHandler gPassOn = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gWarnings != nullptr && type != QtDebugMsg && type != QtInfoMsg) gWarnings->append(message);
+  if (gPassOn != nullptr) gPassOn(type, context, message);
+}
+
+bool openWithDesktop(const QUrl& address, QString& reason) {
+  QStringList warnings;
+  gWarnings = &warnings;
+  gPassOn = qInstallMessageHandler(collectWarning);
+  const bool opened = QDesktopServices::openUrl(address);
+  qInstallMessageHandler(gPassOn);
+  gWarnings = nullptr;
+  if (!opened) reason = OpenFailureReason(warnings, address);
+  return opened;
+}
+
+WebAddressOpener& currentOpener() {
+  static WebAddressOpener opener = openWithDesktop;
+  return opener;
+}
+
 }  // namespace
 
 void ShowMessageDialog(const QString& text) {
@@ -45,6 +74,30 @@ void ShowMessageDialog(const QString& text) {
 
 void ShowErrorBox(const QString& text) {
   Box(QMessageBox::Critical, text).exec();
+}
+
+QString OpenFailureReason(const QStringList& warnings, const QUrl& address) {
+  const QString named = address.toString();
+  for (auto warning = warnings.crbegin(); warning != warnings.crend(); ++warning) {
+    if (warning->contains(named)) return *warning;
+  }
+  return warnings.isEmpty() ? QString() : warnings.back();
+}
+
+WebAddressOpener SetWebAddressOpener(WebAddressOpener opener) {
+  return std::exchange(currentOpener(), std::move(opener));
+}
+
+bool OpenWebAddress(const QUrl& address) {
+  QString reason;
+  if (currentOpener()(address, reason)) return true;
+  reason = reason.trimmed();
+  if (reason.isEmpty()) reason = QStringLiteral("no program to open web addresses is set up");
+  QString text =
+      QStringLiteral("The web address %1 could not be opened: %2").arg(address.toString(), reason);
+  if (!text.endsWith(u'.')) text += u'.';
+  ShowErrorBox(text);
+  return false;
 }
 
 }  // namespace zelvora

@@ -1,13 +1,28 @@
 #include "app/Main.h"
 
-#include <QDesktopServices>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
+#include <new>
 
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
+#include "app/Contrast.h"
 #include "app/Dialogs.h"
+#include "app/PaneFiles.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
 #include "app/textview/TextPane.h"
@@ -20,6 +35,11 @@ namespace {
 constexpr std::uint16_t kKeyA = 0x41;
 // The code handed to the key handlers for a key that has no one-byte code.
 constexpr std::uint16_t kOtherKey = 0xFFFF;
+// Text on a background the layout fixes reads at least this well.
+constexpr double kTextContrast = 4.5;
+// A palette's own text colour that does not read on such a background is replaced by one that
+// reads well, not just enough.
+constexpr double kReplacedTextContrast = 7.0;
 
 QString fromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -33,32 +53,181 @@ void selectAllOnCtrlA(TextPane& pane, std::uint16_t& key, Qt::KeyboardModifiers 
   }
 }
 
+// Enter or Return, with no modifier but the keypad's, on a focused button presses it, as Space
+// does. A held key presses it once.
+bool pressesButton(const QKeyEvent& key) {
+  return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && !key.isAutoRepeat() &&
+         (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The outer frame of a window before the window system has framed it: the layout's outer size
+// (800 x 601) around its client area (784 x 562).
+const QMargins kDesignedFrame(8, 31, 8, 8);
+
+// A group frame as assistive tools see it: its caption as its name, and only the children it
+// shows (the decode group's hidden Reserved button is no part of the window).
+class FrameAccessible : public QAccessibleWidget {
+ public:
+  explicit FrameAccessible(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<const QGroupBox*>(widget())->title();
+    return QAccessibleWidget::text(kind);
+  }
+  int childCount() const override { return static_cast<int>(shown().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = shown();
+    return index >= 0 && index < children.size()
+               ? QAccessible::queryAccessibleInterface(children[index])
+               : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr || !child->object()->isWidgetType()) return -1;
+    return static_cast<int>(shown().indexOf(static_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> shown() const {
+    QList<QWidget*> children;
+    for (QObject* object : widget()->children()) {
+      if (!object->isWidgetType()) continue;
+      auto* child = static_cast<QWidget*>(object);
+      if (!child->isWindow() && !child->isHidden()) children.append(child);
+    }
+    return children;
+  }
+};
+
+QAccessibleInterface* accessibleFrame(const QString& className, QObject* object) {
+  if (className == QLatin1String("QGroupBox")) {
+    if (auto* frame = qobject_cast<QGroupBox*>(object)) return new FrameAccessible(frame);
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+QPoint KeepWhole(const QRect& frame, const QRect& area) {
+  const auto along = [](int start, int length, int areaStart, int areaLength) {
+    if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
+    return std::max(start, areaStart);
+  };
+  return {along(frame.x(), frame.width(), area.x(), area.width()),
+          along(frame.y(), frame.height(), area.y(), area.height())};
+}
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       environment_(MakeEnvironment(DefaultRc4Key())) {
+  static const bool frameFactory = (QAccessible::installFactory(accessibleFrame), true);
+  (void)frameFactory;
   ui_->setupUi(this);
+  keyColour_ = ui_->edtXORKey->palette().color(QPalette::Active, QPalette::Text);
   for (TextPane* pane : {ui_->mmEncode, ui_->mmDecode}) {
     pane->installEventFilter(this);
+    // What a pane shows is what the commands read: a character the code page lacks shows as
+    // "?" the moment it enters.
+    pane->setInputFilter(ToPaneCharacters);
+    addFileActions(*pane);
   }
-  for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) panel->setBackgroundRole(QPalette::Button);
+  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) {
+    panel->setBackgroundRole(QPalette::Button);
+    panel->setForegroundRole(QPalette::ButtonText);
+  }
+  applyFixedColours();
   FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  move(537, 134);
+  placeOnScreen();
   ui_->edtXORKey->setText(fromUtf8(kDefaultKeyField));
   ui_->mmEncode->setFocus();
 }
 
+void TForm1::placeOnScreen() {
+  QScreen* screen = QGuiApplication::screenAt(kDesignedPlace);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    move(kDesignedPlace);
+    return;
+  }
+  const QMargins frame = placedWithFrame_ && windowHandle() != nullptr
+                             ? windowHandle()->frameMargins()
+                             : kDesignedFrame;
+  const QRect outer(kDesignedPlace, size().grownBy(frame));
+  move(KeepWhole(outer, screen->availableGeometry()));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!placedWithFrame_) {
+    // The window system frames the window once it is shown; its place is worked out again then,
+    // with the frame it really has.
+    placedWithFrame_ = true;
+    QTimer::singleShot(0, this, [this] { placeOnScreen(); });
+  }
+}
+
+void TForm1::applyFixedColours() {
+  const QPalette& own = palette();
+  // The last-job strip is near-white whatever the palette: its labels' text reads on it.
+  QPalette strip = ui_->Panel3->palette();
+  const QColor stripBackground = strip.color(QPalette::Window);
+  const QColor text = own.color(QPalette::WindowText);
+  strip.setColor(QPalette::WindowText,
+                 ContrastRatio(text, stripBackground) >= kTextContrast
+                     ? text
+                     : ReadableOn(text, stripBackground, kReplacedTextContrast));
+  ui_->Panel3->setPalette(strip);
+  // The key field's red, as near to the layout's as reads on the field's background, which is
+  // the window's (the field is told of a new palette only after the window).
+  QPalette key = ui_->edtXORKey->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    key.setColor(group, QPalette::Text,
+                 ReadableOn(keyColour_, own.color(group, QPalette::Base), kTextContrast));
+  }
+  ui_->edtXORKey->setPalette(key);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The key field's colour is known once the description has been built.
+  if (event->type() == QEvent::PaletteChange && keyColour_.isValid()) applyFixedColours();
+}
+
 void TForm1::runCommand(const Command& command) {
-  // A long command shows the wait cursor; the dialogs it opens pause it.
-  BusyCursor busy;
-  RunCommand(command, *this, environment_);
+  {
+    // A long command shows the wait cursor; the dialogs it opens pause it.
+    BusyCursor busy;
+    InputBlock block(*this);
+    running_ = &command;
+    RunCommand(command, *this, environment_);
+    running_ = nullptr;
+  }
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    close();
+  }
+}
+
+std::string TForm1::runTransformation(const std::function<std::string()>& work) {
+  const QString caption = running_ != nullptr ? fromUtf8(running_->caption) : QString();
+  return wait_.run(caption, work);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (wait_.running()) {
+    // The command is cancelled, changes nothing, and the window closes once it has ended.
+    closeWhenDone_ = true;
+    wait_.cancel();
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 void TForm1::run(std::string_view button) {
@@ -105,7 +274,65 @@ void TForm1::closeWindow() {
 }
 
 void TForm1::openHomepage() {
-  QDesktopServices::openUrl(QUrl(fromUtf8(settings::kHomepage)));
+  BusyCursor::Pause pause;
+  OpenWebAddress(QUrl(fromUtf8(settings::kHomepage)));
+}
+
+void TForm1::addFileActions(TextPane& pane) {
+  auto* open = new QAction(QStringLiteral("Open File..."), this);
+  auto* save = new QAction(QStringLiteral("Save As..."), this);
+  open->setObjectName(pane.objectName() + QStringLiteral("Open"));
+  save->setObjectName(pane.objectName() + QStringLiteral("Save"));
+  connect(open, &QAction::triggered, this, [this, &pane] {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"));
+    if (!path.isEmpty()) loadFile(pane, path);
+  });
+  connect(save, &QAction::triggered, this, [this, &pane] {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
+    if (!path.isEmpty()) saveFile(pane, path);
+  });
+  pane.setExtraContextMenuActions({open, save});
+  connect(&pane, &TextPane::filesDropped, this,
+          [this, &pane](const QList<QUrl>& files) { filesDropped(pane, files); });
+}
+
+void TForm1::filesDropped(TextPane& pane, const QList<QUrl>& files) {
+  if (files.size() != 1 || !files.front().isLocalFile()) {
+    ShowErrorBox(
+        QStringLiteral("Drop one file at a time on a pane (%1 were dropped).").arg(files.size()));
+    return;
+  }
+  loadFile(pane, files.front().toLocalFile());
+}
+
+void TForm1::loadFile(TextPane& pane, const QString& path) {
+  const QFileInfo info(path);
+  const QString name = info.absoluteFilePath();
+  try {
+    const FileForPane file = ReadFileForPane(path);
+    if (!file.refusal.isEmpty()) {
+      ShowErrorBox(QStringLiteral("%1 cannot be opened in the pane: %2.").arg(name, file.refusal));
+      return;
+    }
+    WritePane(pane, file.bytes);
+  } catch (const std::bad_alloc&) {
+    ShowErrorBox(QStringLiteral("Not enough memory to open %1 (%2 bytes) in the pane.")
+                     .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
+  }
+}
+
+void TForm1::saveFile(TextPane& pane, const QString& path) {
+  const QString name = QFileInfo(path).absoluteFilePath();
+  QString failure;
+  try {
+    failure = WriteFileWhole(path, ReadPane(pane));
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("not enough memory to read the pane's text");
+  }
+  if (!failure.isEmpty()) {
+    ShowErrorBox(
+        QStringLiteral("%1 was not saved: %2. The file was left as it was.").arg(name, failure));
+  }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -113,12 +340,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int qtKey = keyEvent->key();
     std::uint16_t key = qtKey >= 0 && qtKey < 0x100 ? static_cast<std::uint16_t>(qtKey) : kOtherKey;
+    const std::uint16_t given = key;  // 0 for an event that carries text but no key
     if (watched == ui_->mmEncode) {
       mmEncodeKeyDown(*ui_->mmEncode, key, keyEvent->modifiers());
     } else {
       mmDecodeKeyDown(*ui_->mmDecode, key, keyEvent->modifiers());
     }
-    if (key == 0) return true;
+    if (key == 0 && given != 0) return true;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && pressesButton(*static_cast<QKeyEvent*>(event))) {
+      button->click();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -3,14 +3,20 @@
 // Unit Main: the main window TForm1, built from its description Main.ui. Each button's click is
 // bound there to its handler, and each handler hands its row of the command table to the runner.
 
+#include <QColor>
+#include <QList>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/CommandWait.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
+
+class QUrl;
 
 namespace Ui {
 class TForm1;
@@ -20,6 +26,11 @@ namespace zelvora {
 
 class TextPane;
 
+// Where a window whose outer frame would be `frame` goes so that it lies whole in `area`: where
+// it is when it fits, else moved the least along each axis that brings it inside, and to the
+// area's left or top edge along an axis where it is larger than the area.
+QPoint KeepWhole(const QRect& frame, const QRect& area);
+
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
@@ -28,8 +39,11 @@ class TForm1 : public QWidget, public FrontEnd {
   ~TForm1() override;
 
   // Runs one row of the command table against this window: the one entry point of every
-  // command handler.
+  // command handler. Input aimed at the window while it runs is dropped (CommandWait.h).
   void runCommand(const Command& command);
+
+  // The window's designed place, the top left of its outer frame.
+  static constexpr QPoint kDesignedPlace{537, 134};
 
   // The runner's view of the window.
   std::string readPane(Pane pane) override;
@@ -41,9 +55,22 @@ class TForm1 : public QWidget, public FrontEnd {
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
+  // On a worker thread, with a progress dialog after a while (CommandWait.h).
+  std::string runTransformation(const std::function<std::string()>& work) override;
+
+  // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
+  // result would be written, or an error box naming the file and the reason and the pane left
+  // as it was. The last-job line stays.
+  void loadFile(TextPane& pane, const QString& path);
+  // Saves the pane's bytes, as a command reads them, to the file; a failure is told in the
+  // error box and leaves the old file whole.
+  void saveFile(TextPane& pane, const QString& path);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private Q_SLOTS:
   void btnEnBase8Click();
@@ -96,9 +123,22 @@ class TForm1 : public QWidget, public FrontEnd {
 
   void run(std::string_view button);
   TextPane& paneWidget(Pane pane);
+  // Moves the window the least that keeps its outer frame whole on the screen of its designed
+  // place, from that place.
+  void placeOnScreen();
+  // The foregrounds of the controls whose backgrounds the layout fixes, made to read on them.
+  void applyFixedColours();
+  // The pane's context-menu entries "Open File..." and "Save As...", and its file drops.
+  void addFileActions(TextPane& pane);
+  void filesDropped(TextPane& pane, const QList<QUrl>& files);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
+  TransformationWait wait_{*this};
+  const Command* running_ = nullptr;  // the command whose transformation runs
+  bool closeWhenDone_ = false;        // a close came while a transformation ran
+  bool placedWithFrame_ = false;      // placed again once the window's frame was known
+  QColor keyColour_;                  // the key field's text colour in the layout
 };
 
 }  // namespace zelvora

@@ -19,7 +19,8 @@ std::string ReadPane(const TextPane& pane);
 
 // Replaces the pane's whole text with the bytes up to the first zero byte. CR LF, a lone CR and
 // a lone LF each show as one line break (and read back as CR LF). A write whose bytes equal what
-// the pane reads back changes nothing: caret, selection and scroll position stay.
+// the pane reads back changes nothing: caret, selection and scroll position stay. All or
+// nothing: when memory runs out (std::bad_alloc, which passes on) the pane is as it was.
 void WritePane(TextPane& pane, std::string_view bytes);
 
 // The text as the pane code page holds it: each character the code page lacks becomes "?", so

@@ -1,9 +1,20 @@
-// Showing large results: the real main window, offscreen, its real "to Base64" button, against
-// the toolkit's own QPlainTextEdit showing the same result text. Run with no arguments:
-//   QT_QPA_PLATFORM=offscreen build/bench/pane_bench
-// Prints each figure and the ratios; the peak resident size is taken right after the window's
-// 100 MiB cases, before any QPlainTextEdit case runs (those run in a child process each, stopped
-// after a minute).
+// Showing large results: the real main window, its real buttons clicked with the mouse, timed
+// from the click to the end of the first paint of the pane that receives the result, and to the
+// moment the event loop is idle again (the window takes input). Both directions: "to Base64"
+// with ASCII lines in the upper pane, and "Base64 to" with that Base64 text in the lower pane.
+// Then scrolling and typing at the end of a 100 MiB line, and the toolkit's own QPlainTextEdit
+// showing the same results for comparison.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/pane_bench             everything (a few minutes)
+//   QT_QPA_PLATFORM=offscreen build/bench/pane_bench --window    the window's cases only
+//   xvfb-run -s '-screen 0 1280x1024x24' build/bench/pane_bench --window
+//   options: --repeat N (runs per case, 5), --sizes 10,100 (MiB), --korean (upper pane Korean),
+//            --encode or --decode (one direction only)
+//
+// Each case runs once cold (the first run of its kind in the process) and then N times; the
+// median, the fastest and the slowest of those runs are printed. The peak resident size of a
+// case is measured from its click (the kernel's high-water mark is reset just before) and set
+// against the text both panes hold, in bytes as the commands read them.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,10 +26,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/Main.h"
 #include "app/PaneText.h"
@@ -29,14 +43,22 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr std::size_t kMiB = 1024 * 1024;
+
 double since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-double peakRssBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) * 1024.0;
+// The kernel's high-water mark of the resident size: reset, and read (bytes).
+void resetPeakResident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double peakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+  return -1;
 }
 
 // `size` bytes of text in lines of 78 bytes and CR LF: ASCII letters, or Korean syllables as
@@ -52,6 +74,67 @@ std::string makeText(std::size_t size, bool korean) {
   while (text.size() < size) text += line;
   text.resize(size);
   return text;
+}
+
+// Notes when the first paint of a pane after a change of its text ends: the paint event is
+// delivered again from inside the filter (so the pane paints within the same paint) and the time
+// taken after it.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(TextPane* pane) : viewport_(pane->viewport()) {
+    viewport_->installEventFilter(this);
+    connect(pane, &TextPane::textChanged, this, [this] { changed_ = true; });
+  }
+  void arm() { changed_ = painted_ = false; }
+  bool painted() const { return painted_; }
+  Clock::time_point paintEnd() const { return end_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != viewport_ || event->type() != QEvent::Paint || inside_) return false;
+    inside_ = true;
+    QCoreApplication::sendEvent(watched, event);
+    inside_ = false;
+    if (changed_ && !painted_) {
+      end_ = Clock::now();
+      painted_ = true;
+    }
+    return true;
+  }
+
+ private:
+  QWidget* viewport_;
+  bool inside_ = false;
+  bool changed_ = false;
+  bool painted_ = false;
+  Clock::time_point end_;
+};
+
+struct Figures {
+  double toPaint = 0;  // click to the end of the first paint, seconds
+  double toIdle = 0;   // click to the event loop idle again
+  double peak = 0;     // peak resident bytes during the case
+};
+
+// One click on a real button, timed to the first paint that `watch` sees and to an idle event
+// loop.
+Figures clickAndWait(QPushButton* button, PaintWatch& watch) {
+  QCoreApplication::processEvents();
+  watch.arm();
+  resetPeakResident();
+  const auto t = Clock::now();
+  QTest::mouseClick(button, Qt::LeftButton);
+  while (!watch.painted()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  Figures f;
+  f.toPaint = std::chrono::duration<double>(watch.paintEnd() - t).count();
+  f.toIdle = since(t);
+  f.peak = peakResidentBytes();
+  return f;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Runs `measure` in a child process and returns its figure, or a negative value when it has not
@@ -87,39 +170,97 @@ double withinLimit(double limit, F measure) {
   return figure;
 }
 
+struct Options {
+  bool windowOnly = false;
+  bool korean = false;
+  bool encoding = true, decoding = true;
+  int repeat = 5;
+  std::vector<std::size_t> sizes{10, 100};
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--window") {
+      o.windowOnly = true;
+    } else if (a == "--korean") {
+      o.korean = true;
+    } else if (a == "--encode") {
+      o.decoding = false;
+    } else if (a == "--decode") {
+      o.encoding = false;
+    } else if (a == "--repeat" && i + 1 < argc) {
+      o.repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--sizes" && i + 1 < argc) {
+      o.sizes.clear();
+      for (const char* p = argv[++i]; *p;) {
+        o.sizes.push_back(std::size_t(std::strtoul(p, const_cast<char**>(&p), 10)));
+        if (*p == ',') ++p;
+      }
+    }
+  }
+  return o;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  const Options options = parse(argc, argv);
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   auto* upper = form.findChild<TextPane*>("mmEncode");
   auto* lower = form.findChild<TextPane*>("mmDecode");
-  auto* button = form.findChild<QPushButton*>("btnEnBase64");
+  auto* encode = form.findChild<QPushButton*>("btnEnBase64");
+  auto* decode = form.findChild<QPushButton*>("btnDeBase64");
+  PaintWatch upperWatch(upper), lowerWatch(lower);
+  std::printf("platform %s, %d runs per case after a cold one\n",
+              qPrintable(QGuiApplication::platformName()), options.repeat);
 
-  constexpr std::size_t kMiB = 1024 * 1024;
-  const std::size_t sizes[] = {1 * kMiB, 10 * kMiB, 100 * kMiB};
-  std::map<std::pair<bool, std::size_t>, double> ours, theirs;
-  std::map<bool, double> peak;
-
-  for (bool korean : {false, true}) {
-    for (std::size_t size : sizes) {
-      WritePane(*upper, makeText(size, korean));
-      WritePane(*lower, "");
-      const auto t = Clock::now();
-      button->click();
-      lower->viewport()->repaint();
-      ours[{korean, size}] = since(t);
-      std::printf("window   %-6s %4zu MiB: click to painted lower pane %8.3f s (%lld chars)\n",
-                  korean ? "Korean" : "ASCII", size / kMiB, ours[{korean, size}],
-                  (long long)lower->length());
+  for (std::size_t mib : options.sizes) {
+    for (bool decoding : {false, true}) {
+      if (!(decoding ? options.decoding : options.encoding)) continue;
+      std::vector<double> paint, idle, peak;
+      double coldPaint = 0, coldIdle = 0;
+      double held = 0;
+      for (int run = 0; run <= options.repeat; ++run) {
+        // Encoding: the source in the upper pane, the lower pane empty. Decoding: the Base64
+        // text in the lower pane, the upper pane empty.
+        // The source is made afresh and freed before the click, so that the peak counts only what
+        // the window holds.
+        WritePane(*upper, makeText(mib * kMiB, options.korean));
+        WritePane(*lower, "");
+        if (decoding) {
+          encode->click();
+          WritePane(*upper, "");
+        }
+        const Figures f =
+            decoding ? clickAndWait(decode, upperWatch) : clickAndWait(encode, lowerWatch);
+        held = double(ReadPane(*upper).size() + ReadPane(*lower).size());
+        if (run == 0) {
+          coldPaint = f.toPaint;
+          coldIdle = f.toIdle;
+        } else {
+          paint.push_back(f.toPaint);
+          idle.push_back(f.toIdle);
+          peak.push_back(f.peak);
+        }
+      }
+      std::printf(
+          "%-10s %-6s %4zu MiB: click to painted %6.3f s (fastest %.3f, slowest %.3f), to idle "
+          "%6.3f s; cold run %.3f / %.3f s; peak resident %4.0f MiB = %.2fx the %.0f MiB both "
+          "panes hold\n",
+          decoding ? "Base64 to" : "to Base64", options.korean ? "Korean" : "ASCII", mib,
+          median(paint), *std::min_element(paint.begin(), paint.end()),
+          *std::max_element(paint.begin(), paint.end()), median(idle), coldPaint, coldIdle,
+          median(peak) / double(kMiB), median(peak) / held, held / double(kMiB));
       std::fflush(stdout);
     }
-    peak[korean] = peakRssBytes();
-    WritePane(*upper, "");
-    WritePane(*lower, "");
   }
+  WritePane(*upper, "");
+  WritePane(*lower, "");
 
   // A 100 MiB single line: to its end, then one more character there.
   {
@@ -135,11 +276,12 @@ int main(int argc, char** argv) {
     lower->viewport()->repaint();
     const double typed = since(t);
     std::printf(
-        "window   100 MiB single line: Ctrl+End and repaint %.2f ms, typing a character "
-        "and repaint %.2f ms (caret %lld of %lld)\n",
+        "100 MiB single line: Ctrl+End and repaint %.2f ms, typing a character and repaint "
+        "%.2f ms (caret %lld of %lld)\n",
         toEnd * 1e3, typed * 1e3, (long long)lower->cursorPosition(), (long long)lower->length());
     lower->setText(QString());
   }
+  if (options.windowOnly) return 0;
 
   // The toolkit's pane, same size, font and settings, showing the same result texts.
   QPlainTextEdit plain;
@@ -148,48 +290,24 @@ int main(int argc, char** argv) {
   plain.resize(lower->size());
   plain.show();
   if (!QTest::qWaitForWindowExposed(&plain)) return 1;
-  for (bool korean : {false, true}) {
-    for (std::size_t size : sizes) {
-      WritePane(*upper, makeText(size, korean));
-      button->click();
-      const QString result = lower->text();
-      WritePane(*upper, "");
-      WritePane(*lower, "");
-      const double figure = withinLimit(60, [&] {
-        const auto t = Clock::now();
-        plain.setPlainText(result);
-        plain.viewport()->repaint();
-        return since(t);
-      });
-      if (figure < 0) {
-        std::printf("QPlainTextEdit %-6s %4zu MiB: not done within a minute, stopped\n",
-                    korean ? "Korean" : "ASCII", size / kMiB);
-      } else {
-        theirs[{korean, size}] = figure;
-        std::printf("QPlainTextEdit %-6s %4zu MiB: setPlainText and first paint %8.3f s\n",
-                    korean ? "Korean" : "ASCII", size / kMiB, figure);
-      }
-      std::fflush(stdout);
-    }
-    plain.setPlainText(QString());
-  }
-
-  std::printf("\nsummary\n");
-  for (bool korean : {false, true}) {
-    const char* kind = korean ? "Korean" : "ASCII";
-    for (std::size_t size : sizes) {
-      const auto key = std::make_pair(korean, size);
-      if (theirs.count(key))
-        std::printf("  %-6s %4zu MiB: window %.3f s, QPlainTextEdit %.3f s, %.1fx faster\n", kind,
-                    size / kMiB, ours[key], theirs[key], theirs[key] / ours[key]);
-      else
-        std::printf("  %-6s %4zu MiB: window %.3f s, QPlainTextEdit over a minute\n", kind,
-                    size / kMiB, ours[key]);
-    }
-    std::printf("  %-6s 100 MiB costs %.1fx the 10 MiB case\n", kind,
-                ours[{korean, 100 * kMiB}] / ours[{korean, 10 * kMiB}]);
-    std::printf("  %-6s peak resident size after the 100 MiB case: %.0f MiB, %.1fx the text\n",
-                kind, peak[korean] / double(kMiB), peak[korean] / double(100 * kMiB));
+  for (std::size_t mib : {std::size_t(1), std::size_t(10), std::size_t(100)}) {
+    WritePane(*upper, makeText(mib * kMiB, options.korean));
+    encode->click();
+    const QString result = lower->text();
+    WritePane(*upper, "");
+    WritePane(*lower, "");
+    const double figure = withinLimit(60, [&] {
+      const auto t = Clock::now();
+      plain.setPlainText(result);
+      plain.viewport()->repaint();
+      return since(t);
+    });
+    if (figure < 0)
+      std::printf("QPlainTextEdit %4zu MiB result: not done within a minute, stopped\n", mib);
+    else
+      std::printf("QPlainTextEdit %4zu MiB result: setPlainText and first paint %8.3f s\n", mib,
+                  figure);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -30,13 +30,13 @@ set(_doc ${CMAKE_INSTALL_DATADIR}/doc/zelvora)
 install(FILES ${_packaging}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${_doc})
 
-# Desktop integration: the desktop entry, the icon in the hicolor theme at its three sizes and the
-# AppStream metainfo, in the places the desktop looks for them.
+# Desktop integration: the desktop entry, the icon in the hicolor theme (seven sizes and the
+# scalable drawing) and the AppStream metainfo, in the places the desktop looks for them.
+# ZELVORA_APP_ID comes from Settings.cmake.
 if(NOT ZELVORA_GUI)
   return()
 endif()
 
-set(ZELVORA_APP_ID "example.zelvora.Zelvora")
 set(_resources ${PROJECT_SOURCE_DIR}/resources)
 
 configure_file(${_resources}/${ZELVORA_APP_ID}.metainfo.xml.in
@@ -46,8 +46,10 @@ install(FILES ${_resources}/${ZELVORA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/resources/${ZELVORA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(_size 16 24 32)
+foreach(_size 16 24 32 48 64 128 256)
   install(FILES ${_resources}/icons/zelvora-${_size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
           RENAME zelvora.png)
 endforeach()
+install(FILES ${_resources}/icons/zelvora.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

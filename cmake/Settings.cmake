@@ -6,6 +6,10 @@ set(ZELVORA_RC4_KEY "5A656C766F" CACHE STRING
 set(ZELVORA_PANE_CODEPAGE "CP949" CACHE STRING
     "Code page of the panes' bytes, as glibc iconv names it")
 
+# The desktop entry's id (its file name without ".desktop"), which the window names to the desktop
+# so that launchers and task bars pair the two. Not a setting.
+set(ZELVORA_APP_ID "example.zelvora.Zelvora")
+
 string(LENGTH "${ZELVORA_RC4_KEY}" _rc4_hex_length)
 math(EXPR _rc4_odd "${_rc4_hex_length} % 2")
 if(_rc4_hex_length EQUAL 0 OR _rc4_hex_length GREATER 512 OR _rc4_odd

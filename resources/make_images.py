@@ -2,11 +2,14 @@
 """Draws Zelvora's pictures and writes them as PNG files next to this script.
 
     about.png               the About window's picture: 256 x 256, 24-bit colour (RGB)
-    icons/zelvora-NN.png    the program icon at 32, 24 and 16 pixels, 32-bit colour (RGBA)
+    icons/zelvora-NN.png    the program icon at 16, 24, 32, 48, 64, 128 and 256 pixels, 32-bit
+                            colour (RGBA)
+    icons/zelvora.svg       the same icon as a scalable drawing, from the same shapes
 
 Everything is drawn here from shapes given by signed distance (negative inside), with 4 x 4
-samples per pixel for smooth edges. Only the standard library is used, so the pictures can be
-made again anywhere: python3 resources/make_images.py
+samples per pixel for smooth edges; the icon's shapes are also written as SVG elements. Only the
+standard library is used, so the pictures can be made again anywhere:
+python3 resources/make_images.py
 """
 
 import math
@@ -124,17 +127,49 @@ def rgb(hex_colour, a=1.0):
     return ((v >> 16) / 255, ((v >> 8) & 255) / 255, (v & 255) / 255, a)
 
 
-# The icon: a teal tile with a white "Z" whose diagonal ends in an amber key bit.
+# The icon: a teal tile with a white "Z" whose diagonal ends in an amber key bit. Each shape is
+# (kind, parameters, colour, opacity) in the unit square, so that the same list gives the pixels
+# and the scalable drawing.
+ICON_STROKE = 0.085
+ICON = [
+    ("box", (0.03, 0.03, 0.97, 0.97, 0.2), "1E6B73", 1.0),
+    ("box", (0.06, 0.06, 0.94, 0.52, 0.17), "2A8A94", 0.55),
+    ("segment", (0.27, 0.27, 0.73, 0.27, ICON_STROKE), "FFFFFF", 1.0),
+    ("segment", (0.73, 0.27, 0.27, 0.73, ICON_STROKE), "FFFFFF", 1.0),
+    ("segment", (0.27, 0.73, 0.62, 0.73, ICON_STROKE), "FFFFFF", 1.0),
+    ("circle", (0.76, 0.73, 0.11), "F2A93B", 1.0),
+]
+
+
 def icon_shapes():
-    w = 0.085
-    return [
-        (rounded_box(0.03, 0.03, 0.97, 0.97, 0.2), rgb("1E6B73")),
-        (rounded_box(0.06, 0.06, 0.94, 0.52, 0.17), rgb("2A8A94", 0.55)),
-        (segment(0.27, 0.27, 0.73, 0.27, w), rgb("FFFFFF")),
-        (segment(0.73, 0.27, 0.27, 0.73, w), rgb("FFFFFF")),
-        (segment(0.27, 0.73, 0.62, 0.73, w), rgb("FFFFFF")),
-        (circle(0.76, 0.73, 0.11), rgb("F2A93B")),
-    ]
+    kinds = {"box": rounded_box, "segment": segment, "circle": circle}
+    return [(kinds[kind](*params), rgb(colour, opacity)) for kind, params, colour, opacity in ICON]
+
+
+def icon_svg(size=256):
+    """The icon as an SVG document of size x size user units."""
+    def n(v):
+        return f"{v * size:.2f}".rstrip("0").rstrip(".")
+
+    elements = []
+    for kind, params, colour, opacity in ICON:
+        paint = f'fill="#{colour}"' + (f' fill-opacity="{opacity}"' if opacity < 1 else "")
+        if kind == "box":
+            x0, y0, x1, y1, r = params
+            elements.append(f'<rect x="{n(x0)}" y="{n(y0)}" width="{n(x1 - x0)}" '
+                            f'height="{n(y1 - y0)}" rx="{n(r)}" {paint}/>')
+        elif kind == "segment":
+            ax, ay, bx, by, half = params
+            stroke = f'stroke="#{colour}"' + (f' stroke-opacity="{opacity}"' if opacity < 1 else "")
+            elements.append(f'<line x1="{n(ax)}" y1="{n(ay)}" x2="{n(bx)}" y2="{n(by)}" {stroke} '
+                            f'stroke-width="{n(2 * half)}" stroke-linecap="round"/>')
+        else:
+            cx, cy, r = params
+            elements.append(f'<circle cx="{n(cx)}" cy="{n(cy)}" r="{n(r)}" {paint}/>')
+    body = "\n  ".join(elements)
+    return (f'<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+            f'viewBox="0 0 {size} {size}">\n  <title>Zelvora</title>\n  {body}\n</svg>\n')
 
 
 def transparent(x, y):
@@ -178,9 +213,11 @@ def dusk(x, y):
 
 def main():
     os.makedirs(os.path.join(HERE, "icons"), exist_ok=True)
-    for size in (32, 24, 16):
+    for size in (256, 128, 64, 48, 32, 24, 16):
         rows = render(size, transparent, icon_shapes(), alpha=True)
         write_png(os.path.join(HERE, "icons", f"zelvora-{size}.png"), size, size, rows, True)
+    with open(os.path.join(HERE, "icons", "zelvora.svg"), "w", encoding="utf-8") as f:
+        f.write(icon_svg())
     rows = render(256, dusk, about_shapes(), alpha=False)
     write_png(os.path.join(HERE, "about.png"), 256, 256, rows, False)
 

@@ -1,13 +1,13 @@
 #include "app/about/About.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
 #include "BuildSettings.h"
+#include "app/Contrast.h"
 #include "app/Dialogs.h"
 #include "app/about/ZelvoraIcon.h"
 #include "ui_About.h"
@@ -45,6 +45,11 @@ quint16 keyCodeOf(const QKeyEvent& event) {
   }
 }
 
+// Text on the window's fixed white reads at least this well; a palette's text colour that does
+// not is replaced by one that reads well, not just enough.
+constexpr double kTextContrast = 4.5;
+constexpr double kReplacedTextContrast = 7.0;
+
 // Fonts are given in points; they are sized in pixels as those points measure at 96 dots per
 // inch, so that they scale with the window's coordinates on screens of other densities.
 void sizeFontInPixels(QWidget* widget) {
@@ -74,6 +79,8 @@ TfrmAbout::TfrmAbout(QWidget* parent)
   }
   setWindowIcon(zelvoraIcon());
   Label1->setText(homepageAddress());
+  headingColour_ = Label2->palette().color(QPalette::Active, QPalette::WindowText);
+  applyFixedColours();
   // Key preview: no control takes the focus, so every key comes to the window, and this filter
   // sees it before the window's own handling does.
   installEventFilter(this);
@@ -129,7 +136,32 @@ void TfrmAbout::keyPressEvent(QKeyEvent* event) {
 }
 
 void TfrmAbout::Label1Click() {
-  QDesktopServices::openUrl(QUrl(homepageAddress()));
+  OpenWebAddress(QUrl(homepageAddress()));
+}
+
+void TfrmAbout::applyFixedColours() {
+  // The window is white whatever the palette: its text, the link's included, reads on it; the
+  // heading keeps the layout's green, which does.
+  QPalette own = palette();
+  const QColor white = own.color(QPalette::Window);
+  const QColor text = QApplication::palette(this).color(QPalette::WindowText);
+  own.setColor(QPalette::WindowText, ContrastRatio(text, white) >= kTextContrast
+                                         ? text
+                                         : ReadableOn(text, white, kReplacedTextContrast));
+  setPalette(own);
+  QPalette heading = Label2->palette();
+  heading.setColor(QPalette::WindowText, ReadableOn(headingColour_, white, kTextContrast));
+  Label2->setPalette(heading);
+}
+
+void TfrmAbout::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Label2 is set once the description has been built; its building sets palettes, too.
+  if (event->type() == QEvent::PaletteChange && Label2 != nullptr && !adjusting_) {
+    adjusting_ = true;
+    applyFixedColours();
+    adjusting_ = false;
+  }
 }
 
 void TfrmAbout::Image1Click() {

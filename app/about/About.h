@@ -1,5 +1,6 @@
 // Unit About: the About window, with the maker's heading, a picture and the homepage link. It is
-// created once at start-up, hidden, and shown modally by the main window's About button.
+// created once at start-up, hidden, and shown modally by the main window's About button. A link
+// that cannot be opened is told in the error box.
 //
 // While it is active the window watches for a hidden key sequence: the letters of FKeySequence
 // typed in order with exactly Ctrl and Alt held show the developer's name in a message dialog.
@@ -36,6 +37,7 @@ class TfrmAbout : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private slots:
   void Label1Click();
@@ -47,6 +49,8 @@ class TfrmAbout : public QDialog {
   // modifiers held. Never changes key.
   void FormKeyDown(quint16& key, Qt::KeyboardModifiers shift);
   void placeOver(const QWidget* mainWindow);
+  // The text colours made to read on the window's fixed white, whatever the palette.
+  void applyFixedColours();
 
   // The controls, built from the window description About.ui.
   TClickLabel* Image1 = nullptr;
@@ -55,7 +59,9 @@ class TfrmAbout : public QDialog {
   std::string FKeySequence;
   int FKeyIndex = 1;  // 1-based position of the letter expected next
 
-  bool placed_ = false;  // the first showing has centred the window
+  bool placed_ = false;     // the first showing has centred the window
+  QColor headingColour_;    // the heading's colour in the layout
+  bool adjusting_ = false;  // applyFixedColours() is setting the window's own palette
 };
 
 // The About window that start-up created, or nullptr before it exists.

@@ -15,7 +15,7 @@ void ensureAboutResources() {
 QIcon zelvoraIcon() {
   ensureAboutResources();
   QIcon icon;
-  for (int size : {16, 24, 32}) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     icon.addFile(QStringLiteral(":/icons/zelvora-%1.png").arg(size), QSize(size, size));
   }
   return icon;

@@ -1,12 +1,13 @@
-// The program's icon: one picture drawn at 32 x 32, 24 x 24 and 16 x 16 pixels in 32-bit colour,
-// the window icon of the main window and of the About window.
+// The program's icon: one picture drawn at 16, 24, 32, 48, 64, 128 and 256 pixels square in
+// 32-bit colour, the same pictures the desktop's icon theme gets, and the window icon of the main
+// window and of the About window.
 #pragma once
 
 #include <QIcon>
 
 namespace zelvora {
 
-// Returns the icon with its three sizes; the toolkit picks the size each place needs.
+// Returns the icon with its seven sizes; the toolkit picks the size each place needs.
 QIcon zelvoraIcon();
 
 // Registers the About library's pictures (the icon sizes and the About picture) with the

@@ -110,7 +110,7 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
     frontEnd.showError(ErrorBoxText(error.what()));
     return Outcome::failed;
   }
-  source = {};  // the memory of a large source is free for the write
+  std::string().swap(source);  // the memory of a large source is free for the write
   if (command.target != Pane::none) {
     try {
       frontEnd.writePane(command.target, result);

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -11,12 +14,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLine>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "app/textview/TextPaneAccessible.h"
 
@@ -36,268 +42,89 @@ int charClass(QChar c) {
   return 2;
 }
 
-// CR LF and a lone CR become LF, in one pass (the toolkit's replace moves the rest of the text
-// for every thousand matches, which is quadratic on a text of a million lines).
-QString normalizedBreaks(const QString& text) {
-  if (!text.contains(u'\r')) return text;
-  QString out(text.size(), Qt::Uninitialized);
-  QChar* to = out.data();
-  const QChar* from = text.constData();
-  const QChar* const end = from + text.size();
-  while (from != end) {
-    if (*from == u'\r') {
-      *to++ = u'\n';
-      if (++from != end && *from == u'\n') ++from;
-    } else {
-      *to++ = *from++;
-    }
-  }
-  out.truncate(to - out.constData());
-  return out;
+// The local files a drag carries; an address that is no local file does not count.
+QList<QUrl> localFiles(const QMimeData* data) {
+  QList<QUrl> files;
+  if (data && data->hasUrls())
+    for (const QUrl& url : data->urls())
+      if (url.isLocalFile()) files.append(url);
+  return files;
 }
 
 }  // namespace
+
+// The pane's selection as the primary selection. It is read from the pane when someone asks for
+// it, so that selecting a hundred million characters copies nothing; before the pane's text
+// changes, the pane has the offer keep its own copy (keepOfferedText).
+class TextPane::SelectionOffer : public QMimeData {
+ public:
+  SelectionOffer(TextPane* pane, qsizetype begin, qsizetype end)
+      : pane_(pane), begin_(begin), end_(end) {}
+
+  void keepText() {
+    if (pane_) {
+      const QString text = pane_->text().mid(begin_, end_ - begin_);
+      pane_ = nullptr;
+      setText(text);
+    }
+  }
+
+  QStringList formats() const override {
+    return pane_ ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
+  }
+  bool hasFormat(const QString& mimeType) const override {
+    return pane_ ? mimeType == u"text/plain" : QMimeData::hasFormat(mimeType);
+  }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+    if (pane_ && mimeType == u"text/plain") return pane_->text().mid(begin_, end_ - begin_);
+    return QMimeData::retrieveData(mimeType, type);
+  }
+
+ private:
+  QPointer<TextPane> pane_;
+  qsizetype begin_, end_;
+};
 
 TextPane::TextPane(QWidget* parent) : QAbstractScrollArea(parent) {
   InstallTextPaneAccessibility();
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setInputMethodHints(Qt::ImhMultiLine);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
-  changeEvent(nullptr);
+  layout_.setFont(font());
 }
 
-TextPane::~TextPane() = default;
+TextPane::~TextPane() {
+  keepOfferedText();
+}
 
 // ---------------------------------------------------------------------------------------------
-// Model
+// Editing
 
-qsizetype TextPane::lineOf(qsizetype position) const {
-  auto it = std::upper_bound(lineStart_.begin(), lineStart_.end(), position);
-  return qsizetype(it - lineStart_.begin()) - 1;
-}
-
-qsizetype TextPane::lineEnd(qsizetype line) const {
-  return line + 1 < lineCount() ? lineStart_[size_t(line + 1)] - 1 : text_.size();
-}
-
-float TextPane::advance(qsizetype position) const {
-  const QChar c = text_.at(position);
-  const char16_t u = c.unicode();
-  if (c.isHighSurrogate() && position + 1 < text_.size() && text_.at(position + 1).isLowSurrogate())
-    return float(QFontMetricsF(drawFont_).horizontalAdvance(text_.mid(position, 2)));
-  if (c.isLowSurrogate() && position > 0 && text_.at(position - 1).isHighSurrogate()) return 0;
-  float a = advances_[u];
-  if (std::isnan(a)) {
-    // Control characters are drawn as spaces (see layoutChunk).
-    const QChar shown = u < 0x20 ? QChar(u' ') : c;
-    a = float(QFontMetricsF(drawFont_).horizontalAdvance(shown));
-    advances_[u] = a;
-  }
-  return a;
-}
-
-double TextPane::sumAdvances(qsizetype begin, qsizetype end) const {
-  double w = 0;
-  for (qsizetype i = begin; i < end; ++i) w += advance(i);
-  return w;
-}
-
-// One pass over the whole text: line starts, line widths and the chunk index of long lines.
-void TextPane::rebuildAll() {
-  lineStart_.clear();
-  lineWidth_.clear();
-  chunks_.clear();
-  const char16_t* data = reinterpret_cast<const char16_t*>(text_.constData());
-  const qsizetype n = text_.size();
-  const float* table = advances_.data();
-  qsizetype begin = 0;
-  qsizetype nextBoundary = kChunk;
-  ChunkIndex* index = nullptr;
-  double w = 0;
-  lineStart_.push_back(0);
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t u = data[i];
-    if (u == u'\n') {
-      lineWidth_.push_back(w);
-      lineStart_.push_back(i + 1);
-      begin = i + 1;
-      nextBoundary = begin + kChunk;
-      index = nullptr;
-      w = 0;
-      continue;
-    }
-    if (i == nextBoundary) {
-      if (QChar::isLowSurrogate(u)) {
-        ++nextBoundary;
-      } else {
-        if (!index) {
-          index = &chunks_[qsizetype(lineStart_.size()) - 1];
-          index->start.push_back(0);
-          index->x.push_back(0);
-        }
-        index->start.push_back(i - begin);
-        index->x.push_back(w);
-        nextBoundary += kChunk;
-      }
-    }
-    const float a = table[u];
-    w += std::isnan(a) || QChar::isSurrogate(u) ? advance(i) : a;
-  }
-  lineWidth_.push_back(w);
-  recomputeMaxWidth();
-}
-
-void TextPane::rebuildLine(qsizetype line) {
-  const qsizetype begin = lineBegin(line), end = lineEnd(line);
-  chunks_.erase(line);
-  if (end - begin <= kChunk) {
-    lineWidth_[size_t(line)] = sumAdvances(begin, end);
-    return;
-  }
-  ChunkIndex& index = chunks_[line];
-  double w = 0;
-  qsizetype next = begin;
-  for (qsizetype i = begin; i < end; ++i) {
-    if (i >= next && !text_.at(i).isLowSurrogate()) {
-      index.start.push_back(i - begin);
-      index.x.push_back(w);
-      next = i + kChunk;
-    }
-    w += advance(i);
-  }
-  lineWidth_[size_t(line)] = w;
-}
-
-// A change inside one long line that added or removed no line break: only the chunks that the
-// change touched are measured again; the chunks after them move by the change in length and width.
-void TextPane::updateLongLine(qsizetype line, qsizetype editBegin, qsizetype removedEnd,
-                              qsizetype delta) {
-  ChunkIndex& index = chunks_[line];
-  const qsizetype begin = lineBegin(line), end = lineEnd(line);  // after the change
-  const qsizetype oldLength = end - begin - delta;
-  const auto& st = index.start;
-  // First chunk touched and first chunk wholly after the removed stretch (old offsets).
-  size_t first = size_t(std::upper_bound(st.begin(), st.end(), editBegin - begin) - st.begin());
-  first = first > 0 ? first - 1 : 0;
-  size_t after = size_t(std::upper_bound(st.begin(), st.end(), removedEnd - begin) - st.begin());
-  const qsizetype regionBegin = st[first];
-  const qsizetype regionEndOld = after < st.size() ? st[after] : oldLength;
-  const double regionX = index.x[first];
-  const double regionWidthOld =
-      (after < st.size() ? index.x[after] : lineWidth_[size_t(line)]) - regionX;
-  const qsizetype regionEnd = regionEndOld + delta;
-
-  std::vector<qsizetype> newStart;
-  std::vector<double> newX;
-  double w = 0;
-  qsizetype next = regionBegin;
-  for (qsizetype o = regionBegin; o < regionEnd; ++o) {
-    if (o >= next && !text_.at(begin + o).isLowSurrogate()) {
-      newStart.push_back(o);
-      newX.push_back(regionX + w);
-      next = o + kChunk;
-    }
-    w += advance(begin + o);
-  }
-  const double dw = w - regionWidthOld;
-  for (size_t k = after; k < index.start.size(); ++k) {
-    index.start[k] += delta;
-    index.x[k] += dw;
-  }
-  index.start.erase(index.start.begin() + qsizetype(first), index.start.begin() + qsizetype(after));
-  index.x.erase(index.x.begin() + qsizetype(first), index.x.begin() + qsizetype(after));
-  index.start.insert(index.start.begin() + qsizetype(first), newStart.begin(), newStart.end());
-  index.x.insert(index.x.begin() + qsizetype(first), newX.begin(), newX.end());
-  if (index.start.empty() || index.start.front() != 0) {
-    index.start.insert(index.start.begin(), 0);
-    index.x.insert(index.x.begin(), 0);
-  }
-  lineWidth_[size_t(line)] += dw;
-}
-
-void TextPane::recomputeMaxWidth() {
-  maxWidth_ = lineWidth_.empty() ? 0 : *std::max_element(lineWidth_.begin(), lineWidth_.end());
-}
-
-// Replaces [position, position + length) by `text` and brings the line index, widths and chunk
-// indexes up to date; touches only the lines the change spans.
-void TextPane::replace(qsizetype position, qsizetype length, const QString& text) {
-  const qsizetype firstLine = lineOf(position);
-  const qsizetype lastLine = lineOf(position + length);
-  const bool removesBreak = firstLine != lastLine;
-  const bool addsBreak = text.contains(u'\n');
-  const qsizetype delta = text.size() - length;
-  double oldWidest = 0;
-  for (qsizetype l = firstLine; l <= lastLine; ++l)
-    oldWidest = std::max(oldWidest, lineWidth_[size_t(l)]);
-
-  text_.replace(position, length, text);
-
-  if (!removesBreak && !addsBreak) {
-    for (size_t l = size_t(firstLine) + 1; l < lineStart_.size(); ++l) lineStart_[l] += delta;
-    if (chunks_.count(firstLine))
-      updateLongLine(firstLine, position, position + length, delta);
-    else
-      rebuildLine(firstLine);
-  } else {
-    std::vector<qsizetype> added;
-    for (qsizetype i = 0; i < text.size(); ++i)
-      if (text.at(i) == u'\n') added.push_back(position + i + 1);
-    const qsizetype removedLines = lastLine - firstLine;
-    const qsizetype addedLines = qsizetype(added.size());
-    const auto b = lineStart_.begin() + firstLine + 1;
-    lineStart_.erase(b, b + removedLines);
-    for (size_t l = size_t(firstLine) + 1; l < lineStart_.size(); ++l) lineStart_[l] += delta;
-    lineStart_.insert(lineStart_.begin() + firstLine + 1, added.begin(), added.end());
-    const auto wb = lineWidth_.begin() + firstLine + 1;
-    lineWidth_.erase(wb, wb + removedLines);
-    lineWidth_.insert(lineWidth_.begin() + firstLine + 1, size_t(addedLines), 0.0);
-    // Chunk indexes of the lines below move with their lines.
-    std::unordered_map<qsizetype, ChunkIndex> moved;
-    for (auto& [line, index] : chunks_) {
-      if (line < firstLine)
-        moved.emplace(line, std::move(index));
-      else if (line > lastLine)
-        moved.emplace(line - removedLines + addedLines, std::move(index));
-    }
-    chunks_ = std::move(moved);
-    for (qsizetype l = firstLine; l <= firstLine + addedLines; ++l) rebuildLine(l);
-  }
-  double newWidest = 0;
-  const qsizetype newLast = lineOf(position + text.size());
-  for (qsizetype l = firstLine; l <= newLast; ++l)
-    newWidest = std::max(newWidest, lineWidth_[size_t(l)]);
-  if (newWidest >= maxWidth_)
-    maxWidth_ = newWidest;
-  else if (oldWidest >= maxWidth_)
-    recomputeMaxWidth();
-}
-
-void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText,
-                         bool typing) {
-  const QString text =
-      normalizedBreaks(inputFilter_ && !rawText.isEmpty() ? inputFilter_(rawText) : rawText);
+// Every text the user puts in comes here: filtered, its line breaks made '\n', replacing
+// [position, position + length), recorded for undo. All or nothing.
+void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText, bool typing,
+                         bool filter) {
+  const bool filtered = filter && inputFilter_ && !rawText.isEmpty();
+  const QString text = ContentFromUtf16(filtered ? inputFilter_(rawText) : rawText).text;
   if (length == 0 && text.isEmpty()) return;
-  Edit edit{position, text_.mid(position, length), text, anchor_, caret_, typing};
-  const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
-                     undo_.back().typing && undo_.back().removed.isEmpty() &&
-                     undo_.back().position + undo_.back().inserted.size() == position &&
-                     !text.contains(u'\n');
-  replace(position, length, text);
-  if (merge)
-    undo_.back().inserted += text;
-  else
-    undo_.push_back(std::move(edit));
-  redo_.clear();
+  keepOfferedText();
+  buffer_.edit(position, length, text, typing, {anchor_, caret_}, followLayout_);
   caret_ = anchor_ = position + text.size();
-  mergeTyping_ = typing && !text.contains(u'\n');
+  afterEdit();
+  restartBlink();
+}
+
+void TextPane::afterEdit() {
   goalX_ = -1;
   updateScrollBars();
   ensureCursorVisible();
-  restartBlink();
   announceTextChange();
 }
 
@@ -308,25 +135,32 @@ TextPane::Cursor TextPane::textCursor() const {
   return c;
 }
 
-void TextPane::setText(const QString& rawText) {
-  QString text = normalizedBreaks(rawText);
-  if (text == text_) return;
-  replaceAll(std::move(text));
+void TextPane::setText(const QString& text) {
+  replaceAll(ContentFromUtf16(text), true);
 }
 
-void TextPane::resetText(const QString& rawText) {
-  replaceAll(normalizedBreaks(rawText));
+void TextPane::resetText(const QString& text) {
+  replaceAll(ContentFromUtf16(text), false);
 }
 
-void TextPane::replaceAll(QString text) {
-  text_ = std::move(text);
-  rebuildAll();
+void TextPane::setContent(TextContent content) {
+  replaceAll(std::move(content), true);
+}
+
+void TextPane::resetContent(TextContent content) {
+  replaceAll(std::move(content), false);
+}
+
+// The new text is measured aside; only once everything is built does the pane take it.
+void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
+  if (keepIfEqual && content.text == buffer_.text()) return;
+  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
+  keepOfferedText();
+  buffer_.swapContent(content);
+  layout_.adopt(geometry);
   caret_ = anchor_ = 0;
   goalX_ = -1;
-  undo_.clear();
-  redo_.clear();
-  mergeTyping_ = false;
-  preedit_.clear();
+  preedit_ = {};
   updateScrollBars();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -343,7 +177,7 @@ void TextPane::announceTextChange() {
 }
 
 QString TextPane::selectedText() const {
-  return text_.mid(selectionStart(), selectionEnd() - selectionStart());
+  return text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
 void TextPane::insertText(const QString& text) {
@@ -351,36 +185,25 @@ void TextPane::insertText(const QString& text) {
 }
 
 void TextPane::undo() {
-  if (undo_.empty()) return;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  replace(edit.position, edit.inserted.size(), edit.removed);
-  anchor_ = edit.anchorBefore;
-  caret_ = edit.caretBefore;
-  redo_.push_back(std::move(edit));
-  mergeTyping_ = false;
-  goalX_ = -1;
-  updateScrollBars();
-  ensureCursorVisible();
-  announceTextChange();
+  historyStep(true);
 }
 
 void TextPane::redo() {
-  if (redo_.empty()) return;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  replace(edit.position, edit.removed.size(), edit.inserted);
-  caret_ = anchor_ = edit.position + edit.inserted.size();
-  undo_.push_back(std::move(edit));
-  mergeTyping_ = false;
-  goalX_ = -1;
-  updateScrollBars();
-  ensureCursorVisible();
-  announceTextChange();
+  historyStep(false);
+}
+
+void TextPane::historyStep(bool back) {
+  keepOfferedText();
+  const auto selection = back ? buffer_.undo(followLayout_) : buffer_.redo(followLayout_);
+  if (!selection) return;
+  anchor_ = selection->anchor;
+  caret_ = selection->caret;
+  afterEdit();
 }
 
 void TextPane::selectAll() {
-  setSelection(0, text_.size());
+  setSelection(0, length());
+  offerSelection();
 }
 
 void TextPane::copy() {
@@ -394,9 +217,25 @@ void TextPane::cut() {
 }
 
 void TextPane::paste() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasText()) return;
-  insertText(data->text());
+  insertFromMimeData(QGuiApplication::clipboard()->mimeData());
+}
+
+// Text that goes in at a point of the pane (a middle click, a drop): the caret goes there first,
+// so that undo comes back to it; a failing insertion leaves the caret where it was.
+void TextPane::insertAt(qsizetype position, const QString& text) {
+  const qsizetype caret = caret_, anchor = anchor_;
+  caret_ = anchor_ = position;
+  try {
+    applyEdit(position, 0, text, false);
+  } catch (...) {
+    caret_ = caret;
+    anchor_ = anchor;
+    throw;
+  }
+}
+
+void TextPane::insertFromMimeData(const QMimeData* data) {
+  if (data && data->hasText()) insertText(data->text());
 }
 
 // Backspace (direction -1) or Delete (+1): the selection when there is one, else the character
@@ -406,150 +245,75 @@ void TextPane::deleteSelectionOr(int direction, bool word) {
     insertText(QString());
     return;
   }
+  const QString& t = text();
   qsizetype from = caret_, to = caret_;
   if (direction < 0) {
     if (caret_ == 0) return;
     from = word ? wordLeft(caret_) : caret_ - 1;
-    if (!word && from > 0 && text_.at(from).isLowSurrogate() &&
-        text_.at(from - 1).isHighSurrogate())
+    if (!word && from > 0 && t.at(from).isLowSurrogate() && t.at(from - 1).isHighSurrogate())
       --from;
   } else {
-    if (caret_ == text_.size()) return;
+    if (caret_ == t.size()) return;
     to = word ? wordRight(caret_) : caret_ + 1;
-    if (!word && to < text_.size() && text_.at(to).isLowSurrogate()) ++to;
+    if (!word && to < t.size() && t.at(to).isLowSurrogate()) ++to;
   }
   applyEdit(from, to - from, QString(), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The primary selection
+
+void TextPane::offerSelection() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!hasSelection() || !clipboard->supportsSelection()) return;
+  auto* offer = new SelectionOffer(this, selectionStart(), selectionEnd());
+  clipboard->setMimeData(offer, QClipboard::Selection);
+  offer_ = offer;  // the clipboard owns it, and deletes it when another selection replaces it
+}
+
+// The offer reads the pane's text; before that text changes, the offer takes its own copy. When
+// there is no memory for the copy, the offer is withdrawn instead: the change goes ahead.
+void TextPane::keepOfferedText() {
+  if (!offer_) return;
+  auto* offer = static_cast<SelectionOffer*>(offer_.data());
+  offer_ = nullptr;
+  try {
+    offer->keepText();
+  } catch (const std::bad_alloc&) {
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
 int TextPane::visibleLines() const {
-  return std::max(1, viewport()->height() / lineHeight_);
-}
-
-TextPane::Chunk TextPane::chunkAt(qsizetype line, qsizetype position) const {
-  const qsizetype begin = lineBegin(line), end = lineEnd(line);
-  auto it = chunks_.find(line);
-  if (it == chunks_.end()) return {begin, end, 0};
-  const ChunkIndex& index = it->second;
-  size_t k = size_t(std::upper_bound(index.start.begin(), index.start.end(), position - begin) -
-                    index.start.begin()) -
-             1;
-  // A position on a chunk boundary belongs to the chunk it ends, so the caret at a chunk's end is
-  // drawn by the same layout as the character before it.
-  if (k > 0 && index.start[k] == position - begin) --k;
-  const qsizetype chunkEnd = k + 1 < index.start.size() ? begin + index.start[k + 1] : end;
-  return {begin + index.start[k], chunkEnd, index.x[k]};
-}
-
-TextPane::Chunk TextPane::chunkAtX(qsizetype line, double x) const {
-  const qsizetype begin = lineBegin(line), end = lineEnd(line);
-  auto it = chunks_.find(line);
-  if (it == chunks_.end()) return {begin, end, 0};
-  const ChunkIndex& index = it->second;
-  size_t k = size_t(std::upper_bound(index.x.begin(), index.x.end(), x) - index.x.begin());
-  k = k > 0 ? k - 1 : 0;
-  const qsizetype chunkEnd = k + 1 < index.start.size() ? begin + index.start[k + 1] : end;
-  return {begin + index.start[k], chunkEnd, index.x[k]};
-}
-
-std::vector<TextPane::Chunk> TextPane::chunksIn(qsizetype line, double x0, double x1) const {
-  std::vector<Chunk> out;
-  auto it = chunks_.find(line);
-  if (it == chunks_.end()) {
-    out.push_back({lineBegin(line), lineEnd(line), 0});
-    return out;
-  }
-  const ChunkIndex& index = it->second;
-  const qsizetype begin = lineBegin(line), end = lineEnd(line);
-  size_t k = size_t(std::upper_bound(index.x.begin(), index.x.end(), x0) - index.x.begin());
-  k = k > 0 ? k - 1 : 0;
-  for (; k < index.start.size() && (out.empty() || index.x[k] <= x1); ++k) {
-    const qsizetype chunkEnd = k + 1 < index.start.size() ? begin + index.start[k + 1] : end;
-    out.push_back({begin + index.start[k], chunkEnd, index.x[k]});
-  }
-  return out;
-}
-
-bool TextPane::preeditInChunk(const Chunk& chunk) const {
-  if (preedit_.isEmpty()) return false;
-  const qsizetype line = lineOf(caret_);
-  const Chunk c = chunkAt(line, caret_);
-  return c.begin == chunk.begin && c.end == chunk.end;
-}
-
-double TextPane::preeditWidth() const {
-  return preedit_.isEmpty() ? 0 : QFontMetricsF(drawFont_).horizontalAdvance(preedit_);
-}
-
-void TextPane::layoutChunk(QTextLayout& layout, const Chunk& chunk, bool withPreedit) const {
-  QString s = text_.mid(chunk.begin, chunk.end - chunk.begin);
-  for (QChar& c : s)
-    if (c.unicode() < 0x20) c = u' ';
-  layout.setFont(drawFont_);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  if (withPreedit) {
-    const int at = int(caret_ - chunk.begin);
-    s.insert(at, preedit_);
-    QList<QTextLayout::FormatRange> formats = preeditFormats_;
-    for (auto& f : formats) f.start += at;
-    layout.setText(s);
-    layout.setFormats(formats);
-  } else {
-    layout.setText(s);
-  }
-  layout.beginLayout();
-  QTextLine tl = layout.createLine();
-  tl.setLineWidth(1e9);
-  // Every chunk shares the base line, whatever fallback font makes its own line taller.
-  tl.setPosition(QPointF(0, ascent_ - tl.ascent()));
-  layout.endLayout();
-}
-
-double TextPane::xOf(qsizetype position) const {
-  const qsizetype line = lineOf(position);
-  const Chunk chunk = chunkAt(line, position);
-  if (chunk.begin == chunk.end) return chunk.x;
-  QTextLayout layout;
-  layoutChunk(layout, chunk, false);
-  return chunk.x + layout.lineAt(0).cursorToX(int(position - chunk.begin));
-}
-
-qsizetype TextPane::positionAtX(qsizetype line, double x) const {
-  const Chunk chunk = chunkAtX(line, x);
-  if (chunk.begin == chunk.end) return chunk.begin;
-  QTextLayout layout;
-  layoutChunk(layout, chunk, false);
-  return chunk.begin + layout.lineAt(0).xToCursor(x - chunk.x, QTextLine::CursorBetweenCharacters);
+  return std::max(1, viewport()->height() / lineHeight());
 }
 
 QPointF TextPane::lineOrigin(qsizetype line) const {
   return QPointF(margin_ - horizontalScrollBar()->value(),
-                 double(line - verticalScrollBar()->value()) * lineHeight_);
+                 double(line - verticalScrollBar()->value()) * lineHeight());
 }
 
 QRect TextPane::cursorRect(qsizetype position) const {
-  position = std::clamp<qsizetype>(position, 0, text_.size());
-  const qsizetype line = lineOf(position);
+  position = std::clamp<qsizetype>(position, 0, length());
+  const qsizetype line = buffer_.lineOf(position);
   const QPointF o = lineOrigin(line);
   double x = xOf(position);
-  if (position == caret_ && !preedit_.isEmpty()) {
-    const Chunk chunk = chunkAt(line, position);
+  if (position == caret_ && !preedit_.text.isEmpty()) {
+    const Chunk chunk = layout_.chunkAt(line, position);
     QTextLayout layout;
-    layoutChunk(layout, chunk, true);
-    x = chunk.x + layout.lineAt(0).cursorToX(int(position - chunk.begin) + preeditCursor_);
+    layout_.layoutChunk(layout, chunk, &preedit_, caret_);
+    x = chunk.x + layout.lineAt(0).cursorToX(int(position - chunk.begin) + preedit_.cursor);
   }
-  return QRect(int(std::floor(o.x() + x)), int(o.y()), 1, lineHeight_);
+  return QRect(int(std::floor(o.x() + x)), int(o.y()), 1, lineHeight());
 }
 
 qsizetype TextPane::positionAt(QPoint p) const {
-  qsizetype line = verticalScrollBar()->value() + (p.y() < 0 ? -1 : p.y() / lineHeight_);
+  qsizetype line = verticalScrollBar()->value() + (p.y() < 0 ? -1 : p.y() / lineHeight());
   line = std::clamp<qsizetype>(line, 0, lineCount() - 1);
-  return positionAtX(line, double(p.x()) - margin_ + horizontalScrollBar()->value());
+  return layout_.positionAtX(line, double(p.x()) - margin_ + horizontalScrollBar()->value());
 }
 
 void TextPane::updateScrollBars() {
@@ -560,15 +324,15 @@ void TextPane::updateScrollBars() {
   v->setPageStep(pageLines);
   v->setSingleStep(1);
   QScrollBar* h = horizontalScrollBar();
-  const double contentWidth = maxWidth_ + 2 * margin_ + 1;
+  const double contentWidth = layout_.maxWidth() + 2 * margin_ + 1;
   const double hmax = std::max(0.0, std::ceil(contentWidth) - viewport()->width());
   h->setRange(0, int(std::min(hmax, double(std::numeric_limits<int>::max()))));
   h->setPageStep(std::max(1, viewport()->width()));
-  h->setSingleStep(std::max(1, QFontMetrics(drawFont_).averageCharWidth() * 2));
+  h->setSingleStep(std::max(1, QFontMetrics(layout_.font()).averageCharWidth() * 2));
 }
 
 void TextPane::ensureCursorVisible() {
-  const qsizetype line = lineOf(caret_);
+  const qsizetype line = buffer_.lineOf(caret_);
   QScrollBar* v = verticalScrollBar();
   const int pageLines = visibleLines();
   if (line < v->value())
@@ -576,7 +340,7 @@ void TextPane::ensureCursorVisible() {
   else if (line >= v->value() + pageLines)
     v->setValue(int(line - pageLines + 1));
   QScrollBar* h = horizontalScrollBar();
-  const double x = xOf(caret_) + (preedit_.isEmpty() ? 0 : preeditWidth());
+  const double x = xOf(caret_) + preeditWidth();
   const int width = viewport()->width() - 2 * margin_;
   const int left = h->value();
   if (x < left)
@@ -594,22 +358,23 @@ void TextPane::paintEvent(QPaintEvent*) {
   const bool focused = hasFocus();
   const qsizetype selBegin = selectionStart(), selEnd = selectionEnd();
   const bool showSelection = focused && selBegin != selEnd;
-  const qsizetype caretLine = lineOf(caret_);
+  const qsizetype caretLine = buffer_.lineOf(caret_);
   const double hx = horizontalScrollBar()->value();
   const double x0 = hx - margin_, x1 = x0 + viewport()->width();
   const qsizetype first = verticalScrollBar()->value();
-  const qsizetype last = std::min(lineCount() - 1, first + viewport()->height() / lineHeight_ + 1);
+  const qsizetype last = std::min(lineCount() - 1, first + viewport()->height() / lineHeight() + 1);
   const double shift = preeditWidth();
 
   for (qsizetype line = first; line <= last; ++line) {
     const QPointF origin = lineOrigin(line);
-    const bool isCaretLine = line == caretLine && !preedit_.isEmpty();
-    const Chunk caretChunk = isCaretLine ? chunkAt(line, caret_) : Chunk{};
-    for (const Chunk& chunk : chunksIn(line, x0 - (isCaretLine ? shift : 0), x1)) {
+    const bool isCaretLine = line == caretLine && !preedit_.text.isEmpty();
+    const Chunk caretChunk = isCaretLine ? layout_.chunkAt(line, caret_) : Chunk{};
+    const qsizetype lineEnd = buffer_.lineEnd(line);
+    for (const Chunk& chunk : layout_.chunksIn(line, x0 - (isCaretLine ? shift : 0), x1)) {
       const bool withPreedit = isCaretLine && chunk.begin == caretChunk.begin;
       const double dx = isCaretLine && chunk.begin > caretChunk.begin ? shift : 0;
       QTextLayout layout;
-      layoutChunk(layout, chunk, withPreedit);
+      layout_.layoutChunk(layout, chunk, withPreedit ? &preedit_ : nullptr, caret_);
       QList<QTextLayout::FormatRange> selections;
       if (showSelection && selBegin < chunk.end && selEnd > chunk.begin) {
         QTextLayout::FormatRange range;
@@ -622,22 +387,24 @@ void TextPane::paintEvent(QPaintEvent*) {
       const QPointF at(origin.x() + chunk.x + dx, origin.y());
       layout.draw(&painter, at, selections);
       // The line break of a selected line shows as a space-wide mark at its end.
-      if (showSelection && chunk.end == lineEnd(line) && line + 1 < lineCount() &&
+      if (showSelection && chunk.end == lineEnd && line + 1 < lineCount() &&
           selBegin <= chunk.end && selEnd > chunk.end) {
         const double endX = at.x() + layout.lineAt(0).naturalTextWidth();
         painter.fillRect(
-            QRectF(endX, origin.y(), QFontMetricsF(drawFont_).horizontalAdvance(' '), lineHeight_),
+            QRectF(endX, origin.y(), layout_.widthOf(QStringLiteral(" ")), lineHeight()),
             pal.brush(QPalette::Highlight));
       }
       if (focused && caretOn_ && line == caretLine && caret_ >= chunk.begin &&
-          caret_ <= chunk.end && (chunk.begin == chunkAt(line, caret_).begin)) {
-        const int offset = int(caret_ - chunk.begin) + (withPreedit ? preeditCursor_ : 0);
+          caret_ <= chunk.end && chunk.begin == layout_.chunkAt(line, caret_).begin) {
+        const int offset = int(caret_ - chunk.begin) + (withPreedit ? preedit_.cursor : 0);
         const double cx = at.x() + layout.lineAt(0).cursorToX(offset);
-        painter.fillRect(QRectF(std::floor(cx), origin.y(), 1, lineHeight_),
+        painter.fillRect(QRectF(std::floor(cx), origin.y(), 1, lineHeight()),
                          pal.brush(QPalette::Text));
       }
     }
   }
+  // Where a dragged text would go: a caret that does not blink.
+  if (dropPosition_ >= 0) painter.fillRect(cursorRect(dropPosition_), pal.brush(QPalette::Text));
 }
 
 void TextPane::resizeEvent(QResizeEvent* event) {
@@ -650,21 +417,11 @@ void TextPane::scrollContentsBy(int, int) {
 }
 
 void TextPane::changeEvent(QEvent* event) {
-  if (event) QAbstractScrollArea::changeEvent(event);
-  if (!event || event->type() == QEvent::FontChange) {
-    drawFont_ = font();
-    drawFont_.setKerning(false);
-    drawFont_.setStyleStrategy(
-        QFont::StyleStrategy(drawFont_.styleStrategy() | QFont::PreferNoShaping));
-    const QFontMetrics fm(drawFont_);
-    lineHeight_ = std::max(1, fm.lineSpacing());
-    ascent_ = fm.ascent();
-    advances_.assign(65536, std::numeric_limits<float>::quiet_NaN());
-    if (event) {
-      rebuildAll();
-      updateScrollBars();
-      viewport()->update();
-    }
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    layout_.setFont(font());
+    updateScrollBars();
+    viewport()->update();
   }
 }
 
@@ -675,18 +432,19 @@ QSize TextPane::sizeHint() const {
 // ---------------------------------------------------------------------------------------------
 // Caret movement and keys
 
-void TextPane::moveTo(qsizetype position, bool keepAnchor, bool keepGoalX) {
-  position = std::clamp<qsizetype>(position, 0, text_.size());
-  if (position > 0 && position < text_.size() && text_.at(position).isLowSurrogate() &&
-      text_.at(position - 1).isHighSurrogate())
+void TextPane::moveTo(qsizetype position, bool keepAnchor, bool keepGoalX, Scroll scroll) {
+  const QString& t = text();
+  position = std::clamp<qsizetype>(position, 0, t.size());
+  if (position > 0 && position < t.size() && t.at(position).isLowSurrogate() &&
+      t.at(position - 1).isHighSurrogate())
     position += position > caret_ ? 1 : -1;
   const bool selectionWas = hasSelection();
   const bool moved = position != caret_;
   caret_ = position;
   if (!keepAnchor) anchor_ = position;
   if (!keepGoalX) goalX_ = -1;
-  mergeTyping_ = false;
-  ensureCursorVisible();
+  buffer_.endTypingRun();
+  if (scroll == Scroll::toCaret) ensureCursorVisible();
   restartBlink();
   viewport()->update();
   if (moved) {
@@ -701,45 +459,48 @@ void TextPane::setCursorPosition(qsizetype position, bool keepAnchor) {
 }
 
 void TextPane::setSelection(qsizetype anchor, qsizetype caret) {
-  anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+  anchor_ = std::clamp<qsizetype>(anchor, 0, length());
   moveTo(caret, true);
   emit selectionChanged();
 }
 
 qsizetype TextPane::wordLeft(qsizetype p) const {
   if (p == 0) return 0;
-  const qsizetype lineStart = lineBegin(lineOf(p));
+  const QString& t = text();
+  const qsizetype lineStart = buffer_.lineBegin(buffer_.lineOf(p));
   if (p == lineStart) return p - 1;
-  while (p > lineStart && charClass(text_.at(p - 1)) == 1) --p;
+  while (p > lineStart && charClass(t.at(p - 1)) == 1) --p;
   if (p == lineStart) return p;
-  const int cls = charClass(text_.at(p - 1));
-  while (p > lineStart && charClass(text_.at(p - 1)) == cls) --p;
+  const int cls = charClass(t.at(p - 1));
+  while (p > lineStart && charClass(t.at(p - 1)) == cls) --p;
   return p;
 }
 
 qsizetype TextPane::wordRight(qsizetype p) const {
-  const qsizetype n = text_.size();
+  const QString& t = text();
+  const qsizetype n = t.size();
   if (p == n) return n;
-  if (text_.at(p) == u'\n') return p + 1;
-  const int cls = charClass(text_.at(p));
+  if (t.at(p) == u'\n') return p + 1;
+  const int cls = charClass(t.at(p));
   if (cls != 1)
-    while (p < n && charClass(text_.at(p)) == cls) ++p;
-  while (p < n && charClass(text_.at(p)) == 1) ++p;
+    while (p < n && charClass(t.at(p)) == cls) ++p;
+  while (p < n && charClass(t.at(p)) == 1) ++p;
   return p;
 }
 
 qsizetype TextPane::verticalMove(qsizetype lines) const {
-  const qsizetype line = lineOf(caret_);
+  const qsizetype line = buffer_.lineOf(caret_);
   const qsizetype target = std::clamp<qsizetype>(line + lines, 0, lineCount() - 1);
-  if (target == line) return lines < 0 ? 0 : text_.size();
+  if (target == line) return lines < 0 ? 0 : length();
   const double x = goalX_ >= 0 ? goalX_ : xOf(caret_);
-  return positionAtX(target, x);
+  return layout_.positionAtX(target, x);
 }
 
 void TextPane::selectWordAt(qsizetype p) {
+  const QString& t = text();
   qsizetype b = p, e = p;
-  const qsizetype n = text_.size();
-  const auto cls = [&](qsizetype i) { return charClass(text_.at(i)); };
+  const qsizetype n = t.size();
+  const auto cls = [&](qsizetype i) { return charClass(t.at(i)); };
   if (p < n && cls(p) != 3) {
     const int c = cls(p);
     while (b > 0 && cls(b - 1) == c) --b;
@@ -795,14 +556,19 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
       (ctrl && shift && key == Qt::Key_Z))
     return redo();
 
-  const qsizetype line = lineOf(caret_);
+  // A key that moves the caret with Shift held selects, and offers the selection.
+  const auto move = [&](qsizetype position, bool keepGoalX = false) {
+    moveTo(position, shift, keepGoalX);
+    if (shift) offerSelection();
+  };
+  const qsizetype line = buffer_.lineOf(caret_);
   switch (key) {
     case Qt::Key_Left:
       if (!shift && hasSelection() && !ctrl) return moveTo(selectionStart(), false);
-      return moveTo(ctrl ? wordLeft(caret_) : caret_ - 1, shift);
+      return move(ctrl ? wordLeft(caret_) : caret_ - 1);
     case Qt::Key_Right:
       if (!shift && hasSelection() && !ctrl) return moveTo(selectionEnd(), false);
-      return moveTo(ctrl ? wordRight(caret_) : caret_ + 1, shift);
+      return move(ctrl ? wordRight(caret_) : caret_ + 1);
     case Qt::Key_Up:
     case Qt::Key_Down: {
       const int dir = key == Qt::Key_Up ? -1 : 1;
@@ -811,7 +577,7 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
         return;
       }
       if (goalX_ < 0) goalX_ = xOf(caret_);
-      return moveTo(verticalMove(dir), shift, true);
+      return move(verticalMove(dir), true);
     }
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
@@ -819,12 +585,12 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
       const int page = visibleLines();
       if (goalX_ < 0) goalX_ = xOf(caret_);
       verticalScrollBar()->setValue(verticalScrollBar()->value() + dir * page);
-      return moveTo(verticalMove(qsizetype(dir) * page), shift, true);
+      return move(verticalMove(qsizetype(dir) * page), true);
     }
     case Qt::Key_Home:
-      return moveTo(ctrl ? 0 : lineBegin(line), shift);
+      return move(ctrl ? 0 : buffer_.lineBegin(line));
     case Qt::Key_End:
-      return moveTo(ctrl ? text_.size() : lineEnd(line), shift);
+      return move(ctrl ? length() : buffer_.lineEnd(line));
     case Qt::Key_Backspace:
       if (!(mods & ~(Qt::ShiftModifier | Qt::ControlModifier))) return deleteSelectionOr(-1, ctrl);
       break;
@@ -851,17 +617,39 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
 // Mouse
 
 void TextPane::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::MiddleButton) {
+    setFocus(Qt::MouseFocusReason);
+    return;
+  }
   if (e->button() != Qt::LeftButton) {
     QAbstractScrollArea::mousePressEvent(e);
     return;
   }
   setFocus(Qt::MouseFocusReason);
-  selecting_ = true;
   lastMouse_ = e->position().toPoint();
-  moveTo(positionAt(lastMouse_), e->modifiers() & Qt::ShiftModifier);
+  const qsizetype at = positionAt(lastMouse_);
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  // A press on the selection may start dragging it; released where it was, it puts the caret
+  // there.
+  if (hasSelection() && !shift && at >= selectionStart() && at < selectionEnd()) {
+    pressOnSelection_ = true;
+    return;
+  }
+  selecting_ = true;
+  moveTo(at, shift);
 }
 
+// While a drag selects, the selection's end is the position under the mouse, also when the mouse
+// has left the viewport and the view scrolls toward it.
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
+  if (pressOnSelection_ && (e->buttons() & Qt::LeftButton)) {
+    if ((e->position().toPoint() - lastMouse_).manhattanLength() >=
+        QApplication::startDragDistance()) {
+      pressOnSelection_ = false;
+      dragSelection();
+    }
+    return;
+  }
   if (!selecting_ || !(e->buttons() & Qt::LeftButton)) return;
   lastMouse_ = e->position().toPoint();
   if (viewport()->rect().contains(lastMouse_)) {
@@ -869,13 +657,24 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
   } else if (!autoScroll_.isActive()) {
     autoScroll_.start(50, this);
   }
-  moveTo(positionAt(lastMouse_), true);
+  moveTo(positionAt(lastMouse_), true, false, Scroll::no);
 }
 
 void TextPane::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) {
+  if (e->button() == Qt::LeftButton && pressOnSelection_) {
+    pressOnSelection_ = false;
+    moveTo(positionAt(e->position().toPoint()), false);
+  } else if (e->button() == Qt::LeftButton && selecting_) {
     selecting_ = false;
     autoScroll_.stop();
+    offerSelection();
+  } else if (e->button() == Qt::MiddleButton) {
+    // As the desktop's text widgets do: the primary selection goes in at the mouse.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return;
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText()) return;
+    insertAt(positionAt(e->position().toPoint()), data->text());
   }
 }
 
@@ -883,9 +682,9 @@ void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   selectWordAt(positionAt(e->position().toPoint()));
   selecting_ = false;
+  offerSelection();
 }
 
-// While a drag leaves the viewport, the view scrolls toward the mouse and the selection follows.
 void TextPane::autoScrollStep() {
   const QRect r = viewport()->rect();
   QScrollBar* v = verticalScrollBar();
@@ -894,9 +693,7 @@ void TextPane::autoScrollStep() {
   if (lastMouse_.y() > r.bottom()) v->setValue(v->value() + 1);
   if (lastMouse_.x() < r.left()) h->setValue(h->value() - h->singleStep());
   if (lastMouse_.x() > r.right()) h->setValue(h->value() + h->singleStep());
-  const QPoint inside(std::clamp(lastMouse_.x(), r.left(), r.right()),
-                      std::clamp(lastMouse_.y(), r.top(), r.bottom()));
-  moveTo(positionAt(inside), true);
+  moveTo(positionAt(lastMouse_), true, false, Scroll::no);
 }
 
 void TextPane::timerEvent(QTimerEvent* e) {
@@ -919,6 +716,102 @@ void TextPane::restartBlink() {
     blink_.stop();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Drops
+
+void TextPane::dragEnterEvent(QDragEnterEvent* e) {
+  const QMimeData* data = e->mimeData();
+  if (!data || (!data->hasText() && localFiles(data).isEmpty())) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  dragMoveEvent(e);
+}
+
+void TextPane::dragMoveEvent(QDragMoveEvent* e) {
+  if (!localFiles(e->mimeData()).isEmpty()) {
+    // Files are the window's to load: no place in the text is marked.
+    dropPosition_ = -1;
+  } else {
+    dropPosition_ = positionAt(e->position().toPoint());
+  }
+  e->acceptProposedAction();
+  viewport()->update();
+}
+
+void TextPane::dragLeaveEvent(QDragLeaveEvent*) {
+  dropPosition_ = -1;
+  viewport()->update();
+}
+
+// The selection dragged away: dropped in another place (the other pane) as a move, it leaves
+// this pane; a move within this pane is done by the drop itself.
+void TextPane::dragSelection() {
+  auto* data = new QMimeData;
+  data->setText(selectedText());
+  auto* drag = new QDrag(this);  // the toolkit deletes it once the drag has ended
+  drag->setMimeData(data);
+  dragged_ = {selectionStart(), selectionEnd()};
+  movedWithin_ = false;
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  const Dragged dragged = std::exchange(dragged_, Dragged{});
+  if (action == Qt::MoveAction && !movedWithin_)
+    applyEdit(dragged.begin, dragged.end - dragged.begin, QString(), false, false);
+}
+
+// The pane's own selection dropped on the pane: moved there as one undo step (copied when the
+// drag copies), and selected in its new place. It is the pane's text already, so it does not
+// pass through the input filter again.
+void TextPane::dropOwnSelection(QDropEvent* e, qsizetype at) {
+  const auto [begin, end] = dragged_;
+  const QString moved = text().mid(begin, end - begin);
+  qsizetype from = at;
+  if (e->proposedAction() == Qt::CopyAction) {
+    applyEdit(at, 0, moved, false, false);
+  } else if (at < begin) {
+    applyEdit(at, end - at, moved + text().mid(at, begin - at), false, false);
+  } else if (at > end) {
+    applyEdit(begin, at - begin, text().mid(end, at - end) + moved, false, false);
+    from = at - moved.size();
+  } else {
+    from = begin;  // dropped onto itself: nothing moves
+  }
+  movedWithin_ = e->proposedAction() != Qt::CopyAction;
+  e->setDropAction(e->proposedAction());
+  e->accept();
+  setSelection(from, from + moved.size());
+}
+
+// Text goes in at the drop point as a paste would (filtered, one undo step); files are handed to
+// the window, and nothing goes in.
+void TextPane::dropEvent(QDropEvent* e) {
+  dropPosition_ = -1;
+  viewport()->update();
+  const QMimeData* data = e->mimeData();
+  const QList<QUrl> files = localFiles(data);
+  if (!files.isEmpty()) {
+    e->acceptProposedAction();
+    emit filesDropped(files);
+    return;
+  }
+  if (!data || !data->hasText()) {
+    e->ignore();
+    return;
+  }
+  const qsizetype at = positionAt(e->position().toPoint());
+  setFocus(Qt::OtherFocusReason);
+  if (dragged_.begin >= 0 && e->source() == this) {
+    dropOwnSelection(e, at);
+    return;
+  }
+  insertAt(at, data->text());
+  e->acceptProposedAction();  // a move takes the text out of where it came from
+}
+
+// ---------------------------------------------------------------------------------------------
+// Context menu and focus
+
 QMenu* TextPane::createContextMenu() {
   auto* menu = new QMenu(this);
   const bool sel = hasSelection();
@@ -939,7 +832,7 @@ QMenu* TextPane::createContextMenu() {
   add(
       tr("Delete"), QKeySequence::UnknownKey, [this] { insertText(QString()); }, sel);
   menu->addSeparator();
-  add(tr("Select All"), QKeySequence::SelectAll, &TextPane::selectAll, !text_.isEmpty());
+  add(tr("Select All"), QKeySequence::SelectAll, &TextPane::selectAll, length() > 0);
   if (!extraActions_.isEmpty()) {
     menu->addSeparator();
     menu->addActions(extraActions_);
@@ -973,27 +866,32 @@ void TextPane::inputMethodEvent(QInputMethodEvent* e) {
   if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
     qsizetype from = selectionStart(), to = selectionEnd();
     if (e->replacementLength() > 0 || e->replacementStart() != 0) {
-      from = std::clamp<qsizetype>(caret_ + e->replacementStart(), 0, text_.size());
-      to = std::clamp<qsizetype>(from + e->replacementLength(), 0, text_.size());
+      from = std::clamp<qsizetype>(caret_ + e->replacementStart(), 0, length());
+      to = std::clamp<qsizetype>(from + e->replacementLength(), 0, length());
     }
-    preedit_.clear();
-    applyEdit(from, to - from, e->commitString(), true);
+    const ChunkLayout::Preedit composing = std::exchange(preedit_, {});
+    try {
+      applyEdit(from, to - from, e->commitString(), true);
+    } catch (...) {
+      preedit_ = composing;
+      throw;
+    }
   }
-  preedit_ = e->preeditString();
-  preeditCursor_ = int(preedit_.size());
-  preeditFormats_.clear();
+  preedit_.text = e->preeditString();
+  preedit_.cursor = int(preedit_.text.size());
+  preedit_.formats.clear();
   for (const QInputMethodEvent::Attribute& a : e->attributes()) {
     if (a.type == QInputMethodEvent::Cursor) {
-      preeditCursor_ = a.start;
+      preedit_.cursor = a.start;
     } else if (a.type == QInputMethodEvent::TextFormat) {
       const QTextCharFormat f = a.value.value<QTextFormat>().toCharFormat();
-      if (f.isValid()) preeditFormats_.append({a.start, a.length, f});
+      if (f.isValid()) preedit_.formats.append({a.start, a.length, f});
     }
   }
-  if (!preedit_.isEmpty() && preeditFormats_.isEmpty()) {
+  if (!preedit_.text.isEmpty() && preedit_.formats.isEmpty()) {
     QTextCharFormat underline;
     underline.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-    preeditFormats_.append({0, int(preedit_.size()), underline});
+    preedit_.formats.append({0, int(preedit_.text.size()), underline});
   }
   ensureCursorVisible();
   viewport()->update();
@@ -1003,9 +901,9 @@ void TextPane::inputMethodEvent(QInputMethodEvent* e) {
 QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
   // The surrounding text is the caret's line, cut to a window around the caret on long lines.
   constexpr qsizetype kAround = 1024;
-  const qsizetype line = lineOf(caret_);
-  const qsizetype from = std::max(lineBegin(line), std::min(caret_, anchor_) - kAround);
-  const qsizetype to = std::min(lineEnd(line), std::max(caret_, anchor_) + kAround);
+  const qsizetype line = buffer_.lineOf(caret_);
+  const qsizetype from = std::max(buffer_.lineBegin(line), std::min(caret_, anchor_) - kAround);
+  const qsizetype to = std::min(buffer_.lineEnd(line), std::max(caret_, anchor_) + kAround);
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -1018,15 +916,15 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorPosition:
       return int(std::clamp(anchor_, from, to) - from);
     case Qt::ImSurroundingText:
-      return text_.mid(from, to - from);
+      return text().mid(from, to - from);
     case Qt::ImCurrentSelection:
       return selectedText();
     case Qt::ImAbsolutePosition:
       return qlonglong(caret_);
     case Qt::ImTextBeforeCursor:
-      return text_.mid(from, caret_ - from);
+      return text().mid(from, caret_ - from);
     case Qt::ImTextAfterCursor:
-      return text_.mid(caret_, to - caret_);
+      return text().mid(caret_, to - caret_);
     case Qt::ImMaximumTextLength:
       return QVariant();
     case Qt::ImHints:

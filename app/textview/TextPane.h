@@ -1,28 +1,35 @@
 #pragma once
 
-// TextPane: the plain-text pane of the main window. It keeps its text as one UTF-16 string with
-// an index of line starts, and lays out and paints only the lines and the horizontal stretch
-// that are visible, so a line of a hundred million characters costs no more to show than a short
-// one. Lines never wrap.
+// TextPane: the plain-text pane of the main window. Its text lives in a TextBuffer (the text,
+// its line index and its undo history) and is measured by a ChunkLayout; the pane itself
+// paints only the lines and the horizontal stretch that are visible, so a line of a hundred
+// million characters costs no more to show than a short one. Lines never wrap.
 //
-// Horizontal geometry: a line longer than a chunk is cut into chunks of about kChunk characters;
-// each chunk's left edge is the sum of the advances of the characters before it (kept per line,
-// updated locally by edits), and inside a chunk the characters sit where a text layout of that
-// chunk puts them. Painting, the caret and hit-testing all go through the same chunk layouts, so
-// the caret never drifts from its character. Kerning is switched off so that the sums of single
-// advances and the layouts agree.
+// Every change of the text is all or nothing: when memory runs out while a text is written,
+// pasted, dropped or committed by an input method, the pane, its scroll range, caret and
+// selection stay exactly as they were and std::bad_alloc passes on to the caller.
+//
+// As a desktop text widget: a selection is offered as the primary selection where the system
+// has one, a middle click pastes it at the mouse, text dropped on the pane is inserted at the
+// drop point (local files are handed to the window instead), the selection can be dragged
+// (moved within the pane or to another, copied with Ctrl), and every text that enters passes
+// through the input filter.
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QList>
+#include <QMimeData>
+#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
-#include <memory>
-#include <unordered_map>
-#include <vector>
+
+#include "app/textview/ChunkLayout.h"
+#include "app/textview/TextBuffer.h"
+#include "app/textview/TextContent.h"
 
 class QAction;
 class QMenu;
@@ -38,16 +45,20 @@ class TextPane : public QAbstractScrollArea {
   ~TextPane() override;
 
   // The whole text, lines separated by '\n'.
-  const QString& text() const { return text_; }
+  const QString& text() const { return buffer_.text(); }
+  const TextBuffer& buffer() const { return buffer_; }
   // Replaces the whole text ("\r\n" and a lone "\r" become '\n'). A text equal to the current one
   // changes nothing: caret, selection and scroll position stay. Any other text puts the caret at
   // the start, scrolls to the top and clears the undo history.
   void setText(const QString& text);
   // The same, but a text equal to the current one is written too (caret to the start).
   void resetText(const QString& text);
+  // The same two for a text built aside (see TextContent.h), which the pane takes as it is.
+  void setContent(TextContent content);
+  void resetContent(TextContent content);
 
-  qsizetype length() const { return text_.size(); }
-  qsizetype lineCount() const { return qsizetype(lineStart_.size()); }
+  qsizetype length() const { return buffer_.size(); }
+  qsizetype lineCount() const { return buffer_.lineCount(); }
 
   // Caret and selection, in UTF-16 positions 0..length(). The selection runs between the anchor
   // and the caret.
@@ -66,11 +77,13 @@ class TextPane : public QAbstractScrollArea {
   QRect cursorRect() const { return cursorRect(caret_); }
   qsizetype positionAt(QPoint viewportPoint) const;
 
-  bool isUndoAvailable() const { return !undo_.empty(); }
-  bool isRedoAvailable() const { return !redo_.empty(); }
+  bool isUndoAvailable() const { return buffer_.canUndo(); }
+  bool isRedoAvailable() const { return buffer_.canRedo(); }
 
   // Text the input method is composing, shown at the caret but not part of text().
-  const QString& preeditText() const { return preedit_; }
+  const QString& preeditText() const { return preedit_.text; }
+  // Where a drag over the pane would drop its text, or -1 when nothing is dragged over it.
+  qsizetype dropPosition() const { return dropPosition_; }
 
   // The caret and selection as a value, under the names a plain-text editor widget uses, so
   // that code written against one reads the same against this pane.
@@ -92,7 +105,7 @@ class TextPane : public QAbstractScrollArea {
   };
   Cursor textCursor() const;
   void setTextCursor(const Cursor& cursor) { setSelection(cursor.anchor_, cursor.caret_); }
-  QString toPlainText() const { return text_; }
+  QString toPlainText() const { return text(); }
   int blockCount() const { return int(lineCount()); }
   enum LineWrapMode { NoWrap };  // lines never wrap
   LineWrapMode lineWrapMode() const { return NoWrap; }
@@ -100,9 +113,9 @@ class TextPane : public QAbstractScrollArea {
   bool isReadOnly() const { return false; }
   void setPlainText(const QString& text) { setText(text); }
 
-  // Every text the user puts into the pane (typing, paste, drop, an input method's commit) passes
-  // through the filter first; setText does not. The window uses it to show at once what the
-  // commands will read.
+  // Every text the user puts into the pane (typing, paste, middle-click paste, drop, an input
+  // method's commit) passes through the filter first; setText does not. The window uses it to
+  // show at once what the commands will read.
   void setInputFilter(std::function<QString(const QString&)> filter) {
     inputFilter_ = std::move(filter);
   }
@@ -145,60 +158,41 @@ class TextPane : public QAbstractScrollArea {
   void timerEvent(QTimerEvent* event) override;
   void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  static constexpr qsizetype kChunk = 128;
+  using Chunk = ChunkLayout::Chunk;
+  class SelectionOffer;
 
-  // The chunks of one long line: start offsets relative to the line start, and the x of each
-  // chunk's left edge.
-  struct ChunkIndex {
-    std::vector<qsizetype> start;
-    std::vector<double> x;
-  };
-  // One stretch of a line that is laid out as a whole.
-  struct Chunk {
-    qsizetype begin = 0;  // absolute positions
-    qsizetype end = 0;
-    double x = 0;  // left edge in line coordinates
-  };
-  struct Edit {
-    qsizetype position = 0;
-    QString removed;
-    QString inserted;
-    qsizetype anchorBefore = 0, caretBefore = 0;
-    bool typing = false;
-  };
+  // How the caret got where it is: a key or a programmatic move scrolls to it; a drag that
+  // selects leaves the scrolling to the auto-scroll.
+  enum class Scroll { toCaret, no };
 
-  // Model.
-  qsizetype lineOf(qsizetype position) const;
-  qsizetype lineBegin(qsizetype line) const { return lineStart_[size_t(line)]; }
-  qsizetype lineEnd(qsizetype line) const;
-  float advance(qsizetype position) const;
-  // Width of [begin, end) of one line as the sum of single advances.
-  double sumAdvances(qsizetype begin, qsizetype end) const;
-  void rebuildAll();
-  void rebuildLine(qsizetype line);
-  void updateLongLine(qsizetype line, qsizetype editBegin, qsizetype removedEnd, qsizetype delta);
-  void recomputeMaxWidth();
-  void replace(qsizetype position, qsizetype length, const QString& text);
-  void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing);
+  // Editing.
+  void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing,
+                 bool filter = true);
+  void replaceAll(TextContent content, bool keepIfEqual);
+  void afterEdit();
+  void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
+  void insertFromMimeData(const QMimeData* data);
+  void insertAt(qsizetype position, const QString& text);
+  void dragSelection();
+  void dropOwnSelection(QDropEvent* event, qsizetype position);
 
   // Geometry.
-  int lineHeight() const { return lineHeight_; }
+  int lineHeight() const { return layout_.lineHeight(); }
   int visibleLines() const;
-  Chunk chunkAt(qsizetype line, qsizetype position) const;  // chunk holding the position
-  Chunk chunkAtX(qsizetype line, double x) const;           // chunk under x
-  std::vector<Chunk> chunksIn(qsizetype line, double x0, double x1) const;
-  void layoutChunk(QTextLayout& layout, const Chunk& chunk, bool withPreedit) const;
-  double xOf(qsizetype position) const;  // line coordinates, preedit ignored
-  qsizetype positionAtX(qsizetype line, double x) const;
+  double xOf(qsizetype position) const { return layout_.xOf(position); }
   QPointF lineOrigin(qsizetype line) const;  // viewport point of line coordinate (0, top)
-  double preeditWidth() const;
-  bool preeditInChunk(const Chunk& chunk) const;
+  double preeditWidth() const { return layout_.widthOf(preedit_.text); }
 
   // Caret movement.
-  void moveTo(qsizetype position, bool keepAnchor, bool keepGoalX = false);
+  void moveTo(qsizetype position, bool keepAnchor, bool keepGoalX = false,
+              Scroll scroll = Scroll::toCaret);
   qsizetype wordLeft(qsizetype position) const;
   qsizetype wordRight(qsizetype position) const;
   qsizetype verticalMove(qsizetype lines) const;
@@ -206,20 +200,19 @@ class TextPane : public QAbstractScrollArea {
   void restartBlink();
   void updateScrollBars();
   void notifyAccessibility(bool textChanged);
-  void replaceAll(QString text);
   void announceTextChange();
   void autoScrollStep();
   QMenu* createContextMenu();
 
-  QString text_;
-  std::vector<qsizetype> lineStart_{0};
-  std::vector<double> lineWidth_{0.0};
-  double maxWidth_ = 0;
-  std::unordered_map<qsizetype, ChunkIndex> chunks_;  // lines longer than kChunk
-  mutable std::vector<float> advances_;               // per UTF-16 code unit; NaN unknown
-  QFont drawFont_;
-  int lineHeight_ = 1;
-  int ascent_ = 0;
+  // The primary selection.
+  void offerSelection();
+  void keepOfferedText();
+
+  TextBuffer buffer_;
+  ChunkLayout layout_{buffer_};
+  const TextBuffer::Follow followLayout_ = [this](const TextBuffer::Change& change) {
+    layout_.follow(change);
+  };
   int margin_ = 3;
 
   qsizetype caret_ = 0, anchor_ = 0;
@@ -229,16 +222,19 @@ class TextPane : public QAbstractScrollArea {
   QBasicTimer autoScroll_;
   QPoint lastMouse_;
   bool selecting_ = false;
+  bool pressOnSelection_ = false;
+  // The selection while this pane drags it, and whether its drop moved it within the pane.
+  struct Dragged {
+    qsizetype begin = -1, end = -1;
+  } dragged_;
+  bool movedWithin_ = false;
+  qsizetype dropPosition_ = -1;
 
-  QString preedit_;
-  int preeditCursor_ = 0;
-  QList<QTextLayout::FormatRange> preeditFormats_;
+  ChunkLayout::Preedit preedit_;
+  QPointer<QMimeData> offer_;  // the primary selection while it reads from this pane
 
   std::function<QString(const QString&)> inputFilter_;
   QList<QAction*> extraActions_;
-
-  std::vector<Edit> undo_, redo_;
-  bool mergeTyping_ = false;
 };
 
 }  // namespace zelvora

@@ -19,11 +19,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuildSettings.h"
 #include "app/Application.h"
+#include "app/Contrast.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
@@ -64,6 +67,7 @@ class ThrowingObject : public QObject {
  public:
   bool event(QEvent* event) override {
     if (event->type() == QEvent::User) throw Error("UUDecode: Incorrect string format");
+    if (event->type() == QEvent::User + 1) throw std::bad_alloc();
     return QObject::event(event);
   }
 };
@@ -236,15 +240,21 @@ class MainWindowTest : public QObject {
   }
 
   // An error that escapes any event handler reaches the same error box, and the program goes on.
+  // Memory that runs out in one (a paste too large to take in) is told in words.
   void errorEscapingAnEventHandlerIsShown() {
     ThrowingObject object;
-    const auto seen = acceptDialogs([&] {
-      QEvent event(QEvent::User);
-      QCoreApplication::sendEvent(&object, &event);
-    });
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString("UUDecode: Incorrect string format."));
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    for (const auto& [type, text] :
+         {std::pair{QEvent::User, QString("UUDecode: Incorrect string format.")},
+          std::pair{QEvent::Type(QEvent::User + 1),
+                    QString("Not enough memory to take in the text.")}}) {
+      const auto seen = acceptDialogs([&] {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&object, &event);
+      });
+      QCOMPARE(seen.size(), 1u);
+      QCOMPARE(seen[0].text, text);
+      QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    }
     upper()->setPlainText("Hello");
     click("btnEnBase64");
     QCOMPARE(lower()->toPlainText(), QString("SGVsbG8="));
@@ -488,7 +498,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->font().family(), QString("Tahoma"));
     QCOMPARE(form_->font().pointSize(), 8);
     auto* key = control<QLineEdit>("edtXORKey");
-    QCOMPARE(key->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0));
+    // The layout's red (255, 0, 0), darkened the least that reads at 4.5:1 on the field.
+    const QColor keyText = key->palette().color(QPalette::Active, QPalette::Text);
+    QCOMPARE(keyText.hslHue(), 0);
+    QCOMPARE(keyText.hslSaturation(), 255);
+    QVERIFY(ContrastRatio(keyText, key->palette().color(QPalette::Active, QPalette::Base)) >= 4.5);
+    QVERIFY(keyText.red() >= 0xE0);
     QCOMPARE(key->font().family(), QString("Tahoma"));
     auto* lastJobPanel = control<QFrame>("Panel3");
     QVERIFY(lastJobPanel->autoFillBackground());

@@ -189,7 +189,8 @@ class AboutTest : public QObject {
     QList<QSize> sizes = frm.windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(),
               [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
-    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}}));
+    QCOMPARE(sizes, (QList<QSize>{
+                        {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     for (const QSize& s : sizes) {
       QVERIFY(frm.windowIcon().pixmap(s).toImage().hasAlphaChannel());
     }

@@ -1,5 +1,6 @@
-// The text pane on its own, offscreen: editing keys, clipboard, mouse, input method, focus, the
-// unchanged write, and a 10 MiB single line.
+// The text pane on its own: editing keys, clipboard, mouse, drag-selection, drops, the input
+// filter, the primary selection, input method, focus, the unchanged write, and a 10 MiB single
+// line. Run offscreen, and again under Xvfb, where the system has a primary selection.
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -7,6 +8,7 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -394,6 +396,276 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane_->anchorPosition(), 2);
     const qsizetype caretLine = pane_->text().left(pane_->cursorPosition()).count(u'\n');
     QVERIFY(caretLine > pane_->verticalScrollBar()->pageStep());
+  }
+
+  // Dragged past the pane's right or bottom edge, the view scrolls on its own and the selection's
+  // end stays under the mouse, not at the edge it passed.
+  void dragSelectionEndStaysUnderTheMouse() {
+    QStringList lines;
+    for (int i = 0; i < 80; ++i) lines << u"line %1 of words "_qs.arg(i).repeated(30);
+    pane_->setText(lines.join(u'\n'));
+    const int charWidth = QFontMetrics(pane_->font()).averageCharWidth();
+    const QRect a = pane_->cursorRect(2);
+    QWidget* view = pane_->viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(a.x() + 1, a.center().y()));
+    const QPoint right(view->width() + 100, a.center().y());
+    QTest::mouseMove(view, right);
+    QTRY_VERIFY(pane_->horizontalScrollBar()->value() > 150);
+    QVERIFY2(
+        std::abs(pane_->cursorRect().x() - right.x()) <= charWidth,
+        qPrintable(u"caret at x %1, mouse at %2"_qs.arg(pane_->cursorRect().x()).arg(right.x())));
+    QCOMPARE(pane_->verticalScrollBar()->value(), 0);
+    const QPoint below(view->width() / 2, view->height() + 3 * pane_->cursorRect().height() / 2);
+    QTest::mouseMove(view, below);
+    QTRY_VERIFY(pane_->verticalScrollBar()->value() > 3);
+    const QRect caret = pane_->cursorRect();
+    QVERIFY2(caret.top() <= below.y() && below.y() < caret.bottom() + 1,
+             qPrintable(u"caret line from y %1 to %2, mouse at y %3"_qs.arg(caret.top())
+                            .arg(caret.bottom())
+                            .arg(below.y())));
+    QVERIFY(std::abs(caret.x() - below.x()) <= charWidth);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, below);
+    QCOMPARE(pane_->anchorPosition(), 2);
+  }
+
+  // Text dropped on the pane goes in at the drop point as a paste would (line breaks made one,
+  // one undo step); while it is dragged over the pane a caret marks where it would go.
+  void droppedTextGoesInAtTheDropPoint() {
+    pane_->setText(u"first line\nsecond"_qs);
+    const qsizetype at = pane_->text().indexOf(u"line"_qs);
+    const QRect r = pane_->cursorRect(at);
+    const QPoint point(r.x() + 1, r.center().y());
+    QMimeData data;
+    data.setText(u"DROP\r\nPED"_qs);
+    QWidget* view = pane_->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &move);
+    QCOMPARE(pane_->dropPosition(), at);
+    const QImage shown = view->grab().toImage();
+    QCOMPARE(shown.pixelColor(r.x(), r.center().y()), pane_->palette().color(QPalette::Text));
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(pane_->text(), u"first DROP\nPEDline\nsecond"_qs);
+    QCOMPARE(pane_->cursorPosition(), at + 8);
+    QCOMPARE(pane_->dropPosition(), -1);
+    QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
+    QCOMPARE(pane_->text(), u"first line\nsecond"_qs);
+    // A drag that leaves takes its caret along.
+    QApplication::sendEvent(view, &enter);
+    QCOMPARE(pane_->dropPosition(), at);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(view, &leave);
+    QCOMPARE(pane_->dropPosition(), -1);
+  }
+
+  // A drop that carries local files hands them to the window and inserts nothing; addresses that
+  // are no local files count as text.
+  void droppedFilesGoToTheWindow() {
+    const struct {
+      const char* name;
+      QList<QUrl> urls;
+      QString text;
+      QList<QUrl> handed;  // what filesDropped carries; empty when it is not emitted
+      QString after;
+    } cases[] = {
+        {"a file",
+         {QUrl::fromLocalFile(u"/tmp/a.txt"_qs)},
+         QString(),
+         {QUrl::fromLocalFile(u"/tmp/a.txt"_qs)},
+         u"abc"_qs},
+        {"a file with its path as text",
+         {QUrl::fromLocalFile(u"/tmp/a.txt"_qs)},
+         u"/tmp/a.txt"_qs,
+         {QUrl::fromLocalFile(u"/tmp/a.txt"_qs)},
+         u"abc"_qs},
+        {"files and a web address",
+         {QUrl::fromLocalFile(u"/tmp/a"_qs), QUrl(u"https://example.org/"_qs),
+          QUrl::fromLocalFile(u"/tmp/b"_qs)},
+         QString(),
+         {QUrl::fromLocalFile(u"/tmp/a"_qs), QUrl::fromLocalFile(u"/tmp/b"_qs)},
+         u"abc"_qs},
+        {"a web address is text",
+         {QUrl(u"https://example.org/"_qs)},
+         u"https://example.org/"_qs,
+         {},
+         u"https://example.org/abc"_qs},
+    };
+    for (const auto& c : cases) {
+      pane_->setText(u"abc"_qs);
+      QSignalSpy dropped(pane_, &TextPane::filesDropped);
+      QMimeData data;
+      data.setUrls(c.urls);
+      if (!c.text.isEmpty()) data.setText(c.text);
+      const QPoint point(pane_->cursorRect(0).x(), pane_->cursorRect(0).center().y());
+      QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(pane_->viewport(), &enter);
+      COMPARE_IN(enter.isAccepted(), true, c.name);
+      QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+      QApplication::sendEvent(pane_->viewport(), &drop);
+      COMPARE_IN(pane_->text(), c.after, c.name);
+      COMPARE_IN(qsizetype(dropped.count()), qsizetype(c.handed.isEmpty() ? 0 : 1), c.name);
+      if (!c.handed.isEmpty())
+        COMPARE_IN(dropped.first().first().value<QList<QUrl>>(), c.handed, c.name);
+    }
+  }
+
+  // Every way text enters the pane passes through its input filter: here one that makes 'a'
+  // upper case and doubles 'x'.
+  void inputFilterSeesEveryWayIn() {
+    pane_->setInputFilter([](const QString& text) {
+      QString out;
+      for (QChar c : text) out += c == u'a' ? u"A"_qs : c == u'x' ? u"xx"_qs : QString(c);
+      return out;
+    });
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto endPoint = [this] {
+      const QRect r = pane_->cursorRect(pane_->length());
+      return QPoint(r.x() + 1, r.center().y());
+    };
+    const struct {
+      const char* name;
+      std::function<void()> enter;
+      bool needsPrimarySelection = false;
+    } ways[] = {
+        {"typing", [&] { QTest::keyClicks(pane_, u"ax"_qs); }},
+        {"Ctrl+V",
+         [&] {
+           clipboard->setText(u"ax"_qs);
+           QTest::keyClick(pane_, Qt::Key_V, kCtrl);
+         }},
+        {"drop",
+         [&] {
+           QMimeData data;
+           data.setText(u"ax"_qs);
+           QDragEnterEvent enter(endPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+           QApplication::sendEvent(pane_->viewport(), &enter);
+           QDropEvent drop(endPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+           QApplication::sendEvent(pane_->viewport(), &drop);
+         }},
+        {"input method commit",
+         [&] {
+           QInputMethodEvent commit;
+           commit.setCommitString(u"ax"_qs);
+           QApplication::sendEvent(pane_, &commit);
+         }},
+        {"middle click",
+         [&] {
+           other_->setText(u"ax"_qs);
+           other_->selectAll();
+           QTest::mouseClick(pane_->viewport(), Qt::MiddleButton, {}, endPoint());
+         },
+         true},
+    };
+    for (const auto& way : ways) {
+      if (way.needsPrimarySelection && !clipboard->supportsSelection()) {
+        qInfo("%s: no primary selection on this platform; the run under Xvfb covers it", way.name);
+        continue;
+      }
+      pane_->setText(u"-"_qs);
+      pane_->setFocus();
+      pane_->setCursorPosition(1);
+      way.enter();
+      COMPARE_IN(pane_->text(), u"-Axx"_qs, way.name);
+    }
+    pane_->setInputFilter(nullptr);
+  }
+
+  // A selection made with the mouse, the keys or select-all is offered as the primary selection,
+  // and keeps its text when the pane changes afterwards; a middle click puts the primary
+  // selection in at the mouse. Only where the system has a primary selection: the run of this
+  // test under Xvfb.
+  void primarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+      QSKIP("no primary selection on this platform; the run under Xvfb tests it");
+    pane_->setText(u"alpha beta gamma"_qs);
+    QWidget* view = pane_->viewport();
+    const QRect a = pane_->cursorRect(6), b = pane_->cursorRect(10);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(a.x() + 1, a.center().y()));
+    QTest::mouseMove(view, QPoint(b.x() + 1, b.center().y()));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(b.x() + 1, b.center().y()));
+    QCOMPARE(pane_->selectedText(), u"beta"_qs);
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"beta"_qs);
+    QTest::keyClick(pane_, Qt::Key_End, kShift);
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"beta gamma"_qs);
+    QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(pane_->cursorRect(1).x(), a.center().y()));
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"alpha"_qs);
+    pane_->selectAll();
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"alpha beta gamma"_qs);
+    // The pane changes; what was offered stays.
+    QTest::keyClicks(pane_, u"X"_qs);
+    QCOMPARE(pane_->text(), u"X"_qs);
+    QCOMPARE(clipboard->text(QClipboard::Selection), u"alpha beta gamma"_qs);
+
+    other_->setText(u"12345"_qs);
+    const QRect at = other_->cursorRect(2);
+    QTest::mouseClick(other_->viewport(), Qt::MiddleButton, {},
+                      QPoint(at.x() + 1, at.center().y()));
+    QCOMPARE(other_->text(), u"12alpha beta gamma345"_qs);
+    QCOMPARE(other_->cursorPosition(), 18);
+    QTest::keyClick(other_, Qt::Key_Z, kCtrl);
+    QCOMPARE(other_->text(), u"12345"_qs);
+    other_->setText(QString());
+    pane_->setFocus();
+  }
+
+  // The pane's own selection dragged with the mouse: dropped further on in the pane it moves
+  // there (one undo step), with Ctrl held it is copied, and dropped on the other pane it moves
+  // there. A real drag needs a window system that runs one: the run under Xvfb.
+  void draggingTheSelection() {
+    if (QGuiApplication::platformName() != u"xcb")
+      QSKIP("this platform runs no drag and drop; the run under Xvfb tests it");
+    QWidget* view = pane_->viewport();
+    const auto pointAt = [](TextPane* pane, qsizetype position) {
+      const QRect r = pane->cursorRect(position);
+      return QPoint(r.x() + 1, r.center().y());
+    };
+    // Presses on the selection, moves past the drag distance, then (from inside the drag's own
+    // event loop) moves to `to` and releases there with `modifiers`.
+    const auto drag = [&](QWidget* target, QPoint to, Qt::KeyboardModifiers modifiers) {
+      const QPoint from = pointAt(pane_, pane_->selectionStart() + 1);
+      QTimer::singleShot(100, [=] { QTest::mouseMove(target, to); });
+      QTimer::singleShot(250, [=] { QTest::mouseMove(target, to + QPoint(1, 0)); });
+      QTimer::singleShot(
+          400, [=] { QTest::mouseRelease(target, Qt::LeftButton, modifiers, to + QPoint(1, 0)); });
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 4, 0));
+      QTest::qWait(100);
+    };
+    const struct {
+      const char* name;
+      bool toOther;
+      Qt::KeyboardModifiers modifiers;
+      const char16_t* pane;
+      const char16_t* other;
+    } cases[] = {
+        {"a move to the end", false, {}, u"one  three^two|", u"|left"},
+        {"a copy with Ctrl", false, Qt::ControlModifier, u"one two three^two|", u"|left"},
+        {"a move to the other pane", true, {}, u"one | three", u"lefttwo|"},
+    };
+    for (const auto& c : cases) {
+      pane_->setText(u"one two three"_qs);
+      other_->setText(u"left"_qs);
+      pane_->setSelection(4, 7);
+      TextPane* target = c.toOther ? other_ : pane_;
+      drag(target->viewport(), pointAt(target, target->length()), c.modifiers);
+      COMPARE_IN(show(*pane_), QString::fromUtf16(c.pane), c.name);
+      COMPARE_IN(show(*other_), QString::fromUtf16(c.other), c.name);
+    }
+    pane_->setText(u"one two three"_qs);
+    pane_->setSelection(4, 7);
+    drag(view, pointAt(pane_, 1), {});
+    QCOMPARE(show(*pane_), u"o^two|ne  three"_qs);
+    QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
+    QCOMPARE(show(*pane_), u"one ^two| three"_qs);
+    // Dropped onto itself, nothing moves.
+    drag(view, pointAt(pane_, 5), {});
+    QCOMPARE(show(*pane_), u"one ^two| three"_qs);
+    other_->setText(QString());
   }
 
   // Korean composition: the preedit shows at the caret without entering the text, the commit

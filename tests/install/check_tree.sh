@@ -1,6 +1,6 @@
 #!/bin/bash
 # Checks an installed tree (the root under which usr/ lies): the desktop entry, the metainfo and
-# the icon's three sizes are where the desktop looks for them, the executables are there, and
+# the icon's seven sizes and its scalable drawing are where the desktop looks for them, the executables are there, and
 # desktop-file-validate and appstreamcli pass on them.
 # usage: check_tree.sh ROOT VERSION EXECUTABLE...
 set -u
@@ -18,7 +18,7 @@ for exe in "$@"; do [[ -x $usr/bin/$exe ]] || fail "missing executable usr/bin/$
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20, its colour type is byte
 # 25 (6: red, green, blue and alpha, 8 bits each: 32-bit colour).
-for size in 16 24 32; do
+for size in 16 24 32 48 64 128 256; do
   icon=$usr/share/icons/hicolor/${size}x${size}/apps/zelvora.png
   if [[ ! -f $icon ]]; then
     fail "missing $icon"
@@ -31,10 +31,21 @@ for size in 16 24 32; do
   [[ $type == 6 ]] || fail "$icon has colour type $type, not 6 (RGBA)"
 done
 
+svg=$usr/share/icons/hicolor/scalable/apps/zelvora.svg
+if [[ ! -f $svg ]]; then
+  fail "missing $svg"
+elif ! python3 -c 'import sys, xml.etree.ElementTree as t
+root = t.parse(sys.argv[1]).getroot()
+sys.exit(root.tag != "{http://www.w3.org/2000/svg}svg")' "$svg"; then
+  fail "$svg is no SVG document"
+fi
+
 if [[ -f $desktop ]]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
   grep -qx 'Name=Zelvora' "$desktop" || fail "desktop entry is not named Zelvora"
   grep -qx 'Icon=zelvora' "$desktop" || fail "desktop entry does not name the icon"
+  # The window's class under X is the program's application title ("Zelvora").
+  grep -qx 'StartupWMClass=Zelvora' "$desktop" || fail "desktop entry does not name the window class"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [[ -x $usr/bin/$exec_name || " $* " != *" $exec_name "* ]] ||
     fail "desktop entry starts $exec_name, which is not installed"

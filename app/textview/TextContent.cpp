@@ -1,0 +1,307 @@
+#include "app/textview/TextContent.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/textview/Slices.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace zelvora {
+
+namespace {
+
+// The passes go over blocks of 16 units with loops of a fixed count and no early exit, which the
+// compiler turns into vector instructions; a block that holds something to look at is then
+// gone over one unit at a time.
+constexpr qsizetype kBlock = 16;
+
+// Whether a block of bytes holds a byte the passes must look at: a control byte up to CR (line
+// breaks among them) or a byte of 0x80 or above.
+bool markedBytes(const unsigned char* __restrict in) {
+  unsigned char marked = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) marked |= (in[i] <= '\r') | (in[i] >> 7);
+  return marked != 0;
+}
+
+// The same, widening the block to UTF-16 on the way.
+bool widenBlock(const unsigned char* __restrict in, char16_t* __restrict out) {
+  unsigned char marked = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) {
+    marked |= (in[i] <= '\r') | (in[i] >> 7);
+    out[i] = in[i];
+  }
+  return marked != 0;
+}
+
+// Copies a block of UTF-16 and tells whether it holds a CR or LF.
+bool copyBlock(const char16_t* __restrict in, char16_t* __restrict out) {
+  char16_t marked = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) {
+    marked |= (in[i] == u'\r') | (in[i] == u'\n');
+    out[i] = in[i];
+  }
+  return marked != 0;
+}
+
+bool hasBreakOrCr(const char16_t* __restrict in) {
+  char16_t marked = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) marked |= (in[i] == u'\r') | (in[i] == u'\n');
+  return marked != 0;
+}
+
+// Narrows a block of UTF-16 to bytes; returns the OR of the units (above 0x7F: not ASCII).
+char16_t narrowBlock(const char16_t* __restrict in, char* __restrict out) {
+  char16_t all = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) {
+    all |= in[i];
+    out[i] = static_cast<char>(in[i]);
+  }
+  return all;
+}
+
+// The common tail of the passes from a text with any breaks: a unit that is a break (CR LF, a
+// lone CR or a lone LF, starting at `in`) is written as one '\n' and its line start recorded.
+// Returns the units of the source it used.
+template <typename Unit>
+qsizetype writeBreak(const Unit* in, const Unit* end, char16_t* out, const char16_t* begin,
+                     TextContent& content) {
+  qsizetype used = 1;
+  if (*in == Unit('\r') && in + 1 != end && in[1] == Unit('\n'))
+    used = 2;
+  else
+    content.breaksWereCrLf = false;
+  *out = u'\n';
+  content.lineStarts.push_back(out + 1 - begin);
+  return used;
+}
+
+TextContent normalized(QStringView text) {
+  TextContent content;
+  content.text = UninitializedString(text.size());
+  char16_t* const begin = reinterpret_cast<char16_t*>(content.text.data());
+  char16_t* out = begin;
+  const char16_t* in = text.utf16();
+  const char16_t* const end = in + text.size();
+  while (in != end) {
+    if (end - in >= kBlock && !copyBlock(in, out)) {
+      in += kBlock;
+      out += kBlock;
+      continue;
+    }
+    // Up to and through the first break (the block holds one unless it is the tail).
+    while (in != end && *in != u'\r' && *in != u'\n') *out++ = *in++;
+    if (in == end) break;
+    in += writeBreak(in, end, out++, begin, content);
+  }
+  content.text.resize(out - begin);
+  return content;
+}
+
+}  // namespace
+
+void AdviseHugePages(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+  if (bytes < 2 * kHugePage) return;
+  const std::uintptr_t from =
+      (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+  // Advice only: where the system has no huge pages to give, the buffer works as before.
+  if (to > from) (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+QString UninitializedString(qsizetype length) {
+  QString text(length, Qt::Uninitialized);
+  AdviseHugePages(text.data(), std::size_t(length) * sizeof(char16_t));
+  return text;
+}
+
+TextContent ContentFromUtf16(const QString& text) {
+  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* in = begin;
+  const char16_t* const end = in + text.size();
+  TextContent content;
+  // A text with LF breaks alone needs only its line starts.
+  while (in != end) {
+    if (end - in >= kBlock && !hasBreakOrCr(in)) {
+      in += kBlock;
+      continue;
+    }
+    if (*in == u'\r') return normalized(text);
+    if (*in == u'\n') content.lineStarts.push_back(in + 1 - begin);
+    ++in;
+  }
+  content.text = text;
+  content.breaksWereCrLf = content.lineStarts.size() == 1;
+  return content;
+}
+
+TextContent ContentFromUtf16(QStringView text) {
+  return normalized(text);
+}
+
+namespace {
+
+// What the first pass over a slice of bytes found.
+struct AsciiScan {
+  qsizetype units = 0;  // characters the slice becomes
+  qsizetype breaks = 0;
+  bool ascii = true;
+  bool crLf = true;
+};
+
+AsciiScan scanAscii(const unsigned char* in, const unsigned char* end) {
+  AsciiScan scan;
+  while (in != end) {
+    if (end - in >= kBlock && !markedBytes(in)) {
+      in += kBlock;
+      scan.units += kBlock;
+      continue;
+    }
+    while (in != end && *in > '\r' && *in < 0x80) {
+      ++in;
+      ++scan.units;
+    }
+    if (in == end) break;
+    const unsigned char b = *in++;
+    if (b >= 0x80) {
+      scan.ascii = false;
+      return scan;
+    }
+    ++scan.units;
+    if (b == '\r' || b == '\n') {
+      ++scan.breaks;
+      if (b == '\r' && in != end && *in == '\n')
+        ++in;
+      else
+        scan.crLf = false;
+    }
+  }
+  return scan;
+}
+
+// The second pass: the slice's characters from `out` on, its line starts from `starts` on
+// (`base` is the position of the slice's first character in the whole text).
+void writeAscii(const unsigned char* in, const unsigned char* end, char16_t* out, qsizetype base,
+                qsizetype* starts) {
+  char16_t* const first = out;
+  while (in != end) {
+    if (end - in >= kBlock && !widenBlock(in, out)) {
+      in += kBlock;
+      out += kBlock;
+      continue;
+    }
+    while (in != end && *in > '\r') *out++ = *in++;
+    if (in == end) break;
+    const unsigned char b = *in++;
+    if (b == '\r' || b == '\n') {
+      if (b == '\r' && in != end && *in == '\n') ++in;
+      *out++ = u'\n';
+      *starts++ = base + (out - first);
+    } else {
+      *out++ = b;
+    }
+  }
+}
+
+}  // namespace
+
+// Two passes over slices side by side: the first counts the characters and line breaks of each
+// slice (and looks for bytes above 0x7F), so that the second writes every slice straight into
+// its place in a string of the exact length.
+std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = qsizetype(bytes.size());
+  const int slices = SlicesFor(n);
+  std::vector<qsizetype> cut(size_t(slices) + 1, n);
+  for (int s = 0; s < slices; ++s) {
+    qsizetype at = n / slices * s;
+    if (at > 0 && at < n && data[at - 1] == '\r' && data[at] == '\n') ++at;  // a pair stays whole
+    cut[size_t(s)] = at;
+  }
+  std::vector<AsciiScan> scans(static_cast<size_t>(slices));
+  RunSlices(slices, [&](int s) {
+    scans[size_t(s)] = scanAscii(data + cut[size_t(s)], data + cut[size_t(s) + 1]);
+  });
+  TextContent content;
+  qsizetype units = 0, breaks = 0;
+  for (const AsciiScan& scan : scans) {
+    if (!scan.ascii) return std::nullopt;
+    units += scan.units;
+    breaks += scan.breaks;
+    content.breaksWereCrLf = content.breaksWereCrLf && scan.crLf;
+  }
+  content.text = UninitializedString(units);
+  content.lineStarts.assign(size_t(breaks) + 1, 0);
+  std::vector<qsizetype> base(static_cast<size_t>(slices), 0), firstStart(base);
+  for (int s = 1; s < slices; ++s) {
+    base[size_t(s)] = base[size_t(s) - 1] + scans[size_t(s) - 1].units;
+    firstStart[size_t(s)] = firstStart[size_t(s) - 1] + scans[size_t(s) - 1].breaks;
+  }
+  char16_t* const out = reinterpret_cast<char16_t*>(content.text.data());
+  qsizetype* const starts = content.lineStarts.data() + 1;
+  RunSlices(slices, [&](int s) {
+    const size_t k = size_t(s);
+    writeAscii(data + cut[k], data + cut[k + 1], out + base[k], base[k], starts + firstStart[k]);
+  });
+  return content;
+}
+
+// Each slice packs its stretch of the text; the character at position p goes to byte p + l, l
+// being its line (after the l CR LF before it), and a line break to the CR LF there.
+std::optional<std::string> AsciiWithCrLf(QStringView text,
+                                         const std::vector<qsizetype>& lineStarts) {
+  const char16_t* const units = text.utf16();
+  const qsizetype n = text.size();
+  const qsizetype lines = qsizetype(lineStarts.size());
+  // A text that is not ASCII mostly shows it in its first line; look there before allocating.
+  const qsizetype firstEnd = lines > 1 ? lineStarts[1] - 1 : n;
+  if (std::any_of(units, units + std::min<qsizetype>(firstEnd, 4096),
+                  [](char16_t u) { return u >= 0x80; }))
+    return std::nullopt;
+
+  const std::size_t total = std::size_t(n) + std::size_t(lines - 1);
+  std::string bytes;
+  bytes.reserve(total);
+  AdviseHugePages(bytes.data(), total);
+  bytes.resize(total);
+  const int slices = SlicesFor(n);
+  std::vector<char16_t> seen(static_cast<size_t>(slices), 0);
+  char* const out = bytes.data();
+  RunSlices(slices, [&](int s) {
+    const qsizetype from = n / slices * s;
+    const qsizetype to = s + 1 < slices ? n / slices * (s + 1) : n;
+    qsizetype line = qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), from) -
+                               lineStarts.begin()) -
+                     1;
+    char16_t all = 0;
+    for (qsizetype at = from; at < to && all < 0x80; ++line) {
+      const qsizetype lineEnd = line + 1 < lines ? lineStarts[size_t(line + 1)] - 1 : n;
+      const qsizetype stop = std::min(lineEnd, to);
+      char* o = out + at + line;
+      for (; stop - at >= kBlock; at += kBlock, o += kBlock) all |= narrowBlock(units + at, o);
+      for (; at < stop; ++at) {
+        all |= units[at];
+        *o++ = static_cast<char>(units[at]);
+      }
+      if (at == lineEnd && at < to) {
+        o[0] = '\r';
+        o[1] = '\n';
+        ++at;
+      }
+    }
+    seen[size_t(s)] = all;
+  });
+  if (std::any_of(seen.begin(), seen.end(), [](char16_t all) { return all >= 0x80; }))
+    return std::nullopt;
+  return bytes;
+}
+
+}  // namespace zelvora
