@@ -29,9 +29,10 @@ namespace {
 // The generator over a permutation of any element type; i and j stay in registers. Eight key
 // stream bytes are gathered into one word and XORed over eight input bytes at once.
 template <typename Element>
-void generate(Element* s, const unsigned char* input, unsigned char* output, std::size_t count) {
-  unsigned i = 0;
-  unsigned j = 0;
+void generate(Element* s, RC4Position& position, const unsigned char* input, unsigned char* output,
+              std::size_t count) {
+  unsigned i = position.i;
+  unsigned j = position.j;
   auto next = [&]() -> unsigned {
     i = (i + 1) & 0xFF;
     const unsigned x = s[i];
@@ -52,22 +53,30 @@ void generate(Element* s, const unsigned char* input, unsigned char* output, std
     std::memcpy(output + k, &text, 8);
   }
   for (; k < count; ++k) output[k] = static_cast<unsigned char>(input[k] ^ next());
+  position.i = static_cast<unsigned char>(i);
+  position.j = static_cast<unsigned char>(j);
 }
 
 }  // namespace
 
 // Long runs work on a copy of the permutation in 32-bit elements (byte stores into a table that
 // is read right after would wait on each other), copied back at the end.
-void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
-              std::size_t count) {
+void RC4Continue(RC4State& state, RC4Position& position, const unsigned char* input,
+                 unsigned char* output, std::size_t count) {
   if (count < 1024) {
-    generate(state.S.data(), input, output, count);
+    generate(state.S.data(), position, input, output, count);
     return;
   }
   std::array<unsigned, 256> wide;
   for (std::size_t k = 0; k < 256; ++k) wide[k] = state.S[k];
-  generate(wide.data(), input, output, count);
+  generate(wide.data(), position, input, output, count);
   for (std::size_t k = 0; k < 256; ++k) state.S[k] = static_cast<unsigned char>(wide[k]);
+}
+
+void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
+              std::size_t count) {
+  RC4Position start;
+  RC4Continue(state, start, input, output, count);
 }
 
 }  // namespace zelvora

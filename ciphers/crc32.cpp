@@ -19,6 +19,13 @@ std::uint32_t CRC32OfText(std::string_view text) {
   return crc32::Update(kInitialRegister, data, text.size()) ^ kFinalComplement;
 }
 
+// A checksum is its register complemented; the checksum 0 of no bytes is the initial register.
+static_assert((0 ^ kFinalComplement) == kInitialRegister);
+std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more) {
+  const auto* data = reinterpret_cast<const unsigned char*>(more.data());
+  return crc32::Update(checksum ^ kFinalComplement, data, more.size()) ^ kFinalComplement;
+}
+
 std::string CRC32Line(std::uint32_t checksum) {
   constexpr std::string_view digits = "0123456789ABCDEF";
   std::string line = "CRC32 : ";

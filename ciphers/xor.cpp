@@ -12,7 +12,6 @@
 namespace zelvora {
 namespace {
 
-
 // Value 0-15 of each hex digit, either case; 255 for every other byte.
 constexpr std::array<unsigned char, 256> kHexValue = [] {
   std::array<unsigned char, 256> table{};
@@ -36,8 +35,9 @@ constexpr std::uint16_t kAddend = 0x3657;      // 13911, odd
 
 enum class Direction { encipher, decipher };
 
-std::string xorCipher(std::string_view input, std::int32_t key, Direction direction) {
-  std::uint16_t state = static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+// The state is worked on in a local, which the stores into the output cannot alias.
+std::string xorCipher(std::string_view input, std::uint16_t& carried, Direction direction) {
+  std::uint16_t state = carried;
   std::string output(input.size(), '\0');
   for (std::size_t k = 0; k < input.size(); ++k) {
     const unsigned char in = static_cast<unsigned char>(input[k]);
@@ -46,6 +46,7 @@ std::string xorCipher(std::string_view input, std::int32_t key, Direction direct
     const unsigned char feedback = direction == Direction::encipher ? out : in;
     state = static_cast<std::uint16_t>((state + feedback) * kMultiplier + kAddend);
   }
+  carried = state;
   return output;
 }
 
@@ -79,20 +80,36 @@ std::string HexToBytes(std::string_view text) {
   return bytes;
 }
 
+std::uint16_t XorKeyState(std::int32_t key) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+}
+
+std::string XorEncipher(std::string_view text, std::uint16_t& state) {
+  return xorCipher(text, state, Direction::encipher);
+}
+
+std::string XorDecipher(std::string_view text, std::uint16_t& state) {
+  return xorCipher(text, state, Direction::decipher);
+}
+
 std::string XorEncryptHex(std::string_view text, std::int32_t key) {
-  return BytesToHex(xorCipher(text, key, Direction::encipher));
+  std::uint16_t state = XorKeyState(key);
+  return BytesToHex(XorEncipher(text, state));
 }
 
 std::string XorEncryptBase64(std::string_view text, std::int32_t key) {
-  return Base64Encode(xorCipher(text, key, Direction::encipher));
+  std::uint16_t state = XorKeyState(key);
+  return Base64Encode(XorEncipher(text, state));
 }
 
 std::string XorDecryptHex(std::string_view text, std::int32_t key) {
-  return xorCipher(HexToBytes(text), key, Direction::decipher);
+  std::uint16_t state = XorKeyState(key);
+  return XorDecipher(HexToBytes(text), state);
 }
 
 std::string XorDecryptBase64(std::string_view text, std::int32_t key) {
-  return xorCipher(Base64Decode(text), key, Direction::decipher);
+  std::uint16_t state = XorKeyState(key);
+  return XorDecipher(Base64Decode(text), state);
 }
 
 std::string NotEncryptHex(std::string_view text) {
