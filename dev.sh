@@ -17,6 +17,7 @@ PACKAGES=(
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev
   hyperfine lintian scdoc strace
+  bash-completion zsh
 )
 
 install_missing() {

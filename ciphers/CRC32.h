@@ -29,6 +29,10 @@ inline constexpr std::array<std::uint32_t, 256> kCRC32Table = [] {
 // The CRC-32 of every byte of the text (line breaks included); an empty text gives 0.
 std::uint32_t CRC32OfText(std::string_view text);
 
+// The CRC-32 of a longer text from the checksum of its first part: CRC32Continue(CRC32OfText(a),
+// b) is CRC32OfText(a + b), so a text may be checked in pieces, starting from 0.
+std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more);
+
 // "CRC32 : " and the checksum as 16 upper-case hex digits: the value is written as a 64-bit
 // number, so the first eight digits are always "0". No line break follows.
 std::string CRC32Line(std::uint32_t checksum);

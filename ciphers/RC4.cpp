@@ -27,19 +27,13 @@ void RC4Init(RC4State& state, std::string_view key) {
 
 namespace {
 
-// The generator's two indices, which every RC4Crypt starts at 0.
-struct Indices {
-  unsigned i = 0;
-  unsigned j = 0;
-};
-
 // The generator over a permutation of any element type; i and j stay in registers. Eight key
 // stream bytes are gathered into one word and XORed over eight input bytes at once.
 template <typename Element>
-void generate(Element* s, Indices& indices, const unsigned char* input, unsigned char* output,
+void generate(Element* s, RC4Position& position, const unsigned char* input, unsigned char* output,
               std::size_t count) {
-  unsigned i = indices.i;
-  unsigned j = indices.j;
+  unsigned i = position.i;
+  unsigned j = position.j;
   auto next = [&]() -> unsigned {
     i = (i + 1) & 0xFF;
     const unsigned x = s[i];
@@ -60,29 +54,37 @@ void generate(Element* s, Indices& indices, const unsigned char* input, unsigned
     std::memcpy(output + k, &text, 8);
   }
   for (; k < count; ++k) output[k] = static_cast<unsigned char>(input[k] ^ next());
-  indices = {i, j};
+  position.i = static_cast<unsigned char>(i);
+  position.j = static_cast<unsigned char>(j);
 }
 
 }  // namespace
 
 // Long runs work on a copy of the permutation in 32-bit elements (byte stores into a table that
-// is read right after would wait on each other), copied back at the end, so a Cancelled from a
-// progress report on the way leaves the state as it was given.
-void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
-              std::size_t count) {
+// is read right after would wait on each other), copied back at the end with the indices, so a
+// Cancelled from a progress report on the way leaves the state and position as they were given.
+void RC4Continue(RC4State& state, RC4Position& position, const unsigned char* input,
+                 unsigned char* output, std::size_t count) {
   ProgressMeter meter(count);
-  Indices indices;
   if (count < 1024) {
-    generate(state.S.data(), indices, input, output, count);
+    generate(state.S.data(), position, input, output, count);
   } else {
     std::array<unsigned, 256> wide;
     for (std::size_t k = 0; k < 256; ++k) wide[k] = state.S[k];
+    RC4Position moving = position;
     meter.blocks(count, 8, [&](std::size_t from, std::size_t to) {
-      generate(wide.data(), indices, input + from, output + from, to - from);
+      generate(wide.data(), moving, input + from, output + from, to - from);
     });
     for (std::size_t k = 0; k < 256; ++k) state.S[k] = static_cast<unsigned char>(wide[k]);
+    position = moving;
   }
   meter.finish();
+}
+
+void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
+              std::size_t count) {
+  RC4Position start;
+  RC4Continue(state, start, input, output, count);
 }
 
 }  // namespace zelvora

@@ -23,4 +23,14 @@ void RC4Init(RC4State& state, std::string_view key);
 void RC4Crypt(RC4State& state, const unsigned char* input, unsigned char* output,
               std::size_t count);
 
+// The generator's two indices, for a text ciphered in pieces: RC4Continue over the same state and
+// position with each piece in order gives the bytes one RC4Crypt gives over their concatenation
+// (a fresh position is where RC4Crypt starts).
+struct RC4Position {
+  unsigned char i = 0;
+  unsigned char j = 0;
+};
+void RC4Continue(RC4State& state, RC4Position& position, const unsigned char* input,
+                 unsigned char* output, std::size_t count);
+
 }  // namespace zelvora

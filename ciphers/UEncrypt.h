@@ -26,6 +26,13 @@ std::string HexToBytes(std::string_view text);
 std::string XorEncryptHex(std::string_view text, std::int32_t key);
 std::string XorEncryptBase64(std::string_view text, std::int32_t key);
 
+// The XOR cipher's bytes over a text in pieces: the key stream's state starts as
+// XorKeyState(key) and is carried from each piece to the next, so that the pieces' bytes join up
+// to those of the whole text.
+std::uint16_t XorKeyState(std::int32_t key);
+std::string XorEncipher(std::string_view text, std::uint16_t& state);
+std::string XorDecipher(std::string_view text, std::uint16_t& state);
+
 // The inverse of the above. XorDecryptHex raises HexToBytes's error; XorDecryptBase64 never
 // refuses: malformed Base64 decodes to the bytes Base64Decode gives for it.
 std::string XorDecryptHex(std::string_view text, std::int32_t key);

@@ -16,10 +16,16 @@ constexpr std::uint32_t kFinalComplement = 0xFFFFFFFF;
 }  // namespace
 
 std::uint32_t CRC32OfText(std::string_view text) {
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  std::uint32_t crc = kInitialRegister;
-  ProgressMeter meter(text.size());
-  meter.blocks(text.size(), 1, [&](std::size_t from, std::size_t to) {
+  return CRC32Continue(0, text);
+}
+
+// A checksum is its register complemented; the checksum 0 of no bytes is the initial register.
+static_assert((0 ^ kFinalComplement) == kInitialRegister);
+std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more) {
+  const auto* data = reinterpret_cast<const unsigned char*>(more.data());
+  std::uint32_t crc = checksum ^ kFinalComplement;
+  ProgressMeter meter(more.size());
+  meter.blocks(more.size(), 1, [&](std::size_t from, std::size_t to) {
     crc = crc32::Update(crc, data + from, to - from);
   });
   meter.finish();

@@ -2,6 +2,7 @@
 
 #include "ciphers/MD5.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -46,12 +47,6 @@ constexpr std::array<std::array<int, 16>, 4> kWordOrder = [] {
 
 constexpr std::array<std::uint32_t, 4> kInitialChaining = {0x67452301, 0xEFCDAB89, 0x98BADCFE,
                                                            0x10325476};
-
-struct MD5Context {
-  std::array<std::uint32_t, 4> chaining;
-  std::uint64_t bitCount;
-  std::array<unsigned char, 64> buffer;
-};
 
 // Zeros that the optimiser cannot drop as dead stores: every write goes through a volatile lvalue.
 void wipe(void* memory, std::size_t size) {
@@ -182,42 +177,64 @@ void transformBlock(std::array<std::uint32_t, 4>& chaining, const unsigned char*
 
 }  // namespace
 
-MD5DigestBytes MD5Digest(std::string_view text) {
-  MD5Context context{kInitialChaining, std::uint64_t{text.size()} * 8, {}};
-  // Overwritten however the digest ends, a Cancelled from a progress report included.
-  struct Wiper {
-    MD5Context& context;
-    ~Wiper() { wipe(&context, sizeof context); }
-  } wiper{context};
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t whole = text.size() / 64 * 64;
-  ProgressMeter meter(text.size());
-  meter.blocks(whole, 64, [&](std::size_t from, std::size_t to) {
-    for (std::size_t offset = from; offset < to; offset += 64) {
-      transformBlock(context.chaining, data + offset);
-    }
-  });
+MD5Hasher::MD5Hasher() : chaining_(kInitialChaining) {}
 
+MD5Hasher::~MD5Hasher() {
+  wipe(this, sizeof *this);
+}
+
+void MD5Hasher::update(std::string_view piece) {
+  const auto* data = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t count = piece.size();
+  if (count == 0) return;
+  const std::size_t held = length_ % 64;
+  length_ += count;
+  if (held > 0) {
+    const std::size_t taken = std::min(count, 64 - held);
+    std::memcpy(block_.data() + held, data, taken);
+    if (held + taken < 64) return;
+    transformBlock(chaining_, block_.data());
+    data += taken;
+    count -= taken;
+  }
+  // Whole blocks are read where they stand.
+  for (; count >= 64; data += 64, count -= 64) transformBlock(chaining_, data);
+  if (count > 0) std::memcpy(block_.data(), data, count);
+}
+
+MD5DigestBytes MD5Hasher::finish() {
   // The final block (or two): the tail, 0x80, zeros up to 56 modulo 64, then the bit count as a
   // 64-bit little-endian number.
-  const std::size_t tail = text.size() - whole;
-  if (tail > 0) std::memcpy(context.buffer.data(), data + whole, tail);
-  context.buffer[tail] = 0x80;
+  const std::size_t tail = length_ % 64;
+  const std::uint64_t bitCount = length_ * 8;
+  std::memset(block_.data() + tail, 0, 64 - tail);
+  block_[tail] = 0x80;
   if (tail >= 56) {
-    transformBlock(context.chaining, context.buffer.data());
-    context.buffer.fill(0);
+    transformBlock(chaining_, block_.data());
+    block_.fill(0);
   }
-  for (int k = 0; k < 8; ++k) {
-    context.buffer[56 + k] = static_cast<unsigned char>(context.bitCount >> (8 * k));
-  }
-  transformBlock(context.chaining, context.buffer.data());
+  for (int k = 0; k < 8; ++k) block_[56 + k] = static_cast<unsigned char>(bitCount >> (8 * k));
+  transformBlock(chaining_, block_.data());
 
   MD5DigestBytes digest;
   for (int word = 0; word < 4; ++word) {
     for (int k = 0; k < 4; ++k) {
-      digest[4 * word + k] = static_cast<unsigned char>(context.chaining[word] >> (8 * k));
+      digest[4 * word + k] = static_cast<unsigned char>(chaining_[word] >> (8 * k));
     }
   }
+  wipe(this, sizeof *this);
+  return digest;
+}
+
+// A block at a time, reporting its progress; the hasher overwrites its state however the digest
+// ends, a Cancelled from a report included.
+MD5DigestBytes MD5Digest(std::string_view text) {
+  MD5Hasher hasher;
+  ProgressMeter meter(text.size());
+  meter.blocks(text.size(), 64, [&](std::size_t from, std::size_t to) {
+    hasher.update(text.substr(from, to - from));
+  });
+  const MD5DigestBytes digest = hasher.finish();
   meter.finish();
   return digest;
 }

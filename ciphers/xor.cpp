@@ -14,18 +14,14 @@
 namespace zelvora {
 namespace {
 
-std::uint16_t stateOf(std::int32_t key) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
-}
-
 // The enciphering feeds back each byte it writes, so it goes one byte after another: the next
 // state waits on the byte. The state is kept in 32 bits, of which only the low 16 are right
 // (what the multiplication and additions carry above them never comes down), and its product
 // with the multiplier is formed apart from the byte's, so that the wait is one multiplication
 // and one addition after the byte (the empty asm keeps the compiler from joining the products
 // back into one).
-std::string encipher(std::string_view input, std::int32_t key) {
-  std::uint32_t state = stateOf(key);
+std::string encipher(std::string_view input, std::uint16_t& carried) {
+  std::uint32_t state = carried;
   std::string output(input.size(), '\0');
   const auto* in = reinterpret_cast<const unsigned char*>(input.data());
   auto* cipher = reinterpret_cast<unsigned char*>(output.data());
@@ -40,18 +36,20 @@ std::string encipher(std::string_view input, std::int32_t key) {
     }
   });
   meter.finish();
+  carried = static_cast<std::uint16_t>(state);
   return output;
 }
 
 // Deciphers the bytes in place.
-std::string decipher(std::string bytes, std::int32_t key) {
+std::string decipher(std::string bytes, std::uint16_t& carried) {
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
-  std::uint16_t state = stateOf(key);
+  std::uint16_t state = carried;
   ProgressMeter meter(bytes.size());
   meter.blocks(bytes.size(), 1, [&](std::size_t from, std::size_t to) {
     state = xor_cipher::Decipher(state, data + from, data + from, to - from);
   });
   meter.finish();
+  carried = state;
   return bytes;
 }
 
@@ -95,28 +93,44 @@ std::string HexToBytes(std::string_view text) {
   return bytes;
 }
 
+std::uint16_t XorKeyState(std::int32_t key) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(key) & 0xFFFF);
+}
+
+std::string XorEncipher(std::string_view text, std::uint16_t& state) {
+  return encipher(text, state);
+}
+
+std::string XorDecipher(std::string_view text, std::uint16_t& state) {
+  return decipher(std::string(text), state);
+}
+
 // Each routine of two steps reports them as the two halves of its progress.
 
 std::string XorEncryptHex(std::string_view text, std::int32_t key) {
+  std::uint16_t state = XorKeyState(key);
   return InTwoParts(
-      text.size(), [&] { return encipher(text, key); }, BytesToHex);
+      text.size(), [&] { return encipher(text, state); }, BytesToHex);
 }
 
 std::string XorEncryptBase64(std::string_view text, std::int32_t key) {
+  std::uint16_t state = XorKeyState(key);
   return InTwoParts(
-      text.size(), [&] { return encipher(text, key); }, Base64Encode);
+      text.size(), [&] { return encipher(text, state); }, Base64Encode);
 }
 
 std::string XorDecryptHex(std::string_view text, std::int32_t key) {
+  std::uint16_t state = XorKeyState(key);
   return InTwoParts(
       text.size(), [&] { return HexToBytes(text); },
-      [&](std::string bytes) { return decipher(std::move(bytes), key); });
+      [&](std::string bytes) { return decipher(std::move(bytes), state); });
 }
 
 std::string XorDecryptBase64(std::string_view text, std::int32_t key) {
+  std::uint16_t state = XorKeyState(key);
   return InTwoParts(
       text.size(), [&] { return Base64Decode(text); },
-      [&](std::string bytes) { return decipher(std::move(bytes), key); });
+      [&](std::string bytes) { return decipher(std::move(bytes), state); });
 }
 
 std::string NotEncryptHex(std::string_view text) {

@@ -1,151 +1,306 @@
-// zelvora-cli: runs one row of the command table with standard input as its source pane and
-// standard output as its target pane.
+// zelvora-cli: runs one row of the command table with a file or standard input as its source pane
+// and standard output (or a file) as its target pane.
 
-#include <cstdio>
-#include <iostream>
+#include <fcntl.h>
+#include <getopt.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "BuildSettings.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
+#include "app/commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
+#include "cli/Help.h"
+#include "cli/Io.h"
+#include "cli/Options.h"
+#include "cli/TextMode.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
 
 namespace {
 
 using namespace zelvora;
+using namespace zelvora::cli;
 
+constexpr int kExitDone = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitError = 2;
 constexpr int kExitUsage = 64;
+constexpr int kExitInputOutput = 74;
 
-constexpr std::string_view kUsage =
-    "usage: zelvora-cli [--key TEXT] [--rc4-key HEX] COMMAND  (--list, --help, --version)";
-
-std::string readAll(std::FILE* file) {
-  std::string data;
-  std::vector<char> buffer(1 << 16);
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
-    data.append(buffer.data(), got);
-  return data;
-}
-
-std::string_view paneName(Pane pane) {
-  switch (pane) {
-    case Pane::encode:
-      return "upper";
-    case Pane::decode:
-      return "lower";
-    case Pane::none:
-      break;
-  }
-  return "none";
-}
-
-std::optional<std::string> parseHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  try {
-    return HexToBytes(hex);
-  } catch (const Error&) {
-    return std::nullopt;
-  }
-}
-
-// Standard input is the source pane, standard output the target pane, standard error the
-// message dialog and the error box.
-class CommandLine final : public FrontEnd {
+// Bad usage: the message, and the hint to --help after it.
+class UsageError : public std::runtime_error {
  public:
-  explicit CommandLine(std::string keyField) : keyField_(std::move(keyField)) {}
-
-  std::string readPane(Pane) override { return readAll(stdin); }
-  void writePane(Pane, std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-  }
-  std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override { std::cerr << utf8 << '\n'; }
-  void showError(std::string_view text) override { std::cerr << CodePageToUtf8(text) << '\n'; }
-  void setLastJob(std::string_view) override {}
-
- private:
-  std::string keyField_;
+  using std::runtime_error::runtime_error;
 };
 
-int usage(std::string_view problem) {
-  if (!problem.empty()) std::cerr << "zelvora-cli: " << problem << '\n';
-  std::cerr << kUsage << '\n';
-  return kExitUsage;
-}
+// What the command line asks for.
+struct Invocation {
+  std::optional<OptionId> shows;  // --help, --version or --list
+  std::string output;             // empty: standard output
+  std::string keyField{kDefaultKeyField};
+  std::optional<std::string> rc4Key;
+  std::optional<std::string> charset;  // --text; empty: the locale's
+  std::vector<std::string> operands;
+};
 
-void listCommands() {
-  for (const Command& command : CommandTable()) {
-    if (command.name.empty()) continue;
-    std::cout << command.name << '\t' << command.caption << '\t' << paneName(command.source)
-              << " -> " << paneName(command.target) << '\n';
+// The first line of the file, without its line break: at most 64 KiB are read, which holds any
+// key these options take.
+std::string firstLine(const std::string& path) {
+  Source source = Source::File(path);
+  std::string line(64 << 10, '\0');
+  std::size_t filled = 0;
+  while (filled < line.size()) {
+    const std::size_t got = source.read(line.data() + filled, line.size() - filled);
+    if (got == 0) break;
+    filled += got;
+    if (line.find_first_of("\r\n") < filled) break;
   }
+  line.resize(filled);
+  return line.substr(0, line.find_first_of("\r\n"));
 }
 
-}  // namespace
+std::string rc4KeyOf(std::string_view hex, std::string_view from) {
+  std::optional<std::string> bytes;
+  if (hex.size() % 2 == 0) {
+    try {
+      bytes = HexToBytes(hex);
+    } catch (const Error&) {
+    }
+  }
+  if (!bytes || bytes->empty() || bytes->size() > 256) {
+    throw UsageError(std::string(from) +
+                     " takes an RC4 key of 1 to 256 bytes as hexadecimal digits, two per byte");
+  }
+  return *bytes;
+}
 
-int main(int argc, char** argv) {
-  std::string keyField(kDefaultKeyField);
-  std::string rc4Key = DefaultRc4Key();
-  std::string_view commandName;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage << "\n"
-                << "Reads the source pane from standard input and writes the target pane to "
-                   "standard output.\n"
-                << "Exit status: 0 done, 1 refused by a check, 2 error, 64 usage.\n";
-      return 0;
+Invocation parse(int argc, char** argv) {
+  std::vector<::option> longOptions;
+  std::string shortOptions = ":";  // ':' is returned for a missing value
+  const auto options = Options();
+  for (std::size_t k = 0; k < options.size(); ++k) {
+    const Option& o = options[k];
+    const int hasArgument = o.argument == Argument::none       ? no_argument
+                            : o.argument == Argument::required ? required_argument
+                                                               : optional_argument;
+    longOptions.push_back({o.name.data(), hasArgument, nullptr, 256 + static_cast<int>(k)});
+    if (o.letter != 0) {
+      shortOptions += o.letter;
+      if (o.argument == Argument::required) shortOptions += ':';
     }
-    if (argument == "--version") {
-      std::cout << "zelvora-cli " << settings::kVersion << '\n';
-      return 0;
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  auto optionOf = [&](int code) -> const Option* {
+    if (code >= 256 && code < 256 + static_cast<int>(options.size())) return &options[code - 256];
+    for (const Option& o : options) {
+      if (o.letter != 0 && o.letter == code) return &o;
     }
-    if (argument == "--list") {
-      listCommands();
-      return 0;
-    }
-    if (argument == "--key" || argument == "--rc4-key") {
-      if (i + 1 >= argc) return usage(std::string(argument) + " needs a value");
-      const std::string_view value = argv[++i];
-      if (argument == "--key") {
-        keyField = value;
-      } else if (auto bytes = parseHex(value)) {
-        rc4Key = *bytes;
-      } else {
-        return usage("--rc4-key takes hexadecimal digits, two per byte");
+    return nullptr;
+  };
+  auto spelled = [&](const Option& o) { return "--" + std::string(o.name); };
+
+  Invocation invocation;
+  std::optional<std::string> keyText, keyFile, rc4Text, rc4File;
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    const std::string given = argv[optind - 1];
+    if (code == '?' || code == ':') {
+      const Option* known = optionOf(optopt);
+      if (code == ':' && known != nullptr)
+        throw UsageError("option '" + spelled(*known) + "' needs a value");
+      if (known != nullptr) {
+        throw UsageError("option '" + spelled(*known) + "' takes no value");
       }
-      continue;
+      if (optopt != 0) throw UsageError("unknown option '-" + std::string(1, char(optopt)) + "'");
+      const std::string name = given.substr(0, given.find('='));
+      int matches = 0;
+      for (const Option& o : options) matches += spelled(o).starts_with(name) ? 1 : 0;
+      if (matches > 1) throw UsageError("option '" + name + "' is ambiguous");
+      throw UsageError("unknown option '" + name + "'");
     }
-    if (argument.starts_with("-")) return usage("unknown option " + std::string(argument));
-    if (!commandName.empty()) return usage("one command at a time");
-    commandName = argument;
+    const Option& option = *optionOf(code);
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (option.id) {
+      case OptionId::output:
+        invocation.output = value;
+        if (value.empty()) throw UsageError("option '--output' needs a file name");
+        break;
+      case OptionId::key:
+        keyText = value, keyFile.reset();
+        break;
+      case OptionId::keyFile:
+        keyFile = value, keyText.reset();
+        break;
+      case OptionId::rc4Key:
+        rc4Text = value, rc4File.reset();
+        break;
+      case OptionId::rc4KeyFile:
+        rc4File = value, rc4Text.reset();
+        break;
+      case OptionId::text:
+        invocation.charset = value;
+        break;
+      case OptionId::list:
+      case OptionId::help:
+      case OptionId::version:
+        if (!invocation.shows) invocation.shows = option.id;
+        break;
+    }
   }
-  if (commandName.empty()) return usage("no command given");
+  for (int k = optind; k < argc; ++k) invocation.operands.emplace_back(argv[k]);
+  if (invocation.shows) return invocation;
 
-  const Command* command = FindCommand(commandName);
+  if (rc4Text) invocation.rc4Key = rc4KeyOf(*rc4Text, "--rc4-key");
+  if (rc4File) invocation.rc4Key = rc4KeyOf(firstLine(*rc4File), "the file of --rc4-key-file");
+  if (keyText) invocation.keyField = *keyText;
+  if (keyFile) invocation.keyField = firstLine(*keyFile);
+  if (invocation.operands.empty()) throw UsageError("no command given");
+  if (invocation.operands.size() > 2) {
+    throw UsageError("extra operand '" + invocation.operands[2] + "' (one COMMAND and one FILE)");
+  }
+  return invocation;
+}
+
+// The source pane is the input, the target pane the sink, the message dialog and the error box
+// are standard error. With --text, the input is converted as a whole before the command and the
+// result after it.
+class CommandLine final : public StreamingFrontEnd {
+ public:
+  CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text)
+      : source_(source), sink_(sink), keyField_(std::move(keyField)), text_(text) {}
+
+  std::string_view holdSource() override {
+    if (text_ == nullptr) return source_.holdAll();
+    if (!converted_) converted_ = text_->toPane(source_.holdAll());
+    return *converted_;
+  }
+  std::optional<std::string_view> sourceAtHand() override {
+    if (text_ != nullptr) return holdSource();
+    return source_.mapped();
+  }
+  std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
+  void releaseSource(std::size_t offset) override {
+    if (text_ == nullptr) source_.release(offset);
+  }
+  void writeTarget(std::string_view bytes) override {
+    if (text_ != nullptr) {
+      result_ += bytes;
+    } else {
+      sink_.write(bytes);
+    }
+  }
+
+  std::string readPane(Pane) override { return std::string(holdSource()); }
+  void writePane(Pane, std::string_view bytes) override { writeTarget(bytes); }
+  std::string readKeyField() override { return keyField_; }
+  void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
+  void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
+  void setLastJob(std::string_view) override {}
+
+  // The command is done: with --text, its result goes out now.
+  void finish() {
+    if (text_ != nullptr) sink_.write(text_->fromPane(result_));
+  }
+
+ private:
+  Source& source_;
+  Sink& sink_;
+  std::string keyField_;
+  const TextCharset* text_;
+  std::optional<std::string> converted_;
+  std::string result_;
+};
+
+int show(OptionId what) {
+  Sink sink = Sink::StandardOutput();
+  sink.write(what == OptionId::help      ? HelpText()
+             : what == OptionId::version ? VersionText()
+                                         : ListText());
+  sink.commit();
+  return kExitDone;
+}
+
+int run(int argc, char** argv) {
+  GuardStandardDescriptors();
+  // A streamed command allocates and frees the same few blocks of a piece's size over and over:
+  // they stay in the heap for the next piece instead of going back to the system and being
+  // faulted in, page by page, again.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  Invocation invocation;
+  try {
+    invocation = parse(argc, argv);
+  } catch (const UsageError& problem) {
+    SayOnStandardError(problem.what());
+    SayOnStandardError("Try 'zelvora-cli --help' for more information.");
+    return kExitUsage;
+  }
+  if (invocation.shows) return show(*invocation.shows);
+
+  const std::string& name = invocation.operands[0];
+  const Command* command = FindCommand(name);
+  std::optional<TextCharset> text;
+  if (invocation.charset) {
+    const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
+    text = TextCharset::Open(charset);
+    if (!text) {
+      SayOnStandardError("unknown character set '" + charset + "' (see iconv --list)");
+      SayOnStandardError("Try 'zelvora-cli --help' for more information.");
+      return kExitUsage;
+    }
+  }
   if (command == nullptr || command->name.empty()) {
-    return usage("no such command: " + std::string(commandName) + " (see --list)");
+    SayOnStandardError("no such command: " + name + " (see --list)");
+    SayOnStandardError("Try 'zelvora-cli --help' for more information.");
+    return kExitUsage;
   }
 
-  CommandEnvironment environment = MakeEnvironment(rc4Key);
-  CommandLine frontEnd(keyField);
-  switch (RunCommand(*command, frontEnd, environment)) {
+  const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
+  Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
+  Sink sink =
+      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
+  CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr);
+  switch (RunStreamingCommand(*command, frontEnd, environment)) {
     case Outcome::done:
-      return 0;
+      frontEnd.finish();
+      sink.commit();
+      return kExitDone;
     case Outcome::refused:
       return kExitRefused;
     case Outcome::failed:
     case Outcome::cancelled:
       break;
+  }
+  return kExitError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const IoError& failure) {
+    SayOnStandardError(failure.what());
+    return kExitInputOutput;
+  } catch (const std::bad_alloc&) {
+    SayOnStandardError("Not enough memory.");
+  } catch (const std::exception& error) {
+    SayOnStandardError(error.what());
   }
   return kExitError;
 }

@@ -1,7 +1,38 @@
-# Desktop integration: the desktop entry, the icon in the hicolor theme (seven sizes and the
-# scalable drawing) and the AppStream metainfo, in the places the desktop looks for them. The two
-# executables are installed by their own targets. ZELVORA_APP_ID comes from Settings.cmake.
+# What `cmake --install` puts beside the two executables (installed by their own targets).
 include(GNUInstallDirs)
+
+# The manual pages (made when scdoc is found), the shell completions where bash-completion and zsh
+# look for them, and the package's documents: the copyright in Debian's machine-readable form and
+# the changelog, compressed as Debian keeps them.
+foreach(_page IN LISTS ZELVORA_MAN_PAGES)
+  install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${ZELVORA_TEXTS_DIR}/zelvora-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${ZELVORA_TEXTS_DIR}/_zelvora-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+file(STRINGS ${_packaging}/changelog _changelog_top LIMIT_COUNT 1)
+if(NOT _changelog_top MATCHES "^zelvora \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with \"${_changelog_top}\": its first entry "
+                      "must be for version ${PROJECT_VERSION}")
+endif()
+find_program(ZELVORA_GZIP gzip REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+                   COMMAND ${CMAKE_COMMAND} -E copy ${_packaging}/changelog
+                           ${PROJECT_BINARY_DIR}/packaging/changelog
+                   COMMAND ${ZELVORA_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/packaging/changelog
+                   DEPENDS ${_packaging}/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+set(_doc ${CMAKE_INSTALL_DATADIR}/doc/zelvora)
+install(FILES ${_packaging}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${_doc})
+
+# Desktop integration: the desktop entry, the icon in the hicolor theme (seven sizes and the
+# scalable drawing) and the AppStream metainfo, in the places the desktop looks for them.
+# ZELVORA_APP_ID comes from Settings.cmake.
 if(NOT ZELVORA_GUI)
   return()
 endif()

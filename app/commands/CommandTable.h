@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,34 @@ struct Check {
   std::string_view message;                          // UTF-8
 };
 
+// A transformation that takes its source in pieces, for a front end that streams a large source
+// (zelvora-cli). Each consume() takes a prefix of the text it is given and appends that prefix's
+// part of the result to `out`; the next call's text begins where the prefix ended. The parts
+// together are exactly what the row's `transform` returns for the whole source.
+class IncrementalTransform {
+ public:
+  virtual ~IncrementalTransform() = default;
+  // Returns the length of the prefix taken; 0 asks for a longer text. With `last`, `text` is the
+  // rest of the source, and all of it is taken.
+  virtual std::size_t consume(std::string_view text, bool last, std::string& out) = 0;
+};
+
+// A row's streaming form beside its `transform`: at most one of `cut` and `open` is set. For a
+// row with a check of its source pane, the pieces give the whole result of every source the check
+// accepts.
+struct Streaming {
+  // `transform` of consecutive pieces of the source, concatenated, is `transform` of the whole
+  // when every piece but the last ends at a cut. For a text that begins at a cut, cut(text) is
+  // the length of its longest prefix that ends at one (0 when only the empty one does).
+  std::size_t (*cut)(std::string_view text) = nullptr;
+  // A transformer with a state of its own (a digest, a key stream). It may raise the row's error
+  // when it is made, and later only on a row that holds its result.
+  std::unique_ptr<IncrementalTransform> (*open)(CommandEnvironment& environment) = nullptr;
+  // The transformation may refuse its source partway (the hex reader): the result is written
+  // only once it is whole, so that a refusal writes nothing.
+  bool holdsResult = false;
+};
+
 // What a row does besides (or instead of) a transformation. Only the shell's own buttons use
 // anything but `transform`.
 enum class Action { transform, showMessage, showAbout, closeWindow, openHomepage };
@@ -49,6 +78,7 @@ struct Command {
   std::array<Check, 2> checks{};  // the further checks, in order; unused ones have no `accepts`
   Action action = Action::transform;
   Transform transform = nullptr;  // set exactly when action is Action::transform
+  Streaming streaming{};          // optional: the same transformation in pieces
   Pane target = Pane::none;
   std::string_view message;  // the text shown by Action::showMessage (UTF-8)
   std::string_view lastJob;  // empty: the last-job line keeps its text (UTF-8)

@@ -26,6 +26,20 @@ std::string ErrorBoxText(std::string_view message) {
   return text;
 }
 
+std::string ReadOutOfMemoryText() {
+  return ErrorBoxText("Not enough memory to read the text of the source pane");
+}
+
+std::string TransformOutOfMemoryText(std::size_t sourceBytes) {
+  return ErrorBoxText("Not enough memory for this command on a text of " +
+                      withThousands(sourceBytes) + " bytes");
+}
+
+std::string WriteOutOfMemoryText(std::size_t resultBytes) {
+  return ErrorBoxText("Not enough memory to show a result of " + withThousands(resultBytes) +
+                      " bytes");
+}
+
 std::string DefaultRc4Key() {
   // The build checks that the setting is an even number of hexadecimal digits.
   return HexToBytes(settings::kRc4KeyHex);
@@ -63,7 +77,7 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
     try {
       source = frontEnd.readPane(command.source);
     } catch (const std::bad_alloc&) {
-      frontEnd.showError(ErrorBoxText("Not enough memory to read the text of the source pane"));
+      frontEnd.showError(ReadOutOfMemoryText());
       return Outcome::failed;
     }
   }
@@ -88,8 +102,7 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
   } catch (const Cancelled&) {
     return Outcome::cancelled;
   } catch (const std::bad_alloc&) {
-    frontEnd.showError(ErrorBoxText("Not enough memory for this command on a text of " +
-                                    withThousands(source.size()) + " bytes"));
+    frontEnd.showError(TransformOutOfMemoryText(source.size()));
     return Outcome::failed;
   } catch (const std::exception& error) {
     // Error carries the routine's own message; any other exception is told the same way, and the
@@ -102,8 +115,7 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
     try {
       frontEnd.writePane(command.target, result);
     } catch (const std::bad_alloc&) {
-      frontEnd.showError(ErrorBoxText("Not enough memory to show a result of " +
-                                      withThousands(result.size()) + " bytes"));
+      frontEnd.showError(WriteOutOfMemoryText(result.size()));
       return Outcome::failed;
     }
   }

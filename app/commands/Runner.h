@@ -50,6 +50,12 @@ Outcome RunCommand(const Command& command, FrontEnd& frontEnd, CommandEnvironmen
 // 0x2E; a message ending in ".", ",", "!", a space or any byte up to 0x2E is shown unchanged.
 std::string ErrorBoxText(std::string_view message);
 
+// The error box's texts when memory runs out: in reading the source pane, in the transformation
+// of a source of `sourceBytes` bytes, in writing a result of `resultBytes` bytes.
+std::string ReadOutOfMemoryText();
+std::string TransformOutOfMemoryText(std::size_t sourceBytes);
+std::string WriteOutOfMemoryText(std::size_t resultBytes);
+
 // A fresh environment with the given RC4 key (each RC4 command sets up its key schedule from it).
 CommandEnvironment MakeEnvironment(std::string rc4Key);
 

@@ -1,7 +1,7 @@
 // Every case of the shared table of command cases, run through zelvora-cli as a process: the
 // source pane on standard input, the target pane's bytes exactly on standard output, the
-// message or the error box's text on standard error, and the exit status (0 done, 1 refused,
-// 2 error, 64 for a button that has no command-line form).
+// message or the error box's text on standard error after the program's name, and the exit status
+// (0 done, 1 refused, 2 error, 64 for a button that has no command-line form).
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ TEST(CliCases, EveryCaseThroughTheProcess) {
 
     if (c.expect == Expect::adapterAddress) {
       if (run.child.status == 2) {
-        EXPECT_EQ(run.err, CodePageToUtf8(NoAdapterErrorText()) + "\n");
+        EXPECT_EQ(run.err, "zelvora-cli: " + CodePageToUtf8(NoAdapterErrorText()) + "\n");
         EXPECT_EQ(run.out, "");
       } else {
         EXPECT_EQ(run.child.status, 0) << run.err;
@@ -68,9 +68,11 @@ TEST(CliCases, EveryCaseThroughTheProcess) {
     EXPECT_EQ(run.child.status, exitStatusOf(OutcomeOf(c))) << run.err;
     EXPECT_EQ(run.out, c.expect == Expect::writes ? c.result : "");
     const std::optional<std::string_view> message = MessageOf(c);
-    const std::string said = message                     ? std::string(*message) + "\n"
-                             : c.expect == Expect::fails ? CodePageToUtf8(c.result) + "\n"
-                                                         : "";
+    // Every message with the program's name before it.
+    const std::string said = message ? "zelvora-cli: " + std::string(*message) + "\n"
+                             : c.expect == Expect::fails
+                                 ? "zelvora-cli: " + CodePageToUtf8(c.result) + "\n"
+                                 : "";
     EXPECT_EQ(run.err, said);
   }
 }

@@ -31,11 +31,11 @@ check() {
 hex() { printf '%s' "$1" | od -An -tx1 -v | tr -d ' \n'; }
 
 check "button name alias" 0 "$(hex 'SGVsbG8=')" "" "Hello" btnEnBase64
-check "rc4 key of no bytes" 2 "" "RC4: Invalid key length." "abc" --rc4-key "" rc4-encrypt
+check "rc4 key of no bytes" 64 "" "*" "abc" --rc4-key "" rc4-encrypt
 check "no command" 64 "" "*" "" 
 check "unknown command" 64 "" "*" "" no-such-command
 check "unknown option" 64 "" "*" "" --frobnicate base64-encode
-check "two commands" 64 "" "*" "" base64-encode base64-decode
+check "more than one file" 64 "" "*" "" base64-encode a b
 check "missing option value" 64 "" "*" "" base64-encode --key
 check "bad rc4 hex" 64 "" "*" "" --rc4-key 5G rc4-encrypt
 
@@ -45,7 +45,7 @@ if unshare -n true 2>/dev/null; then
   unshare -n "$cli" mac-address >"$work/out" 2>"$work/err"
   status=$?
   if [ "$status" = 2 ] && [ ! -s "$work/out" ] &&
-     [ "$(cat "$work/err")" = "No network adapter with a hardware address was found." ]; then
+     [ "$(cat "$work/err")" = "zelvora-cli: No network adapter with a hardware address was found." ]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
@@ -57,8 +57,8 @@ fi
 
 # --version and --help
 version=$("$cli" --version)
-if [ "$version" = "zelvora-cli 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi
-if "$cli" --help | grep -q '^usage: zelvora-cli'; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL help"; fi
+if [ "$(printf '%s\n' "$version" | head -n 1)" = "zelvora-cli (Zelvora) 1.2.0.0" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL version: $version"; fi
+if "$cli" --help | grep -q '^Usage: zelvora-cli \[OPTION\]... COMMAND \[FILE\]$'; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL help"; fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

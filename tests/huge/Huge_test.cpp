@@ -2,11 +2,17 @@
 // in the shared table of command cases, repeated), run through zelvora-cli as a process and
 // through the runner in a child process: it completes, or refuses with its row's message, or
 // fails with an error box text; both front ends agree; and the child's peak resident memory
-// stays under 12 times the input. The UU and radix commands are also run on 16 MiB and on
-// 64 MiB, to see that they refuse or finish in linear time.
+// stays bounded: under 12 times the input for the runner; for zelvora-cli, under the input and
+// the output and 64 MiB, and without the input for a command that streams its source. The UU and
+// radix commands are also run on 16 MiB and on 64 MiB, to see that they refuse or finish in
+// linear time.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -17,6 +23,7 @@
 
 #include "app/commands/CommandTable.h"
 #include "app/commands/Runner.h"
+#include "app/commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
@@ -31,6 +38,8 @@ namespace {
 constexpr std::size_t kMiB = 1 << 20;
 constexpr std::size_t kHuge = 64 * kMiB;
 constexpr double kMemoryFactor = 12;
+// What zelvora-cli may hold beside its input and output: the program, its pieces in flight.
+constexpr std::size_t kCommandLineAllowance = 64 * kMiB;
 
 // ---------------------------------------------------------------------------------------------
 // The inputs
@@ -77,14 +86,40 @@ std::optional<std::string> ownInput(const Command& command, std::size_t size) {
 struct CommandRun {
   ChildResult child;
   std::string messages;  // standard error of zelvora-cli, or the runner's message or error
+  std::size_t outputBytes = 0;
 };
 
-// zelvora-cli with the file as standard input and its output thrown away.
+// zelvora-cli with the file as standard input and its output counted through a pipe and thrown
+// away.
 CommandRun runCommandLine(const Command& command, const std::string& input, const TempDir& dir) {
+  const std::string errors = dir.file("stderr");
   CommandRun run;
-  run.child = RunProgram({ZELVORA_CLI_PATH, std::string(command.name)}, input, "/dev/null",
-                         dir.file("stderr"));
-  run.messages = ReadFile(dir.file("stderr"));
+  int output[2];
+  if (pipe(output) != 0) return run;
+  std::fflush(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(output[1], 1) < 0 || dup2(err, 2) < 0) {
+      _exit(120);
+    }
+    close(output[0]);
+    close(output[1]);
+    const std::string name(command.name);
+    execl(ZELVORA_CLI_PATH, ZELVORA_CLI_PATH, name.c_str(), static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(output[1]);
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t got; (got = read(output[0], buffer.data(), buffer.size())) != 0;) {
+    if (got > 0) run.outputBytes += static_cast<std::size_t>(got);
+    if (got < 0 && errno != EINTR) break;
+  }
+  close(output[0]);
+  if (pid > 0) run.child = WaitForChild(pid, start);
+  run.messages = ReadFile(errors);
   return run;
 }
 
@@ -130,25 +165,44 @@ bool isRowMessage(const Command& command, std::string_view said) {
          });
 }
 
+// The most zelvora-cli may hold: nothing of a source it streams (only the result, if the row holds
+// it), or the source and the result.
+double commandLineBound(const Command& command, std::size_t inputSize, std::size_t outputSize) {
+  const bool checksSource =
+      std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+        return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
+      });
+  if (Streams(command) && !checksSource) {
+    return static_cast<double>((command.streaming.holdsResult ? outputSize : 0) +
+                               kCommandLineAllowance);
+  }
+  return static_cast<double>(inputSize + outputSize + kCommandLineAllowance);
+}
+
 void checkRun(const Command& command, const CommandRun& run, std::size_t inputSize,
               bool commandLine) {
   SCOPED_TRACE(commandLine ? "zelvora-cli" : "runner");
   ASSERT_GE(run.child.status, 0) << "killed by a signal";
   ASSERT_LE(run.child.status, 2) << "exit " << run.child.status;
   std::string said = run.messages;
-  if (commandLine && !said.empty() && said.back() == '\n') said.pop_back();
+  if (commandLine) {
+    EXPECT_TRUE(said.empty() || said.starts_with("zelvora-cli: ")) << said;
+    if (said.starts_with("zelvora-cli: ")) said.erase(0, 13);
+    if (!said.empty() && said.back() == '\n') said.pop_back();
+  }
   if (run.child.status == 1) {
     EXPECT_TRUE(isRowMessage(command, said)) << said;
   }
   if (run.child.status == 2) {
     EXPECT_FALSE(said.empty());
   }
-  EXPECT_LT(static_cast<double>(run.child.peakBytes),
-            kMemoryFactor * static_cast<double>(inputSize))
+  const double bound = commandLine ? commandLineBound(command, inputSize, run.outputBytes)
+                                   : kMemoryFactor * static_cast<double>(inputSize);
+  EXPECT_LT(static_cast<double>(run.child.peakBytes), bound)
       << "peak resident memory " << run.child.peakBytes / kMiB << " MiB";
-  std::printf("  %-16s %-11s %5.1f s  peak %4zu MiB  exit %d\n", std::string(command.name).c_str(),
-              commandLine ? "zelvora-cli" : "runner", run.child.seconds, run.child.peakBytes / kMiB,
-              run.child.status);
+  std::printf("  %-16s %-11s %5.1f s  peak %4zu MiB of %4.0f  exit %d\n",
+              std::string(command.name).c_str(), commandLine ? "zelvora-cli" : "runner",
+              run.child.seconds, run.child.peakBytes / kMiB, bound / kMiB, run.child.status);
 }
 
 // Every row that reads a pane (or speaks) and has a command-line name.
@@ -237,7 +291,8 @@ TEST_P(LinearTime, RefusesOrFinishesInLinearTime) {
     ASSERT_EQ(InChild([&] { return WriteFile(input, c.input(sizes[s])) ? 0 : 4; }).status, 0);
     const CommandRun run = runCommandLine(command, input, dir);
     EXPECT_EQ(run.child.status, c.exitStatus) << run.messages;
-    EXPECT_TRUE(run.messages.starts_with(c.said)) << run.messages;
+    EXPECT_TRUE(c.said.empty() || run.messages.starts_with("zelvora-cli: " + std::string(c.said)))
+        << run.messages;
     EXPECT_LT(static_cast<double>(run.child.peakBytes),
               kMemoryFactor * static_cast<double>(sizes[s]));
     seconds[s] = run.child.seconds;

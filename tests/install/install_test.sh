@@ -9,3 +9,4 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 bash "$here/check_tree.sh" "$root" "$@"
+bash "$here/check_docs.sh" "$root" "$1"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -53,6 +54,29 @@ TEST(CRC32, AgreesWithZlib) {
     const uLong expected =
         crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
     ASSERT_EQ(CRC32OfText(text), expected);
+  }
+}
+
+// A checksum continued piece by piece is the checksum of the whole: cut in two at every offset
+// of a text longer than the kernels' widest step, and in three pieces of random sizes.
+TEST(CRC32, ContinuedOverPiecesGivesTheWhole) {
+  std::mt19937 random(1952);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string text(600, '\0');
+  for (char& b : text) b = static_cast<char>(byte(random));
+  const std::string_view whole = text;
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(CRC32Continue(CRC32Continue(0, whole.substr(0, cut)), whole.substr(cut)),
+              CRC32OfText(whole));
+  }
+  std::uniform_int_distribution<std::size_t> at(0, whole.size());
+  for (int k = 0; k < 50; ++k) {
+    std::size_t first = at(random), second = at(random);
+    if (first > second) std::swap(first, second);
+    std::uint32_t checksum = CRC32Continue(0, whole.substr(0, first));
+    checksum = CRC32Continue(checksum, whole.substr(first, second - first));
+    ASSERT_EQ(CRC32Continue(checksum, whole.substr(second)), CRC32OfText(whole));
   }
 }
 

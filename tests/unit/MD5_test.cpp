@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -66,6 +67,37 @@ TEST(MD5, AgreesWithOpenSSL) {
     const MD5DigestBytes digest = MD5Digest(text);
     ASSERT_EQ(std::string(digest.begin(), digest.end()), peerDigest(text));
   }
+}
+
+// The hasher fed in pieces gives the one-call digest: a text cut in two at every offset (so
+// that the cut falls on each position of a block and of the padding), and in pieces of random
+// sizes.
+TEST(MD5, PiecesGiveTheWholeDigest) {
+  std::mt19937 random(64);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string text(300, '\0');
+  for (char& b : text) b = static_cast<char>(byte(random));
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{300}}) {
+    const std::string_view whole = std::string_view(text).substr(0, length);
+    for (std::size_t cut = 0; cut <= length; ++cut) {
+      SCOPED_TRACE(testing::Message() << length << " bytes cut at " << cut);
+      MD5Hasher hasher;
+      hasher.update(whole.substr(0, cut));
+      hasher.update(whole.substr(cut));
+      ASSERT_EQ(hasher.finish(), MD5Digest(whole));
+    }
+  }
+  std::uniform_int_distribution<std::size_t> pieceLength(0, 200);
+  std::string large(100000, '\0');
+  for (char& b : large) b = static_cast<char>(byte(random));
+  MD5Hasher hasher;
+  for (std::size_t at = 0; at < large.size();) {
+    const std::size_t length = std::min(pieceLength(random), large.size() - at);
+    hasher.update(std::string_view(large).substr(at, length));
+    at += length;
+  }
+  EXPECT_EQ(hasher.finish(), MD5Digest(large));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level RC4 calls, present but deprecated in 3.x
 #include <openssl/rc4.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -150,6 +151,40 @@ TEST(RC4, AgreesWithOpenSSL) {
     Bytes expected(length);
     RC4(&peer, length, text.data(), expected.data());
     ASSERT_EQ(crypt(key, text), expected);
+  }
+}
+
+// Continued over pieces, the generator gives the key stream of one call over the whole text:
+// cut in two at every offset around the short and the long path (1024 bytes), and in pieces of
+// random sizes.
+TEST(RC4, ContinuedOverPiecesGivesOneCallsBytes) {
+  std::mt19937 random(4095);
+  std::uniform_int_distribution<int> byte(0, 255);
+  Bytes text(3000);
+  for (unsigned char& b : text) b = static_cast<unsigned char>(byte(random));
+  const Bytes expected = crypt("Zelvo", text);
+  auto inPieces = [&](const std::vector<std::size_t>& cuts) {
+    RC4State state;
+    RC4Init(state, "Zelvo");
+    RC4Position position;
+    Bytes output(text.size());
+    std::size_t from = 0;
+    for (std::size_t to : cuts) {
+      RC4Continue(state, position, text.data() + from, output.data() + from, to - from);
+      from = to;
+    }
+    RC4Continue(state, position, text.data() + from, output.data() + from, text.size() - from);
+    return output;
+  };
+  for (std::size_t cut = 0; cut <= text.size(); cut += cut < 1100 || cut > 1900 ? 1 : 97) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(inPieces({cut}), expected);
+  }
+  std::uniform_int_distribution<std::size_t> at(0, text.size());
+  for (int k = 0; k < 20; ++k) {
+    std::vector<std::size_t> cuts = {at(random), at(random), at(random)};
+    std::sort(cuts.begin(), cuts.end());
+    ASSERT_EQ(inPieces(cuts), expected);
   }
 }
 

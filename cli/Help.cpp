@@ -1,0 +1,119 @@
+#include "cli/Help.h"
+
+#include "BuildSettings.h"
+#include "cli/Options.h"
+
+namespace zelvora::cli {
+namespace {
+
+std::string_view paneName(Pane pane) {
+  switch (pane) {
+    case Pane::encode:
+      return "upper";
+    case Pane::decode:
+      return "lower";
+    case Pane::none:
+      break;
+  }
+  return "none";
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+}  // namespace
+
+std::vector<CommandGroup> CommandGroups() {
+  // Buttons are named "btnEn..." in the encode group and "btnDe..." in the decode group.
+  std::vector<CommandGroup> groups = {
+      {"Encode and encrypt", {}}, {"Decode and decrypt", {}}, {"The bottom row", {}}};
+  for (const Command& command : CommandTable()) {
+    if (command.name.empty()) continue;
+    const std::size_t group = command.button.starts_with("btnEn")   ? 0
+                              : command.button.starts_with("btnDe") ? 1
+                                                                    : 2;
+    groups[group].commands.push_back(&command);
+  }
+  return groups;
+}
+
+std::string Direction(const Command& command) {
+  return std::string(paneName(command.source)) + " -> " + std::string(paneName(command.target));
+}
+
+std::string OptionSynopsis(std::string_view name) {
+  for (const Option& option : Options()) {
+    if (option.name != name) continue;
+    std::string text = option.letter != 0 ? std::string("-") + option.letter + ", " : "    ";
+    text += "--";
+    text += option.name;
+    if (option.argument == Argument::required) text += "=" + std::string(option.value);
+    if (option.argument == Argument::optional) text += "[=" + std::string(option.value) + "]";
+    return text;
+  }
+  return {};
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
+      "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
+      "missing) is its source pane, standard output its target pane, byte for byte.\n"
+      "\n"
+      "Options:\n";
+  for (const Option& option : Options()) {
+    text += "  " + padded(OptionSynopsis(option.name), 24) + "  " + std::string(option.help) + "\n";
+  }
+  text += "  " + padded("    --", 24) + "  the end of the options (a FILE may begin with -)\n";
+  text +=
+      "\n"
+      "A key given as an argument (--key, --rc4-key) can be read by every user of this\n"
+      "computer while the command runs; --key-file and --rc4-key-file keep it off the\n"
+      "command line.\n"
+      "\n"
+      "Commands (a command may also be named by its button, such as btnEnBase64):\n";
+  for (const CommandGroup& group : CommandGroups()) {
+    text += "  " + std::string(group.title) + ":\n";
+    for (const Command* command : group.commands) {
+      text += "    " + padded(std::string(command->name), 18) +
+              padded(std::string(command->caption), 16) + Direction(*command) + "\n";
+    }
+  }
+  text +=
+      "\n"
+      "Exit status:\n"
+      "  0   done\n"
+      "  1   refused by a check (its message on standard error)\n"
+      "  2   an error raised by the command (the error box's text), or out of memory\n"
+      "  64  bad usage\n"
+      "  74  an input could not be read or the output could not be written\n"
+      "\n"
+      "Examples:\n"
+      "  printf Hello | zelvora-cli base64-encode       # SGVsbG8=\n"
+      "  zelvora-cli md5 photo.png -o photo.md5\n"
+      "  printf '가' | zelvora-cli --text utf8-encode   # %EA%B0%80\n";
+  return text;
+}
+
+std::string VersionText() {
+  return "zelvora-cli (Zelvora) " + std::string(settings::kVersion) +
+         "\n"
+         "Copyright (C) 2026 the Zelvora authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string ListText() {
+  std::string text;
+  for (const Command& command : CommandTable()) {
+    if (command.name.empty()) continue;
+    text += std::string(command.name) + '\t' + std::string(command.caption) + '\t' +
+            Direction(command) + '\n';
+  }
+  return text;
+}
+
+}  // namespace zelvora::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+// The texts of --help, --version and --list, and the command groups they share with the manual
+// page and the shell completions, all made from the command table and the option table.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/commands/CommandTable.h"
+
+namespace zelvora::cli {
+
+// The command rows of one group of the window, in the window's order.
+struct CommandGroup {
+  std::string_view title;  // "Encode and encrypt"
+  std::vector<const Command*> commands;
+};
+
+// The rows with a command-line form, grouped as the window groups its buttons: the encode group,
+// the decode group, the bottom row.
+std::vector<CommandGroup> CommandGroups();
+
+// "upper -> lower": the panes a row reads and writes ("none" for neither).
+std::string Direction(const Command& command);
+
+// How an option is written: "-o, --output=FILE", "    --text[=CHARSET]".
+std::string OptionSynopsis(std::string_view name);
+
+std::string HelpText();
+std::string VersionText();
+std::string ListText();
+
+}  // namespace zelvora::cli

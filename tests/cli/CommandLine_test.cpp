@@ -1,0 +1,684 @@
+// zelvora-cli run as a process: operands and options in their forms, the output file, --text,
+// the line break on a terminal, the messages, and every way reading and writing can fail
+// (standard output full, closed or a pipe closed early; standard input a directory or failing
+// partway, with a fault-injection library preloaded; memory running out).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BuildSettings.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/Runner.h"
+#include "ciphers/MD5.h"
+#include "cli/Help.h"
+#include "cli/Options.h"
+#include "tests/support/Process.h"
+
+namespace zelvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How the child's standard input and output are set up.
+enum class In { file, pipe, closed, directory };
+enum class Out { captured, full, closed, pipeClosedEarly, terminal };
+
+struct Process {
+  std::vector<std::string> args;
+  std::string input;
+  In in = In::file;
+  Out out = Out::captured;
+  std::vector<std::string> environment;  // NAME=value, added to the test's own
+  bool ignoreBrokenPipe = false;
+  rlim_t addressSpace = 0;  // 0: no limit
+  std::size_t zeros = 0;    // with In::pipe: this many zero bytes follow the input
+};
+
+struct Result {
+  int status = -1;  // the exit status, or -1 when a signal ended the process
+  int signal = 0;
+  std::string out, err;
+};
+
+// The names in the folder: a temporary file left behind shows here.
+std::vector<std::string> namesIn(const TempDir& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir.file(".")))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Reads both descriptors to their ends (a terminal's master ends with EIO once the child is gone).
+void drain(int outFd, std::string& out, int errFd, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  int open = (outFd >= 0) + (errFd >= 0);
+  if (outFd < 0) fds[0].fd = -1;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      const ssize_t got = read(fds[k].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[k]->append(buffer, std::size_t(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+Result run(const Process& p, const TempDir& work) {
+  const std::string inputPath = work.file(".input");
+  if (p.in == In::file) WriteFile(inputPath, p.input);
+  int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+  int master = -1, slave = -1;
+  if (p.in == In::pipe && pipe(inPipe) != 0) return {};
+  if ((p.out == Out::captured || p.out == Out::pipeClosedEarly) && pipe(outPipe) != 0) return {};
+  if (p.out == Out::terminal) {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);  // bytes pass as they are: no LF to CR LF on the way out
+    tcsetattr(slave, TCSANOW, &raw);
+  }
+  if (pipe(errPipe) != 0) return {};
+  if (p.out == Out::pipeClosedEarly) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+
+  std::vector<std::string> args = {ZELVORA_CLI_PATH};
+  args.insert(args.end(), p.args.begin(), p.args.end());
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.file(".").c_str()) != 0) _exit(126);
+    int in = -1;
+    switch (p.in) {
+      case In::file:
+        in = open(inputPath.c_str(), O_RDONLY);
+        break;
+      case In::pipe:
+        in = inPipe[0];
+        close(inPipe[1]);
+        break;
+      case In::directory:
+        in = open(work.file(".").c_str(), O_RDONLY | O_DIRECTORY);
+        break;
+      case In::closed:
+        break;
+    }
+    if (in >= 0) dup2(in, 0);
+    if (p.in == In::closed) close(0);
+    switch (p.out) {
+      case Out::captured:
+      case Out::pipeClosedEarly:
+        dup2(outPipe[1], 1);
+        break;
+      case Out::full:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+      case Out::terminal:
+        setsid();
+        dup2(slave, 1);
+        break;
+      case Out::closed:
+        close(1);
+        break;
+    }
+    dup2(errPipe[1], 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    signal(SIGPIPE, p.ignoreBrokenPipe ? SIG_IGN : SIG_DFL);
+    if (p.addressSpace != 0) {
+      const rlimit limit{p.addressSpace, p.addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    for (const std::string& variable : p.environment) putenv(const_cast<char*>(variable.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (inPipe[0] >= 0) close(inPipe[0]);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  if (slave >= 0) close(slave);
+  close(errPipe[1]);
+  std::thread feeder;
+  if (p.in == In::pipe) {
+    feeder = std::thread([&, fd = inPipe[1]] {
+      signal(SIGPIPE, SIG_IGN);
+      auto put = [&](const char* data, std::size_t size) {
+        while (size > 0) {
+          const ssize_t wrote = write(fd, data, size);
+          if (wrote <= 0) return false;
+          data += wrote;
+          size -= std::size_t(wrote);
+        }
+        return true;
+      };
+      bool open = put(p.input.data(), p.input.size());
+      const std::string zeros(1 << 20, '\0');
+      for (std::size_t left = p.zeros; open && left > 0; left -= std::min(left, zeros.size()))
+        open = put(zeros.data(), std::min(left, zeros.size()));
+      close(fd);
+    });
+  }
+  Result result;
+  drain(p.out == Out::terminal ? master : outPipe[0], result.out, errPipe[0], result.err);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (feeder.joinable()) feeder.join();
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+std::string transformed(std::string_view name, std::string_view input, std::string keyField,
+                        std::string rc4Key) {
+  const Command& command = *FindCommand(name);
+  CommandEnvironment environment = MakeEnvironment(std::move(rc4Key));
+  environment.keyField = std::move(keyField);
+  return command.transform(input, environment);
+}
+
+constexpr std::string_view kHint = "zelvora-cli: Try 'zelvora-cli --help' for more information.\n";
+const std::string kRc4Key = "\x01\x02\x03\x04\x05";
+
+// ---------------------------------------------------------------------------------------------
+// Operands and options: every form gives what the row's transformation gives for the input.
+
+TEST(CommandLine, OperandsAndOptionsInEveryForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "@in" is a file holding the input
+    std::string command, keyField = "8461", rc4Key = DefaultRc4Key();
+    In in = In::file;
+  };
+  const std::string input = "Hello, -x\r\n";
+  const Case cases[] = {
+      {"standard input", {"base64-encode"}, "base64-encode"},
+      {"standard input through a pipe",
+       {"base64-encode"},
+       "base64-encode",
+       "8461",
+       DefaultRc4Key(),
+       In::pipe},
+      {"FILE", {"base64-encode", "@in"}, "base64-encode", "8461", DefaultRc4Key(), In::closed},
+      {"- is standard input", {"base64-encode", "-"}, "base64-encode"},
+      {"the button's name", {"btnEnBase64", "@in"}, "base64-encode"},
+      {"a FILE named like an option, after --",
+       {"base64-encode", "--", "-x"},
+       "base64-encode",
+       "8461",
+       DefaultRc4Key(),
+       In::closed},
+      {"--key TEXT", {"--key", "12", "xor-hex-encrypt"}, "xor-hex-encrypt", "12"},
+      {"--key=TEXT", {"--key=12", "xor-hex-encrypt"}, "xor-hex-encrypt", "12"},
+      {"option after the command", {"xor-hex-encrypt", "--key", "12"}, "xor-hex-encrypt", "12"},
+      {"option after the FILE", {"xor-hex-encrypt", "@in", "--key=12"}, "xor-hex-encrypt", "12"},
+      {"a key that begins with -", {"--key", "-5", "xor-hex-encrypt"}, "xor-hex-encrypt", "-5"},
+      {"=-key", {"xor-hex-encrypt", "--key=-5"}, "xor-hex-encrypt", "-5"},
+      {"the last key counts",
+       {"--key=1", "--key=$FF", "xor-hex-encrypt"},
+       "xor-hex-encrypt",
+       "$FF"},
+      {"--key-file, its first line",
+       {"--key-file=key", "xor-hex-encrypt"},
+       "xor-hex-encrypt",
+       "  $2A"},
+      {"--rc4-key HEX", {"--rc4-key", "0102030405", "rc4-encrypt"}, "rc4-encrypt", "8461", kRc4Key},
+      {"--rc4-key=hex", {"rc4-encrypt", "--rc4-key=0102030405"}, "rc4-encrypt", "8461", kRc4Key},
+      {"--rc4-key-file, CR LF ended",
+       {"--rc4-key-file", "rc4key", "rc4-encrypt"},
+       "rc4-encrypt",
+       "8461",
+       kRc4Key},
+      {"a key of 256 bytes",
+       {"--rc4-key", std::string(512, 'f'), "rc4-encrypt"},
+       "rc4-encrypt",
+       "8461",
+       std::string(256, '\xFF')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    WriteFile(work.file("in"), input);
+    WriteFile(work.file("-x"), input);
+    WriteFile(work.file("key"), "  $2A\nsecond line");
+    WriteFile(work.file("rc4key"), "0102030405\r\n");
+    Process p{c.args, input, c.in};
+    for (std::string& arg : p.args)
+      if (arg == "@in") arg = work.file("in");
+    const Result r = run(p, work);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, transformed(c.command, input, c.keyField, c.rc4Key));
+  }
+}
+
+// Bad usage: exit 64, a message with the program's name, the hint to --help, nothing on
+// standard output.
+TEST(CommandLine, BadUsage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"no command", {}, "zelvora-cli: no command given\n"},
+      {"unknown command", {"no-such-command"}, "zelvora-cli: no such command: no-such-command"},
+      {"a shell button", {"BitBtn16"}, "zelvora-cli: no such command: BitBtn16"},
+      {"unknown option",
+       {"--frobnicate", "base64-encode"},
+       "zelvora-cli: unknown option '--frobnicate'\n"},
+      {"unknown short option", {"-x", "base64-encode"}, "zelvora-cli: unknown option '-x'\n"},
+      {"ambiguous option", {"--k=1", "xor-hex-encrypt"}, "zelvora-cli: option '--k' is ambiguous"},
+      {"missing value", {"xor-hex-encrypt", "--key"}, "zelvora-cli: option '--key' needs a value"},
+      {"missing output file",
+       {"base64-encode", "-o"},
+       "zelvora-cli: option '--output' needs a value"},
+      {"a value where none is taken", {"--list=all"}, "zelvora-cli: option '--list' takes no"},
+      {"two FILEs", {"base64-encode", "a", "b"}, "zelvora-cli: extra operand 'b'"},
+      {"an RC4 key of no bytes", {"--rc4-key=", "rc4-encrypt"}, "zelvora-cli: --rc4-key takes"},
+      {"an RC4 key of 257 bytes",
+       {"--rc4-key", std::string(514, '0'), "rc4-encrypt"},
+       "zelvora-cli: --rc4-key takes"},
+      {"an odd number of digits",
+       {"--rc4-key", "123", "rc4-encrypt"},
+       "zelvora-cli: --rc4-key takes"},
+      {"not hexadecimal", {"--rc4-key", "5G", "rc4-encrypt"}, "zelvora-cli: --rc4-key takes"},
+      {"an RC4 key file of no bytes",
+       {"--rc4-key-file=empty", "rc4-encrypt"},
+       "zelvora-cli: the file of --rc4-key-file takes"},
+      {"unknown character set",
+       {"--text=NO-SUCH-SET", "base64-encode"},
+       "zelvora-cli: unknown character set 'NO-SUCH-SET'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    WriteFile(work.file("empty"), "");
+    const Result r = run({c.args, "abc"}, work);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.said)) << r.err;
+    EXPECT_TRUE(r.err.ends_with(kHint)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// -o FILE: written only when the command is done.
+
+TEST(CommandLine, OutputFileIsReplacedOnlyWhenTheCommandIsDone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> environment;
+    int status;
+    std::string said;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"done", {"base64-encode", "-o", "out"}, "Hello", {}, 0, ""},
+      {"done, -oFILE", {"base64-encode", "-oout"}, "Hello", {}, 0, ""},
+      {"done, --output=FILE", {"--output=out", "base64-encode"}, "Hello", {}, 0, ""},
+      {"refused by the empty-pane check",
+       {"base64-encode", "-o", "out"},
+       "",
+       {},
+       1,
+       "zelvora-cli: 유효한 입력값을 입력해주세요"},
+      {"refused by a check",
+       {"base64-decode", "-o", "out"},
+       "QUJD\r\n",
+       {},
+       1,
+       "zelvora-cli: Base64 코드가 아닙니니다."},
+      {"an error box",
+       {"uu-decode", "-o", "out"},
+       "begin",
+       {},
+       2,
+       "zelvora-cli: UUDecode: Incorrect string format."},
+      {"a write that fails",
+       {"base64-encode", "-o", "out"},
+       std::string(300000, 'x'),
+       {"ZELVORA_FAIL_WRITE_AFTER=65536"},
+       74,
+       "zelvora-cli: out: No space left on device"},
+      {"a file in a missing folder",
+       {"base64-encode", "-o", "missing/out"},
+       "Hello",
+       {},
+       74,
+       "zelvora-cli: missing/out: No such file or directory"},
+      {"a folder",
+       {"base64-encode", "-o", "folder"},
+       "Hello",
+       {},
+       74,
+       "zelvora-cli: folder: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    for (const bool exists : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (exists ? ", over a file" : ""));
+      TempDir work;
+      fs::create_directory(work.file("folder"));
+      if (exists) {
+        WriteFile(work.file("out"), "earlier result");
+        chmod(work.file("out").c_str(), 0640);
+      }
+      Process p{c.args, c.input};
+      p.environment = c.environment;
+      p.environment.push_back("LD_PRELOAD=" ZELVORA_FAULT_INJECTION_PATH);
+      p.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:handle_sigbus=0");
+      const Result r = run(p, work);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_TRUE(r.err.starts_with(c.said)) << r.err;
+      std::vector<std::string> names = {".input", "folder"};
+      if (exists || c.status == 0) names.push_back("out");
+      EXPECT_EQ(namesIn(work), names) << "a temporary file was left behind, or none was made";
+      if (c.status == 0) {
+        EXPECT_EQ(ReadFile(work.file("out")), "SGVsbG8=");
+        struct stat status {};
+        stat(work.file("out").c_str(), &status);
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(status.st_mode & 0777, exists ? 0640 : 0666 & ~mask);
+      } else if (exists) {
+        EXPECT_EQ(ReadFile(work.file("out")), "earlier result");
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// --text: the input as pasted into the window, the output as copied out of it.
+
+TEST(CommandLine, TextInACharacterSet) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input, expected;
+    std::string locale = "LC_ALL=C";
+  };
+  const Case cases[] = {
+      {"Korean to UTF-8 escapes", {"--text", "utf8-encode"}, "가", "%EA%B0%80"},
+      {"in a UTF-8 locale", {"--text", "utf8-encode"}, "가", "%EA%B0%80", "LC_ALL=C.UTF-8"},
+      {"UTF-8 escapes to Korean", {"--text", "utf8-decode"}, "%EA%B0%80", "가"},
+      {"the pane's bytes are CP949", {"--text", "base16-encode"}, "한", "MHNB"},
+      {"a character CP949 lacks is ?", {"--text", "url-encode"}, "a😀b", "a%3Fb"},
+      {"a byte that is no UTF-8 is ?", {"--text", "url-encode"}, "a\xFF", "a%3F"},
+      {"every line break is the pane's CR LF",
+       {"--text", "url-encode"},
+       "a\r\nb\nc\rd",
+       "a%0D%0Ab%0D%0Ac%0D%0Ad"},
+      {"line breaks are copied as LF", {"--text", "url-decode"}, "a%0D%0Ab%0Ac%0Dd", "a\nb\nc\nd"},
+      {"the pane ends at a zero byte", {"--text", "url-decode"}, "ab%00cd", "ab"},
+      {"another character set", {"--text=EUC-KR", "utf8-decode"}, "%EA%B0%80", "\xB0\xA1"},
+      {"without --text the bytes are the pane's", {"utf8-encode"}, "가", "%E5%AA%9B%EF%9E%80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    Process p{c.args, c.input};
+    p.environment = {c.locale};
+    const Result r = run(p, work);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A result shown on a terminal ends with a line break; in a pipe or a file it stays as it is.
+
+TEST(CommandLine, OneLineBreakAfterAResultOnATerminal) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    Out out;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a terminal", {"base64-encode"}, "Hello", Out::terminal, "SGVsbG8=\n"},
+      {"a result that ends with one", {"base64-decode"}, "QUJDCg==", Out::terminal, "ABC\n"},
+      {"a result that ends with CR", {"base64-decode"}, "QUJDDQ==", Out::terminal, "ABC\r\n"},
+      {"a pipe", {"base64-encode"}, "Hello", Out::captured, "SGVsbG8="},
+      {"a refusal writes nothing", {"base64-encode"}, "", Out::terminal, ""},
+      {"a file", {"base64-encode", "-o", "out"}, "Hello", Out::terminal, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const Result r = run({c.args, c.input, In::file, c.out}, work);
+    EXPECT_EQ(r.out, c.expected);
+    if (c.args.size() == 3) {
+      EXPECT_EQ(ReadFile(work.file("out")), "SGVsbG8=");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and failures: each is told with the program's name, a failed read or write with the
+// file and the system's reason, and nothing reaches standard output.
+
+TEST(CommandLine, FailuresAreToldAndNeverSucceed) {
+  struct Case {
+    const char* name;
+    Process process;
+    int status;
+    std::string said;
+  };
+  const std::string large(3 << 20, 'A');
+  const std::string preload = "LD_PRELOAD=" ZELVORA_FAULT_INJECTION_PATH;
+  const std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0:handle_sigbus=0";
+  const Case cases[] = {
+      {"a refusal", {{"base64-encode"}, ""}, 1, "zelvora-cli: 유효한 입력값을 입력해주세요\n"},
+      {"the key field refused",
+       {{"--key", "12 ", "xor-hex-encrypt"}, "abc"},
+       1,
+       "zelvora-cli: 유효한 키값을 입력해주세요\n"},
+      {"an error box",
+       {{"not-hex-decrypt"}, "9G"},
+       2,
+       "zelvora-cli: '$9G' is not a valid integer value.\n"},
+      {"standard output full",
+       {{"base64-encode"}, "Hello", In::file, Out::full},
+       74,
+       "zelvora-cli: standard output: No space left on device\n"},
+      {"standard output closed",
+       {{"base64-encode"}, "Hello", In::file, Out::closed},
+       74,
+       "zelvora-cli: standard output: Bad file descriptor\n"},
+      {"a pipe closed early",
+       {{"base64-encode"}, large, In::file, Out::pipeClosedEarly, {}, true},
+       74,
+       "zelvora-cli: standard output: Broken pipe\n"},
+      {"--help on a full disk",
+       {{"--help"}, "", In::file, Out::full},
+       74,
+       "zelvora-cli: standard output: No space left on device\n"},
+      {"--list on a full disk",
+       {{"--list"}, "", In::file, Out::full},
+       74,
+       "zelvora-cli: standard output: No space left on device\n"},
+      {"--version, output closed",
+       {{"--version"}, "", In::file, Out::closed},
+       74,
+       "zelvora-cli: standard output: Bad file descriptor\n"},
+      {"standard input a directory",
+       {{"md5"}, "", In::directory},
+       74,
+       "zelvora-cli: standard input: Is a directory\n"},
+      {"standard input closed",
+       {{"md5"}, "", In::closed},
+       74,
+       "zelvora-cli: standard input: Bad file descriptor\n"},
+      {"a FILE that is missing",
+       {{"md5", "missing"}},
+       74,
+       "zelvora-cli: missing: No such file or directory\n"},
+      {"a FILE that is a directory", {{"md5", "."}}, 74, "zelvora-cli: .: Is a directory\n"},
+      {"a key file that is missing",
+       {{"--key-file", "missing", "xor-hex-encrypt"}},
+       74,
+       "zelvora-cli: missing: No such file or directory\n"},
+      {"a streamed read that fails partway",
+       {{"md5"}, large, In::pipe, Out::captured, {preload, asan, "ZELVORA_FAIL_READ_AFTER=131072"}},
+       74,
+       "zelvora-cli: standard input: Input/output error\n"},
+      {"a held read that fails partway",
+       {{"base64-decode"},
+        large,
+        In::pipe,
+        Out::captured,
+        {preload, asan, "ZELVORA_FAIL_READ_AFTER=1500000"}},
+       74,
+       "zelvora-cli: standard input: Input/output error\n"},
+      {"a mapped file cut short",
+       {{"base64-decode"},
+        large,
+        In::file,
+        Out::captured,
+        {preload, asan, "ZELVORA_CUT_MAPPED_FILES=1"}},
+       74,
+       "zelvora-cli: standard input: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir work;
+    const Result r = run(c.process, work);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.said);
+  }
+}
+
+// Without SIGPIPE ignored, a pipe closed early ends the program by that signal, as it ends every
+// program that writes to it.
+TEST(CommandLine, APipeClosedEarlyEndsTheProgramBySignal) {
+  TempDir work;
+  const Result r =
+      run({{"base64-encode"}, std::string(1 << 20, 'A'), In::file, Out::pipeClosedEarly}, work);
+  EXPECT_EQ(r.signal, SIGPIPE);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A source larger than the memory allowed: a command that must hold it says so in words and
+// exits 2; a command that streams goes through it.
+TEST(CommandLine, MemoryThatRunsOutIsToldInWords) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  constexpr rlim_t kLimit = rlim_t{512} << 20;
+  constexpr std::size_t kZeros = std::size_t{640} << 20;
+  TempDir work;
+  Process holding{{"int-to-binary"}, "1", In::pipe};
+  holding.addressSpace = kLimit;
+  holding.zeros = kZeros;
+  const Result held = run(holding, work);
+  EXPECT_EQ(held.status, 2);
+  EXPECT_EQ(held.out, "");
+  EXPECT_EQ(held.err, "zelvora-cli: Not enough memory to read the text of the source pane.\n");
+
+  Process streaming = holding;
+  streaming.args = {"md5"};
+  streaming.input = "";
+  const Result streamed = run(streaming, work);
+  MD5Hasher hasher;
+  const std::string zeros(1 << 20, '\0');
+  for (std::size_t k = 0; k < kZeros / zeros.size(); ++k) hasher.update(zeros);
+  EXPECT_EQ(streamed.status, 0) << streamed.err;
+  EXPECT_EQ(streamed.out, MD5ToHex(hasher.finish()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// --help and --version
+
+TEST(CommandLine, HelpNamesEveryOptionCommandAndStatus) {
+  TempDir work;
+  const Result r = run({{"--help"}}, work);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n")) << r.out;
+  for (const cli::Option& option : cli::Options()) {
+    EXPECT_NE(r.out.find("\n  " + cli::OptionSynopsis(option.name) + " "), std::string::npos)
+        << option.name;
+  }
+  for (const cli::CommandGroup& group : cli::CommandGroups()) {
+    const std::size_t title = r.out.find("\n  " + std::string(group.title) + ":\n");
+    ASSERT_NE(title, std::string::npos) << group.title;
+    std::size_t at = title;
+    for (const Command* command : group.commands) {
+      // Each command with its caption and panes, in the window's order within its group.
+      const std::size_t line = r.out.find("\n    " + std::string(command->name) + " ", at);
+      ASSERT_NE(line, std::string::npos) << command->name;
+      const std::string text = r.out.substr(line + 1, r.out.find('\n', line + 1) - line - 1);
+      EXPECT_NE(text.find(" " + std::string(command->caption) + " "), std::string::npos) << text;
+      EXPECT_TRUE(text.ends_with(cli::Direction(*command))) << text;
+      at = line + 1;
+    }
+  }
+  for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  64 ", "\n  74 "})
+    EXPECT_NE(r.out.find(status), std::string::npos) << status;
+  const std::size_t examples = r.out.find("\nExamples:\n");
+  ASSERT_NE(examples, std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin() + long(examples) + 1, r.out.end(), '\n'), 4);
+  EXPECT_NE(r.out.find("can be read by every user of this\ncomputer"), std::string::npos);
+  for (std::size_t at = 0, end; at < r.out.size(); at = end + 1) {
+    end = r.out.find('\n', at);
+    EXPECT_LE(end - at, 80u) << "a line wider than a terminal: " << r.out.substr(at, end - at);
+  }
+}
+
+TEST(CommandLine, VersionInTheGnuForm) {
+  TempDir work;
+  const Result r = run({{"--version"}}, work);
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    lines.push_back(r.out.substr(at, end - at));
+    at = end == std::string::npos ? r.out.size() : end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "zelvora-cli (Zelvora) " + std::string(settings::kVersion));
+  EXPECT_TRUE(lines[1].starts_with("Copyright (C) ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(" the Zelvora authors")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("License MIT")) << lines[2];
+}
+
+}  // namespace
+}  // namespace zelvora

@@ -1,0 +1,82 @@
+// Preloaded into zelvora-cli by the command-line tests to make its input and output fail the way
+// disks and pipes fail, at a chosen point:
+//   ZELVORA_FAIL_READ_AFTER=N    reads of standard input fail with EIO once N bytes came through
+//   ZELVORA_FAIL_WRITE_AFTER=N   writes to any descriptor but standard error fail with ENOSPC
+//                                once N bytes went out
+//   ZELVORA_CUT_MAPPED_FILES=1   a file is cut to no bytes as soon as it is mapped, so that
+//                                reading the mapping fails
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long long limitOf(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? -1 : std::atoll(value);
+}
+
+long long readSoFar = 0;
+long long writtenSoFar = 0;
+
+}  // namespace
+
+extern "C" {
+
+ssize_t read(int descriptor, void* into, size_t room) {
+  static auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
+  static const long long limit = limitOf("ZELVORA_FAIL_READ_AFTER");
+  if (descriptor == 0 && limit >= 0) {
+    if (readSoFar >= limit) {
+      errno = EIO;
+      return -1;
+    }
+    if (static_cast<long long>(room) > limit - readSoFar) room = limit - readSoFar;
+  }
+  const ssize_t got = real(descriptor, into, room);
+  if (descriptor == 0 && got > 0) readSoFar += got;
+  return got;
+}
+
+ssize_t write(int descriptor, const void* from, size_t count) {
+  static auto real =
+      reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+  static const long long limit = limitOf("ZELVORA_FAIL_WRITE_AFTER");
+  if (descriptor != 2 && limit >= 0) {
+    if (writtenSoFar >= limit) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (static_cast<long long>(count) > limit - writtenSoFar) count = limit - writtenSoFar;
+  }
+  const ssize_t wrote = real(descriptor, from, count);
+  if (descriptor != 2 && wrote > 0) writtenSoFar += wrote;
+  return wrote;
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
+  static auto real =
+      reinterpret_cast<void* (*)(void*, size_t, int, int, int, off_t)>(dlsym(RTLD_NEXT, "mmap"));
+  void* mapped = real(address, length, protection, flags, descriptor, offset);
+  struct stat status {};
+  if (mapped != MAP_FAILED && descriptor >= 0 && std::getenv("ZELVORA_CUT_MAPPED_FILES") &&
+      fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+    const int writable = open(path, O_WRONLY);
+    if (writable >= 0) {
+      if (ftruncate(writable, 0) != 0) std::perror("ftruncate");
+      close(writable);
+    }
+  }
+  return mapped;
+}
+
+}  // extern "C"

@@ -1,0 +1,324 @@
+// The streaming forms of the command table and the streaming flow: every row that streams gives,
+// wherever its source is cut into pieces, exactly the bytes of its whole-text transformation; and
+// the flow over pieces, over a source at hand and over a held source ends every row as RunCommand
+// does, with the same panes, messages and last-job line.
+
+#include "app/commands/Streaming.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/commands/CommandTable.h"
+#include "app/commands/Runner.h"
+#include "tests/support/RecordingFrontEnd.h"
+
+namespace zelvora {
+namespace {
+
+// Bytes that the rules of the cuts turn on, drawn often: "%" and hex digits (URL escapes), "="
+// (pads), spaces (removed by the decoders), line breaks, ASCII pairs and CP949 lead and trail
+// bytes (the code-page layer), zero and high bytes; and every other byte now and then. Only the
+// bytes of `allowed` are drawn.
+using Allowed = std::array<bool, 256>;
+std::string randomText(std::mt19937& random, std::size_t length, const Allowed& allowed) {
+  static constexpr std::string_view kOften =
+      "%%%===   \r\nAAQUJDZz09+/4F8aE-*.@\x00\x7F\x80\x81\xA1\xB0\xC7\xD1\xFE\xFF";
+  std::uniform_int_distribution<int> pick(0, 3);
+  std::uniform_int_distribution<std::size_t> often(0, kOften.size() - 1);
+  std::uniform_int_distribution<int> anyByte(0, 255);
+  std::string text;
+  while (text.size() < length) {
+    const char c = pick(random) != 0 ? kOften[often(random)] : static_cast<char>(anyByte(random));
+    if (allowed[static_cast<unsigned char>(c)]) text += c;
+  }
+  return text;
+}
+
+// True when every check of the row's source pane accepts the text.
+bool sourceAccepted(const Command& command, std::string_view text) {
+  return std::all_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
+    return check.accepts == nullptr || check.subject != Check::Subject::sourcePane ||
+           check.accepts(text);
+  });
+}
+
+bool checksSource(const Command& command) {
+  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
+  });
+}
+
+std::vector<const Command*> streamingRows() {
+  std::vector<const Command*> rows;
+  for (const Command& command : CommandTable()) {
+    if (Streams(command)) rows.push_back(&command);
+  }
+  return rows;
+}
+
+CommandEnvironment environment() {
+  CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
+  environment.keyField = kDefaultKeyField;  // what the flow puts there after the key check
+  return environment;
+}
+
+// The result, or the text of the error the transformation raised.
+std::string whole(const Command& command, std::string_view source) {
+  CommandEnvironment env = environment();
+  try {
+    return command.transform(source, env);
+  } catch (const std::exception& error) {
+    return std::string("error: ") + error.what();
+  }
+}
+
+// The row's streaming form fed the source as the flow feeds it: each call's text runs from where
+// the last one stopped to the next of `ends` (a call that takes nothing is given the next longer
+// text), then the rest as the last piece. Only a row that holds its result may raise its error
+// after it was made; what it had produced is then dropped.
+std::string inPieces(const Command& command, std::string_view source,
+                     const std::vector<std::size_t>& ends) {
+  CommandEnvironment env = environment();
+  const auto transformer = OpenStreaming(command, env);
+  std::string out;
+  std::size_t offset = 0;
+  try {
+    for (const std::size_t end : ends) {
+      if (end <= offset) continue;
+      offset += transformer->consume(source.substr(offset, end - offset), false, out);
+    }
+    EXPECT_EQ(transformer->consume(source.substr(offset), true, out), source.size() - offset);
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(command.streaming.holdsResult) << error.what();
+    return std::string("error: ") + error.what();
+  }
+  return out;
+}
+
+// The bytes drawn for a row: those its check accepts; for `refusable` false, also only those of
+// which its transformation accepts a pair (the hex reader's digits), so that the texts of a row
+// that can refuse them run through as well as stop.
+Allowed allowedFor(const Command& command, bool refusable) {
+  Allowed allowed;
+  for (int b = 0; b < 256; ++b) {
+    const std::string pair(2, static_cast<char>(b));
+    allowed[b] = sourceAccepted(command, pair.substr(0, 1)) &&
+                 (refusable || !whole(command, pair).starts_with("error: "));
+  }
+  return allowed;
+}
+
+class StreamingForm : public testing::TestWithParam<const Command*> {};
+
+// Every cut in two of short texts, then pieces of one byte more at a time, then random pieces of
+// longer texts.
+// What a decode row reads most: the text an encode row writes, of a random text (kept only when
+// the row's check accepts it), cut to `length`.
+std::string encodedText(const Command& decoder, std::mt19937& random, std::size_t length) {
+  std::vector<const Command*> encoders;
+  for (const Command& command : CommandTable()) {
+    if (command.source == Pane::encode && command.transform != nullptr)
+      encoders.push_back(&command);
+  }
+  Allowed anyByte;
+  anyByte.fill(true);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const Command& encoder = *encoders[random() % encoders.size()];
+    std::string text = whole(encoder, randomText(random, length, anyByte));
+    text.resize(std::min(text.size(), length));
+    if (!text.starts_with("error: ") && sourceAccepted(decoder, text)) return text;
+  }
+  return {};
+}
+
+TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {
+  const Command& command = *GetParam();
+  std::mt19937 random(static_cast<unsigned>(std::hash<std::string_view>()(command.name)));
+  const Allowed allowed[] = {allowedFor(command, false), allowedFor(command, true)};
+  auto sourceOf = [&](std::size_t length, int sample) {
+    if (command.source == Pane::decode && sample % 3 == 2) {
+      return encodedText(command, random, length);
+    }
+    return randomText(random, length, allowed[sample % 3 == 1 ? 1 : 0]);
+  };
+  for (std::size_t length = 0; length <= 70; ++length) {
+    for (int sample = 0; sample < 6; ++sample) {
+      const std::string source = sourceOf(length, sample);
+      const std::string expected = whole(command, source);
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(source));
+      for (std::size_t cut = 0; cut <= length; ++cut) {
+        SCOPED_TRACE(cut);
+        ASSERT_EQ(inPieces(command, source, {cut}), expected);
+      }
+      std::vector<std::size_t> byteByByte(length);
+      for (std::size_t end = 0; end < length; ++end) byteByByte[end] = end + 1;
+      ASSERT_EQ(inPieces(command, source, byteByByte), expected);
+    }
+  }
+  for (const auto& [length, sample] : {std::pair{1000, 0}, {4099, 2}, {20000, 0}, {20000, 2}}) {
+    const std::string source = sourceOf(length, sample);
+    const std::string expected = whole(command, source);
+    std::uniform_int_distribution<std::size_t> at(0, source.size());
+    for (int sample = 0; sample < 20; ++sample) {
+      std::vector<std::size_t> ends(1 + sample % 7);
+      for (std::size_t& end : ends) end = at(random);
+      std::sort(ends.begin(), ends.end());
+      SCOPED_TRACE(testing::Message()
+                   << length << " bytes, pieces ending at " << testing::PrintToString(ends));
+      ASSERT_EQ(inPieces(command, source, ends), expected);
+    }
+  }
+}
+
+std::string testName(const testing::TestParamInfo<const Command*>& info) {
+  std::string name(info.param->name);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStreamingRow, StreamingForm, testing::ValuesIn(streamingRows()),
+                         testName);
+
+// ---------------------------------------------------------------------------------------------
+// The flow
+
+// How the fake front end hands over its source.
+enum class Delivery { pieces, atHand, held };
+
+class StreamingRecorder final : public StreamingFrontEnd {
+ public:
+  StreamingRecorder(std::string source, Delivery delivery, std::size_t pieceSize)
+      : source_(std::move(source)), delivery_(delivery), pieceSize_(pieceSize) {}
+
+  std::string target;
+  std::string keyField{kDefaultKeyField};
+  std::string lastJob = "마지막 작업 :";
+  std::vector<std::string> messages, errors;
+  int targetWrites = 0;
+  bool held = false;
+
+  std::string_view holdSource() override {
+    held = true;
+    return source_;
+  }
+  std::optional<std::string_view> sourceAtHand() override {
+    if (delivery_ == Delivery::pieces) return std::nullopt;
+    return std::string_view(source_);
+  }
+  std::size_t readSource(char* into, std::size_t room) override {
+    EXPECT_EQ(delivery_, Delivery::pieces) << "read a source that was at hand";
+    const std::size_t count = std::min({room, pieceSize_, source_.size() - read_});
+    std::copy_n(source_.data() + read_, count, into);
+    read_ += count;
+    return count;
+  }
+  void writeTarget(std::string_view bytes) override {
+    if (targetWrites++ == 0) target.clear();
+    target += bytes;
+  }
+  std::string readPane(Pane) override { return source_; }
+  void writePane(Pane, std::string_view bytes) override {
+    ++targetWrites;
+    target = bytes;
+  }
+  std::string readKeyField() override { return keyField; }
+  void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
+  void showError(std::string_view text) override { errors.emplace_back(text); }
+  void setLastJob(std::string_view utf8) override { lastJob = utf8; }
+
+ private:
+  std::string source_;
+  Delivery delivery_;
+  std::size_t pieceSize_;
+  std::size_t read_ = 0;
+};
+
+// Sources that end each row in each of its ways: empty, refused by its check, failing in its
+// routine (UU, the hex reader), and accepted, short and long enough for several pieces.
+std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random) {
+  std::vector<std::string> sources = {"", "QUJD", "abc", "begin", "9G", "12 ", "%41%4", "AB=="};
+  sources.push_back(randomText(random, 300, allowedFor(command, true)));
+  // Several pieces, and a piece that has to be widened for want of a cut (a long run of "%").
+  if (Streams(command)) {
+    sources.push_back(randomText(random, 2 * kStreamPiece + 17, allowedFor(command, false)));
+    sources.push_back(std::string(kStreamPiece - 1, 'A') + std::string(kStreamPiece, '%') + "41");
+    // Refused after the first pieces: a row that holds its result has written nothing.
+    if (command.streaming.holdsResult) {
+      sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) + "9G");
+    }
+  }
+  return sources;
+}
+
+class StreamingFlow : public testing::TestWithParam<Delivery> {};
+
+TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
+  std::mt19937 random(1);
+  for (const Command& command : CommandTable()) {
+    if (command.action != Action::transform || command.name == "mac-address") continue;
+    for (const std::string& source : sourcesFor(command, random)) {
+      const bool keyChecked =
+          std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
+            return check.accepts != nullptr && check.subject == Check::Subject::keyField;
+          });
+      for (const std::string key : {"8461", "12 "}) {
+        if (key != "8461" && !keyChecked) continue;
+        SCOPED_TRACE(testing::Message() << command.name << " on " << source.size()
+                                        << " bytes, key field '" << key << "'");
+        RecordingFrontEnd expected;
+        expected.pane(command.source) = source;
+        expected.keyField = key;
+        CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
+        const Outcome outcome = RunCommand(command, expected, environment);
+
+        StreamingRecorder streamed(source, GetParam(), source.size() > 1000 ? 65536 + 3 : 5);
+        streamed.target = "before";
+        streamed.keyField = key;
+        CommandEnvironment streamingEnvironment = MakeEnvironment("\x01\x02\x03\x04\x05");
+        ASSERT_EQ(RunStreamingCommand(command, streamed, streamingEnvironment), outcome);
+        EXPECT_EQ(streamed.messages, expected.messages);
+        EXPECT_EQ(streamed.errors, expected.errors);
+        EXPECT_EQ(streamed.lastJob, expected.lastJob);
+        if (outcome == Outcome::done) {
+          ASSERT_EQ(streamed.target, expected.pane(command.target));
+          EXPECT_GE(streamed.targetWrites, 1);
+        } else {
+          EXPECT_EQ(streamed.target, "before");
+          EXPECT_EQ(streamed.targetWrites, 0);
+        }
+        // Only a row that streams and has no check of its source pane reads it in pieces.
+        const bool holds = !Streams(command) || checksSource(command);
+        if (GetParam() == Delivery::pieces) {
+          EXPECT_EQ(streamed.held, holds);
+        }
+      }
+    }
+  }
+}
+
+std::string deliveryName(const testing::TestParamInfo<Delivery>& info) {
+  constexpr const char* kNames[] = {"pieces", "at_hand", "held"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDelivery, StreamingFlow,
+                         testing::Values(Delivery::pieces, Delivery::atHand, Delivery::held),
+                         deliveryName);
+
+// A row's transformation error and memory that runs out are told before anything is written.
+TEST(StreamingFlow, AnErrorWhenTheTransformerIsMadeWritesNothing) {
+  StreamingRecorder streamed("abc", Delivery::pieces, 5);
+  CommandEnvironment environment = MakeEnvironment("");
+  EXPECT_EQ(RunStreamingCommand(*FindCommand("rc4-encrypt"), streamed, environment),
+            Outcome::failed);
+  EXPECT_EQ(streamed.errors, std::vector<std::string>{"RC4: Invalid key length."});
+  EXPECT_EQ(streamed.targetWrites, 0);
+}
+
+}  // namespace
+}  // namespace zelvora
