@@ -16,6 +16,7 @@
 // case is measured from its click (the kernel's high-water mark is reset just before) and set
 // against the text both panes hold, in bytes as the commands read them.
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,12 +54,16 @@ double since(Clock::time_point t) {
 void resetPeakResident() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
-double peakResidentBytes() {
+// A field of /proc/self/status in bytes: "VmHWM:" the high-water mark, "VmRSS:" the size now.
+double residentBytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) * 1024.0;
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) * 1024.0;
   return -1;
+}
+double peakResidentBytes() {
+  return residentBytes("VmHWM:");
 }
 
 // `size` bytes of text in lines of 78 bytes and CR LF: ASCII letters, or Korean syllables as
@@ -114,6 +119,7 @@ struct Figures {
   double toPaint = 0;  // click to the end of the first paint, seconds
   double toIdle = 0;   // click to the event loop idle again
   double peak = 0;     // peak resident bytes during the case
+  double before = 0;   // resident bytes at the click (freed heap the allocator keeps included)
 };
 
 // One click on a real button, timed to the first paint that `watch` sees and to an idle event
@@ -121,7 +127,10 @@ struct Figures {
 Figures clickAndWait(QPushButton* button, PaintWatch& watch) {
   QCoreApplication::processEvents();
   watch.arm();
+  // What the making of the source freed goes back to the system first, so the peak is the window's.
+  malloc_trim(0);
   resetPeakResident();
+  const double before = residentBytes("VmRSS:");
   const auto t = Clock::now();
   QTest::mouseClick(button, Qt::LeftButton);
   while (!watch.painted()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -129,6 +138,7 @@ Figures clickAndWait(QPushButton* button, PaintWatch& watch) {
   f.toPaint = std::chrono::duration<double>(watch.paintEnd() - t).count();
   f.toIdle = since(t);
   f.peak = peakResidentBytes();
+  f.before = before;
   return f;
 }
 
@@ -222,7 +232,7 @@ int main(int argc, char** argv) {
   for (std::size_t mib : options.sizes) {
     for (bool decoding : {false, true}) {
       if (!(decoding ? options.decoding : options.encoding)) continue;
-      std::vector<double> paint, idle, peak;
+      std::vector<double> paint, idle, peak, before;
       double coldPaint = 0, coldIdle = 0;
       double held = 0;
       for (int run = 0; run <= options.repeat; ++run) {
@@ -246,16 +256,18 @@ int main(int argc, char** argv) {
           paint.push_back(f.toPaint);
           idle.push_back(f.toIdle);
           peak.push_back(f.peak);
+          before.push_back(f.before);
         }
       }
       std::printf(
           "%-10s %-6s %4zu MiB: click to painted %6.3f s (fastest %.3f, slowest %.3f), to idle "
           "%6.3f s; cold run %.3f / %.3f s; peak resident %4.0f MiB = %.2fx the %.0f MiB both "
-          "panes hold\n",
+          "panes hold (%.0f MiB resident at the click)\n",
           decoding ? "Base64 to" : "to Base64", options.korean ? "Korean" : "ASCII", mib,
           median(paint), *std::min_element(paint.begin(), paint.end()),
           *std::max_element(paint.begin(), paint.end()), median(idle), coldPaint, coldIdle,
-          median(peak) / double(kMiB), median(peak) / held, held / double(kMiB));
+          median(peak) / double(kMiB), median(peak) / held, held / double(kMiB),
+          median(before) / double(kMiB));
       std::fflush(stdout);
     }
   }
