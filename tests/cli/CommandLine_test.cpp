@@ -30,6 +30,7 @@
 #include "ciphers/MD5.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "tests/support/Messages.h"
 #include "tests/support/Process.h"
 
 namespace zelvora {
@@ -355,13 +356,13 @@ TEST(CommandLine, OutputFileIsReplacedOnlyWhenTheCommandIsDone) {
        "",
        {},
        1,
-       "zelvora-cli: 유효한 입력값을 입력해주세요"},
+       "zelvora-cli: " + std::string(kEmptyPaneMessage)},
       {"refused by a check",
        {"base64-decode", "-o", "out"},
        "QUJD\r\n",
        {},
        1,
-       "zelvora-cli: Base64 코드가 아닙니니다."},
+       "zelvora-cli: " + std::string(CheckMessage("base64-decode"))},
       {"an error box",
        {"uu-decode", "-o", "out"},
        "begin",
@@ -503,11 +504,14 @@ TEST(CommandLine, FailuresAreToldAndNeverSucceed) {
   const std::string preload = "LD_PRELOAD=" ZELVORA_FAULT_INJECTION_PATH;
   const std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0:handle_sigbus=0";
   const Case cases[] = {
-      {"a refusal", {{"base64-encode"}, ""}, 1, "zelvora-cli: 유효한 입력값을 입력해주세요\n"},
+      {"a refusal",
+       {{"base64-encode"}, ""},
+       1,
+       "zelvora-cli: " + std::string(kEmptyPaneMessage) + "\n"},
       {"the key field refused",
        {{"--key", "12 ", "xor-hex-encrypt"}, "abc"},
        1,
-       "zelvora-cli: 유효한 키값을 입력해주세요\n"},
+       "zelvora-cli: " + std::string(kInvalidKeyMessage) + "\n"},
       {"an error box",
        {{"not-hex-decrypt"}, "9G"},
        2,
