@@ -4,6 +4,7 @@
 #include "codecs/Progress.h"
 #include "codecs/base8_kernels.h"
 #include "codecs/check_kernels.h"
+#include "codecs/digit_groups.h"
 #include "codecs/hex_kernels.h"
 
 namespace zelvora {
@@ -34,34 +35,13 @@ std::string Base16Decode(std::string_view text) {
 
 // Whole groups through the kernel; the final one or two bytes with their pads by the exact steps.
 std::string Base8Encode(std::string_view text) {
-  const std::size_t whole = text.size() / 3 * 3;
-  std::string result;
-  result.reserve((text.size() + 2) / 3 * 8);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  ProgressMeter meter(text.size());
-  meter.blocks(whole, 3, [&](std::size_t from, std::size_t to) {
-    base8::AppendGroups(result, bytes + from, to - from);
-  });
-  if (whole < text.size()) result += base8::ExactBase8Encode(text.substr(whole));
-  meter.finish();
-  return result;
+  return EncodeDigitGroups<3, base8::AppendGroups, base8::ExactBase8Encode>(text);
 }
 
 // Each group of eight decodes on its own: the whole groups through the kernel, a short final
 // group by the exact steps.
 std::string Base8Decode(std::string_view text) {
-  std::string storage;
-  const std::string_view digits = checks::WithoutSpaces(text, storage);
-  const std::size_t whole = digits.size() / 8 * 8;
-  std::string result;
-  result.reserve(whole / 8 * 3 + 2);
-  ProgressMeter meter(digits.size());
-  meter.blocks(whole, 8, [&](std::size_t from, std::size_t to) {
-    base8::AppendGroupBytes(result, digits.substr(from, to - from));
-  });
-  if (whole < digits.size()) result += base8::ExactBase8Decode(digits.substr(whole));
-  meter.finish();
-  return result;
+  return DecodeDigitGroups<3, base8::AppendGroupBytes, base8::ExactBase8Decode>(text);
 }
 
 }  // namespace zelvora

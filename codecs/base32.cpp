@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "codecs/ConvBaseX.h"
-#include "codecs/Progress.h"
 #include "codecs/base32_kernels.h"
-#include "codecs/check_kernels.h"
+#include "codecs/digit_groups.h"
 
 namespace zelvora {
 
@@ -85,34 +84,13 @@ std::string base32::ExactBase32Decode(std::string_view text) {
 // Whole groups through the kernel; the final one to four bytes with their pads by the exact
 // steps.
 std::string Base32Encode(std::string_view text) {
-  const std::size_t whole = text.size() / 5 * 5;
-  std::string result;
-  result.reserve((text.size() + 4) / 5 * 8);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  ProgressMeter meter(text.size());
-  meter.blocks(whole, 5, [&](std::size_t from, std::size_t to) {
-    base32::AppendGroups(result, bytes + from, to - from);
-  });
-  if (whole < text.size()) result += base32::ExactBase32Encode(text.substr(whole));
-  meter.finish();
-  return result;
+  return EncodeDigitGroups<5, base32::AppendGroups, base32::ExactBase32Encode>(text);
 }
 
 // Each group of eight decodes on its own: the whole groups through the kernel, a short final
 // group by the exact steps.
 std::string Base32Decode(std::string_view text) {
-  std::string storage;
-  const std::string_view digits = checks::WithoutSpaces(text, storage);
-  const std::size_t whole = digits.size() / 8 * 8;
-  std::string result;
-  result.reserve(whole / 8 * 5 + 4);
-  ProgressMeter meter(digits.size());
-  meter.blocks(whole, 8, [&](std::size_t from, std::size_t to) {
-    base32::AppendGroupBytes(result, digits.substr(from, to - from));
-  });
-  if (whole < digits.size()) result += base32::ExactBase32Decode(digits.substr(whole));
-  meter.finish();
-  return result;
+  return DecodeDigitGroups<5, base32::AppendGroupBytes, base32::ExactBase32Decode>(text);
 }
 
 }  // namespace zelvora
