@@ -328,6 +328,9 @@ void Sink::write(std::string_view bytes) {
 
 void Sink::commit() {
   if (terminal_ && wrote_ && last_ != '\n') write("\n");
+  // A file about to replace another reaches the disk before the rename, so that a crash cannot
+  // leave an empty file where the old one was; fsync also reports a write the system deferred.
+  if (!temporary_.empty() && fsync(descriptor_) != 0) throw IoError(name_, errno);
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0 && errno != EINTR) throw IoError(name_, errno);

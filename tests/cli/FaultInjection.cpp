@@ -3,6 +3,7 @@
 //   ZELVORA_FAIL_READ_AFTER=N    reads of standard input fail with EIO once N bytes came through
 //   ZELVORA_FAIL_WRITE_AFTER=N   writes to any descriptor but standard error fail with ENOSPC
 //                                once N bytes went out
+//   ZELVORA_FAIL_FSYNC=1         fsync fails with EIO, as it does when the disk lost a write
 //   ZELVORA_CUT_MAPPED_FILES=1   a file is cut to no bytes as soon as it is mapped, so that
 //                                reading the mapping fails
 
@@ -59,6 +60,15 @@ ssize_t write(int descriptor, const void* from, size_t count) {
   const ssize_t wrote = real(descriptor, from, count);
   if (descriptor != 2 && wrote > 0) writtenSoFar += wrote;
   return wrote;
+}
+
+int fsync(int descriptor) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  if (std::getenv("ZELVORA_FAIL_FSYNC") != nullptr) {
+    errno = EIO;
+    return -1;
+  }
+  return real(descriptor);
 }
 
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
