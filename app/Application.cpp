@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "BuildSettings.h"
-#include "app/Dialogs.h"
-#include "app/FormStyle.h"
-#include "app/commands/ApplicationTitle.h"
-#include "app/commands/Runner.h"
+#include "app/common/Dialogs.h"
+#include "app/common/FormStyle.h"
+#include "commands/ApplicationTitle.h"
+#include "commands/Runner.h"
 #include "codecs/CodePage.h"
 
 namespace zelvora {

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "app/BusyCursor.h"
-#include "app/commands/ApplicationTitle.h"
+#include "commands/ApplicationTitle.h"
 #include "codecs/Progress.h"
 
 namespace zelvora {

@@ -20,8 +20,8 @@
 
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
-#include "app/Contrast.h"
-#include "app/Dialogs.h"
+#include "app/common/Contrast.h"
+#include "app/common/Dialogs.h"
 #include "app/PaneFiles.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "app/CommandWait.h"
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 
 class QUrl;
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
-#include "app/commands/Streaming.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
+#include "commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
 #include "cli/Help.h"
 #include "cli/Io.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/commands/IntegerText.h"
+#include "commands/IntegerText.h"
 #include "codecs/ConvBaseX.h"
 #include "fuzz/FuzzCheck.h"
 

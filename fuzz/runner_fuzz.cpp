@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "fuzz/FuzzCheck.h"
 #include "tests/support/RecordingFrontEnd.h"
 

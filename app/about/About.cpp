@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "BuildSettings.h"
-#include "app/Contrast.h"
-#include "app/Dialogs.h"
+#include "app/common/Contrast.h"
+#include "app/common/Dialogs.h"
 #include "app/about/ZelvoraIcon.h"
 #include "ui_About.h"
 

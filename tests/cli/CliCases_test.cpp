@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "codecs/ConvBaseX.h"
 #include "tests/support/CommandCases.h"
 #include "tests/support/Process.h"

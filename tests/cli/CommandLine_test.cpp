@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "ciphers/MD5.h"
 #include "cli/Help.h"
 #include "cli/Options.h"

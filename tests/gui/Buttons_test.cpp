@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/Main.h"
-#include "app/commands/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/support/CommandCases.h"
 #include "tests/support/QtText.h"

@@ -26,7 +26,7 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/Contrast.h"
+#include "app/common/Contrast.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"

@@ -15,7 +15,7 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/Dialogs.h"
+#include "app/common/Dialogs.h"
 #include "app/Main.h"
 #include "app/about/About.h"
 #include "tests/gui/DialogWatcher.h"

@@ -11,7 +11,7 @@
 
 #include "app/Main.h"
 #include "app/about/About.h"
-#include "app/commands/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/support/Messages.h"

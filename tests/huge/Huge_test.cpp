@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
-#include "app/commands/Streaming.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
+#include "commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "ciphers/UEncrypt.h"
 #include "tests/support/Messages.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/commands/CommandTable.h"
+#include "commands/CommandTable.h"
 
 namespace zelvora {
 

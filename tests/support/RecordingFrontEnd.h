@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/commands/Runner.h"
+#include "commands/Runner.h"
 #include "tests/support/Messages.h"
 
 namespace zelvora {

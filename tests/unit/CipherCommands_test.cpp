@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "codecs/ConvBaseX.h"
 #include "host/AdapterStatus.h"
 #include "tests/support/Bytes.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "tests/support/CommandCases.h"
 #include "tests/support/RecordingFrontEnd.h"
 

@@ -1,6 +1,6 @@
 // The key field's integer syntax: what it accepts, the value it gives, what it refuses.
 
-#include "app/commands/IntegerText.h"
+#include "commands/IntegerText.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
 #include "tests/support/Messages.h"

@@ -3,7 +3,7 @@
 // the flow over pieces, over a source at hand and over a held source ends every row as RunCommand
 // does, with the same panes, messages and last-job line.
 
-#include "app/commands/Streaming.h"
+#include "commands/Streaming.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {

@@ -1,4 +1,4 @@
-#include "app/Contrast.h"
+#include "app/common/Contrast.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/commands/Pieces.h"
+#include "commands/Pieces.h"
 
 #include <algorithm>
 #include <array>

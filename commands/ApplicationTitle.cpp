@@ -1,4 +1,4 @@
-#include "app/commands/ApplicationTitle.h"
+#include "commands/ApplicationTitle.h"
 
 namespace zelvora {
 

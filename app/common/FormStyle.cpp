@@ -1,11 +1,11 @@
-#include "app/FormStyle.h"
+#include "app/common/FormStyle.h"
 
 #include <QAbstractButton>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "app/Contrast.h"
+#include "app/common/Contrast.h"
 
 namespace zelvora {
 namespace {

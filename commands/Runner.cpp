@@ -1,4 +1,4 @@
-#include "app/commands/Runner.h"
+#include "commands/Runner.h"
 
 #include <exception>
 #include <new>

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "app/common/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <utility>
 
-#include "app/commands/ApplicationTitle.h"
+#include "commands/ApplicationTitle.h"
 
 namespace zelvora {
 namespace {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/commands/CommandTable.h"
-#include "app/commands/Runner.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 
 namespace zelvora {
 

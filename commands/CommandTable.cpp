@@ -1,12 +1,12 @@
 // The rows of every command button.
 
-#include "app/commands/CommandTable.h"
+#include "commands/CommandTable.h"
 
 #include <algorithm>
 #include <array>
 
-#include "app/commands/IntegerText.h"
-#include "app/commands/Pieces.h"
+#include "commands/IntegerText.h"
+#include "commands/Pieces.h"
 #include "ciphers/CRC32.h"
 #include "ciphers/MD5.h"
 #include "ciphers/RC4.h"

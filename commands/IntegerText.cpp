@@ -1,6 +1,6 @@
 // The key field's integer syntax.
 
-#include "app/commands/IntegerText.h"
+#include "commands/IntegerText.h"
 
 #include "codecs/ConvBaseX.h"
 

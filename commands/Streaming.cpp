@@ -1,4 +1,4 @@
-#include "app/commands/Streaming.h"
+#include "commands/Streaming.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "app/commands/Pieces.h"
+#include "commands/Pieces.h"
 #include "codecs/Progress.h"
 
 namespace zelvora {
