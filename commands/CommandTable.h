@@ -35,6 +35,10 @@ struct Check {
   Subject subject = Subject::sourcePane;
   bool (*accepts)(std::string_view text) = nullptr;  // nullptr: the row has no further check
   std::string_view message;                          // UTF-8
+  // The check accepts a text exactly when it accepts each of its bytes alone, so a source that
+  // streams can be checked a piece at a time as it is read, and refused at its first piece
+  // that holds a refused byte instead of after all of it.
+  bool bytewise = false;
 };
 
 // A transformation that takes its source in pieces, for a front end that streams a large source
