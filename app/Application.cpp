@@ -10,9 +10,9 @@
 #include "BuildSettings.h"
 #include "app/common/Dialogs.h"
 #include "app/common/FormStyle.h"
+#include "codecs/CodePage.h"
 #include "commands/ApplicationTitle.h"
 #include "commands/Runner.h"
-#include "codecs/CodePage.h"
 
 namespace zelvora {
 
@@ -58,6 +58,36 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     ShowErrorBox(QString::fromStdU16String(CodePageToUtf16(ErrorBoxText(error.what()))));
     return false;
   }
+}
+
+StartupArguments ReadStartupArguments(const QStringList& arguments) {
+  StartupArguments read;
+  bool options = true;
+  QStringList operands;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (options && argument == u"--") {
+      options = false;
+    } else if (options && (argument == u"--help" || argument == u"-h")) {
+      read.help = true;
+    } else if (options && argument.startsWith(u'-') && argument != u"-") {
+      read.usageError = QStringLiteral("unknown option '%1'").arg(argument);
+      return read;
+    } else {
+      operands << argument;
+    }
+  }
+  if (operands.size() > 1) {
+    read.usageError = QStringLiteral("one file at most (%1 were given)").arg(operands.size());
+  } else if (!operands.isEmpty()) {
+    read.file = operands.front();
+  }
+  return read;
+}
+
+QString StartupUsage(const QString& program) {
+  return QStringLiteral("Usage: %1 [FILE]\nOpens the window, with FILE's text in the upper pane.")
+      .arg(program);
 }
 
 bool DisplayAvailable() {

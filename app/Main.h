@@ -8,11 +8,14 @@
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/CommandWait.h"
+#include "app/PaneFiles.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
 
@@ -64,13 +67,18 @@ class TForm1 : public QWidget, public FrontEnd {
   // On a worker thread, with a progress dialog after a while (CommandWait.h).
   void runTransformation(const std::function<void()>& work) override;
 
-  // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
-  // result would be written, or an error box naming the file and the reason and the pane left
-  // as it was. The last-job line stays.
-  void loadFile(TextPane& pane, const QString& path);
-  // Saves the pane's bytes, as a command reads them, to the file; a failure is told in the
-  // error box and leaves the old file whole.
-  void saveFile(TextPane& pane, const QString& path);
+  // Opens a file into the pane, as "Open File...", a drop and a file named on the command line
+  // do: its text in `charset` (empty: the likeliest, PaneFiles.h) as a paste of it would be
+  // written, or an error box naming the file and the reason and the pane left as it was. A large
+  // file is read on the worker thread, with the progress dialog and its Cancel, after which the
+  // pane is as it was. The last-job line stays.
+  void loadFile(TextPane& pane, const QString& path, const std::string& charset = {});
+  void loadFile(Pane pane, const QString& path) { loadFile(paneWidget(pane), path); }
+  // Saves the pane's text, as a command reads it, to the file in `encoding` (by default the one
+  // the pane's text came in from a file, else the locale's set with CR LF); a failure is told in
+  // the error box and leaves the old file whole, as a cancelled save does.
+  void saveFile(TextPane& pane, const QString& path,
+                const std::optional<FileEncoding>& encoding = std::nullopt);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -134,9 +142,23 @@ class TForm1 : public QWidget, public FrontEnd {
   void placeOnScreen();
   // The foregrounds of the controls whose backgrounds the layout fixes, made to read on them.
   void applyFixedColours();
-  // The pane's context-menu entries "Open File..." and "Save As...", and its file drops.
+  // The pane's context-menu entries "Open File..." and "Save As...", and its file drops. The
+  // dialogs run once the menu has closed, outside its own event handling: the menu deletes
+  // itself when it closes.
   void addFileActions(TextPane& pane);
+  void askAndOpen(TextPane& pane);
+  void askAndSave(TextPane& pane);
   void filesDropped(TextPane& pane, const QList<QUrl>& files);
+  // Runs a file's reading or writing on the worker thread, as a command's transformation runs.
+  void runFileWork(const QString& caption, const std::function<void()>& work);
+
+  // What the window knows of where a pane's text came from: the file it was opened from and how
+  // that file was written, or the command that wrote it. Save As... proposes them.
+  struct PaneOrigin {
+    QString fileName;  // the name Save As... suggests; empty: "text.txt"
+    std::optional<FileEncoding> encoding;
+  };
+  PaneOrigin& originOf(const TextPane& pane);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
@@ -146,6 +168,8 @@ class TForm1 : public QWidget, public FrontEnd {
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QColor keyColour_;                  // the key field's text colour in the layout
+  PaneOrigin upperOrigin_, lowerOrigin_;
+  QString lastFolder_;  // the folder of the last file opened or saved in this run
 };
 
 }  // namespace zelvora

@@ -10,18 +10,17 @@
 
 namespace zelvora {
 
-std::string ReadPane(const TextPane& pane) {
-  const TextBuffer& buffer = pane.buffer();
+namespace {
+
+std::string textAsBytes(const QString& text, const std::vector<qsizetype>& lineStarts) {
   // ASCII is the same in the pane code page: a text of ASCII alone goes straight to bytes.
-  if (std::optional<std::string> ascii = AsciiWithCrLf(buffer.text(), buffer.lineStarts()))
-    return std::move(*ascii);
+  if (std::optional<std::string> ascii = AsciiWithCrLf(text, lineStarts)) return std::move(*ascii);
   // The pane's LF is converted like any ASCII character, then widened to CR LF in place, from
   // the end, so that no second copy of a large text is made.
-  const QString& text = buffer.text();
   std::string bytes = Utf16ToCodePage(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()));
   std::size_t from = bytes.size();
-  bytes.resize(bytes.size() + static_cast<std::size_t>(buffer.lineCount() - 1));
+  bytes.resize(bytes.size() + (lineStarts.size() - 1));
   std::size_t to = bytes.size();
   while (to != from) {
     const char c = bytes[--from];
@@ -29,6 +28,20 @@ std::string ReadPane(const TextPane& pane) {
     if (c == '\n') bytes[--to] = '\r';
   }
   return bytes;
+}
+
+}  // namespace
+
+std::string ReadPane(const TextPane& pane) {
+  return textAsBytes(pane.buffer().text(), pane.buffer().lineStarts());
+}
+
+PaneSnapshot SnapshotPane(const TextPane& pane) {
+  return {pane.buffer().text(), pane.buffer().lineStarts()};
+}
+
+std::string ReadPane(const PaneSnapshot& snapshot) {
+  return textAsBytes(snapshot.text, snapshot.lineStarts);
 }
 
 QString ToPaneCharacters(const QString& text) {
@@ -43,15 +56,22 @@ QString ToPaneCharacters(const QString& text) {
 // The new text is built aside in full, line index included, before the pane takes it: a write
 // that runs out of memory leaves the pane as it was.
 void WritePane(TextPane& pane, std::string_view bytes) {
+  WritePaneContent(pane, PaneContent(bytes));
+}
+
+TextContent PaneContent(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  std::optional<TextContent> content = ContentFromAscii(bytes);
-  if (!content) content = ContentFromUtf16(QStringView(CodePageToUtf16(bytes)));
+  if (std::optional<TextContent> content = ContentFromAscii(bytes)) return std::move(*content);
+  return ContentFromUtf16(QStringView(CodePageToUtf16(bytes)));
+}
+
+void WritePaneContent(TextPane& pane, TextContent content) {
   // The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
   // bytes exactly when every line break of the bytes was CR LF.
-  if (content->breaksWereCrLf)
-    pane.setContent(std::move(*content));
+  if (content.breaksWereCrLf)
+    pane.setContent(std::move(content));
   else
-    pane.resetContent(std::move(*content));
+    pane.resetContent(std::move(content));
 }
 
 }  // namespace zelvora

@@ -1,12 +1,21 @@
 // Start-up: the application object, the main window, the About window (created once, hidden),
-// then the event loop until the main window closes.
+// then the event loop until the main window closes. A file named on the command line is opened
+// into the upper pane once the event loop runs, with the progress a large one needs.
 
+#include <QTimer>
 #include <cstdio>
 
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
+
+namespace {
+
+// The exit status of a command line the program does not take, as zelvora-cli's.
+constexpr int kExitUsage = 64;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!zelvora::DisplayAvailable()) {
@@ -17,10 +26,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvora::TApplication application(argc, argv);
+  const zelvora::StartupArguments arguments =
+      zelvora::ReadStartupArguments(QCoreApplication::arguments());
+  const QString usage = zelvora::StartupUsage(QString::fromLocal8Bit(argv[0]));
+  if (arguments.help) {
+    std::printf("%s\n", qPrintable(usage));
+    return 0;
+  }
+  if (!arguments.usageError.isEmpty()) {
+    std::fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(arguments.usageError),
+                 qPrintable(usage));
+    return kExitUsage;
+  }
   QGuiApplication::setWindowIcon(zelvora::zelvoraIcon());
   zelvora::TForm1 form;
   zelvora::TfrmAbout about;
   zelvora::frmAbout = &about;
   form.show();
+  if (!arguments.file.isEmpty()) {
+    QTimer::singleShot(
+        0, &form, [&form, file = arguments.file] { form.loadFile(zelvora::Pane::encode, file); });
+  }
   return application.exec();
 }
