@@ -364,15 +364,19 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
   const QString name = info.absoluteFilePath();
   try {
     OpenedFile opened;
-    runFileWork(tr("Open File %1").arg(info.fileName()),
-                [&] { opened = OpenFileForPane(path, charset); });
-    if (!opened.refusal.isEmpty()) {
+    // The pane's new text is built and measured on the worker; the pane only takes it.
+    std::optional<TextPane::MeasuredContent> measured;
+    runFileWork(tr("Open File %1").arg(info.fileName()), [&, measurer = pane.measurer()] {
+      opened = OpenFileForPane(path, charset);
+      if (opened.refusal.isEmpty()) measured.emplace(std::move(opened.content), measurer);
+    });
+    if (opened.refusal.isEmpty()) {
+      WritePaneContent(pane, std::move(*measured));
+      originOf(pane) = {info.fileName(), opened.encoding};
+    } else {
       ShowErrorBox(
           QStringLiteral("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
-      return;
     }
-    WritePaneContent(pane, std::move(opened.content));
-    originOf(pane) = {info.fileName(), opened.encoding};
   } catch (const Cancelled&) {
     // The pane is as it was.
   } catch (const std::bad_alloc&) {

@@ -74,4 +74,11 @@ void WritePaneContent(TextPane& pane, TextContent content) {
     pane.resetContent(std::move(content));
 }
 
+void WritePaneContent(TextPane& pane, TextPane::MeasuredContent content) {
+  if (content.content.breaksWereCrLf)
+    pane.setContent(std::move(content));
+  else
+    pane.resetContent(std::move(content));
+}
+
 }  // namespace zelvora

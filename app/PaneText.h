@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "app/textview/TextContent.h"
+#include "app/textview/TextPane.h"
 
 namespace zelvora {
-
-class TextPane;
 
 // The pane's whole text in the pane code page, its lines joined by CR LF; the last line ends
 // without them unless the text ends with a line break.
@@ -40,6 +39,9 @@ void WritePane(TextPane& pane, std::string_view bytes);
 // PaneContent(bytes)). Throws std::bad_alloc when memory runs out; the pane is as it was.
 TextContent PaneContent(std::string_view bytes);
 void WritePaneContent(TextPane& pane, TextContent content);
+// The same for a text measured aside too (TextPane::MeasuredContent), which a large text needs
+// so that the GUI thread makes no pass over it.
+void WritePaneContent(TextPane& pane, TextPane::MeasuredContent content);
 
 // The text as the pane code page holds it: each character the code page lacks becomes "?", so
 // that a pane shows what the commands will read. Text the code page holds comes back unchanged.

@@ -60,24 +60,24 @@ void ChunkLayout::setFont(const QFont& font) {
   QFont drawn = font;
   drawn.setKerning(false);
   drawn.setStyleStrategy(QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
-  const QFont previousFont = font_;
+  const QFont previousFont = measurer_.font_;
   std::vector<std::uint32_t> advances(65536, kNotFixed);
-  advances_.swap(advances);
-  font_ = drawn;
+  measurer_.advances_.swap(advances);
+  measurer_.font_ = drawn;
   try {
     Geometry geometry = measure(buffer_.text(), buffer_.lineStarts());
     adopt(geometry);
   } catch (...) {
-    font_ = previousFont;
-    advances_.swap(advances);
+    measurer_.font_ = previousFont;
+    measurer_.advances_.swap(advances);
     throw;
   }
-  const QFontMetrics metrics(font_);
+  const QFontMetrics metrics(measurer_.font_);
   lineHeight_ = std::max(1, metrics.lineSpacing());
   ascent_ = metrics.ascent();
 }
 
-double ChunkLayout::advanceAt(QStringView text, qsizetype position) const {
+double ChunkLayout::Measurer::advanceAt(QStringView text, qsizetype position) {
   const QChar c = text[position];
   if (c.isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate())
     return QFontMetricsF(font_).horizontalAdvance(text.mid(position, 2).toString());
@@ -92,7 +92,7 @@ double ChunkLayout::advanceAt(QStringView text, qsizetype position) const {
   return a;
 }
 
-double ChunkLayout::sumAdvances(QStringView text, qsizetype begin, qsizetype end) const {
+double ChunkLayout::Measurer::sumAdvances(QStringView text, qsizetype begin, qsizetype end) {
   const double known = fixedWidth(advances_.data(), text.utf16() + begin, end - begin);
   if (!std::isnan(known)) return known;
   double w = 0;
@@ -148,8 +148,8 @@ double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end
 // every short line and of every chunk from the table of advances (NaN where the table lacks a
 // character); then, in order, the characters the table lacked are measured and the chunk widths
 // become left edges.
-ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
-                                           const std::vector<qsizetype>& lineStarts) const {
+ChunkLayout::Geometry ChunkLayout::Measurer::measure(QStringView text,
+                                                     const std::vector<qsizetype>& lineStarts) {
   Geometry g;
   const qsizetype n = text.size();
   const qsizetype lines = qsizetype(lineStarts.size());
@@ -402,7 +402,7 @@ void ChunkLayout::layoutChunk(QTextLayout& layout, const Chunk& chunk, const Pre
   QString s = buffer_.text().mid(chunk.begin, chunk.end - chunk.begin);
   for (QChar& c : s)
     if (c.unicode() < 0x20) c = u' ';
-  layout.setFont(font_);
+  layout.setFont(measurer_.font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
@@ -443,7 +443,7 @@ qsizetype ChunkLayout::positionAtX(qsizetype line, double x) const {
 }
 
 double ChunkLayout::widthOf(const QString& text) const {
-  return text.isEmpty() ? 0 : QFontMetricsF(font_).horizontalAdvance(text);
+  return text.isEmpty() ? 0 : QFontMetricsF(measurer_.font_).horizontalAdvance(text);
 }
 
 }  // namespace zelvora

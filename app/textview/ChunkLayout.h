@@ -56,17 +56,38 @@ class ChunkLayout {
     double maxWidth = 0;
   };
 
+  // What measuring a text needs: the font and the advances of its characters, learnt as they are
+  // first met. The layout holds one; a copy of it measures a large text on another thread while
+  // the layout goes on being used, and the layout takes the result with adopt().
+  class Measurer {
+   public:
+    Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts);
+
+   private:
+    friend class ChunkLayout;
+    double advanceAt(QStringView text, qsizetype position);
+    double sumAdvances(QStringView text, qsizetype begin, qsizetype end);
+    QFont font_;
+    std::vector<std::uint32_t> advances_;
+  };
+
   explicit ChunkLayout(const TextBuffer& buffer);
 
   // The font to draw with, and the measures that follow from it. Measures the text again, all or
   // nothing.
   void setFont(const QFont& font);
-  const QFont& font() const { return font_; }
+  const QFont& font() const { return measurer_.font_; }
   int lineHeight() const { return lineHeight_; }
   int ascent() const { return ascent_; }
 
-  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts) const;
+  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts) const {
+    return measurer_.measure(text, lineStarts);
+  }
   void adopt(Geometry& geometry) noexcept { std::swap(geometry_, geometry); }
+  // A copy of the layout's measurer; and whether what such a copy measured holds for the layout
+  // (its font is still the one the copy measured in), so that adopt() can take it.
+  Measurer measurer() const { return measurer_; }
+  bool measuresAlike(const Measurer& measurer) const { return measurer.font_ == measurer_.font_; }
   // Follows one change of the buffer (a TextBuffer::Follow).
   void follow(const TextBuffer::Change& change);
 
@@ -90,8 +111,9 @@ class ChunkLayout {
  private:
   using LongLine = Geometry::LongLine;
 
-  double advanceAt(QStringView text, qsizetype position) const;
-  double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const;
+  double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const {
+    return measurer_.sumAdvances(text, begin, end);
+  }
   // Width of the line [begin, end); a line longer than a chunk also gets its chunks.
   double measureLine(QStringView text, qsizetype begin, qsizetype end, qsizetype line,
                      std::vector<LongLine>& longLines) const;
@@ -105,12 +127,11 @@ class ChunkLayout {
   void recomputeMaxWidth() noexcept;
 
   const TextBuffer& buffer_;
-  QFont font_;
   int lineHeight_ = 1;
   int ascent_ = 0;
   Geometry geometry_;
-  // Per UTF-16 code unit, its advance in 1/64 of a pixel, once measured.
-  mutable std::vector<std::uint32_t> advances_;
+  // The font, and per UTF-16 code unit its advance in 1/64 of a pixel, once measured.
+  mutable Measurer measurer_;
 };
 
 }  // namespace zelvora

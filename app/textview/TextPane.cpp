@@ -162,10 +162,27 @@ void TextPane::resetContent(TextContent content) {
   replaceAll(std::move(content), false);
 }
 
+TextPane::MeasuredContent::MeasuredContent(TextContent text, ChunkLayout::Measurer measuring)
+    : content(std::move(text)),
+      measurer(std::move(measuring)),
+      geometry(measurer.measure(content.text, content.lineStarts)) {}
+
+void TextPane::setContent(MeasuredContent content) {
+  TextContent text = std::move(content.content);
+  replaceAll(std::move(text), true, &content);
+}
+
+void TextPane::resetContent(MeasuredContent content) {
+  TextContent text = std::move(content.content);
+  replaceAll(std::move(text), false, &content);
+}
+
 // The new text is measured aside; only once everything is built does the pane take it.
-void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
+void TextPane::replaceAll(TextContent content, bool keepIfEqual, MeasuredContent* measured) {
   if (keepIfEqual && content.text == buffer_.text()) return;
-  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
+  ChunkLayout::Geometry geometry = measured != nullptr && layout_.measuresAlike(measured->measurer)
+                                       ? std::move(measured->geometry)
+                                       : layout_.measure(content.text, content.lineStarts);
   keepOfferedText();
   buffer_.swapContent(content);
   layout_.adopt(geometry);

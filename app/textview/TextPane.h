@@ -56,6 +56,18 @@ class TextPane : public QAbstractScrollArea {
   // The same two for a text built aside (see TextContent.h), which the pane takes as it is.
   void setContent(TextContent content);
   void resetContent(TextContent content);
+  // A text built and measured aside, on any thread, with a measurer taken from the pane on the
+  // GUI thread: the pane takes it as setContent and resetContent do, without a pass over it on
+  // the GUI thread (unless the pane's font changed meanwhile).
+  struct MeasuredContent {
+    MeasuredContent(TextContent text, ChunkLayout::Measurer measurer);
+    TextContent content;
+    ChunkLayout::Measurer measurer;
+    ChunkLayout::Geometry geometry;
+  };
+  ChunkLayout::Measurer measurer() const { return layout_.measurer(); }
+  void setContent(MeasuredContent content);
+  void resetContent(MeasuredContent content);
 
   qsizetype length() const { return buffer_.size(); }
   qsizetype lineCount() const { return buffer_.lineCount(); }
@@ -174,7 +186,7 @@ class TextPane : public QAbstractScrollArea {
   // Editing.
   void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing,
                  bool filter = true);
-  void replaceAll(TextContent content, bool keepIfEqual);
+  void replaceAll(TextContent content, bool keepIfEqual, MeasuredContent* measured = nullptr);
   void afterEdit();
   void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
