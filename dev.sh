@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
-  xvfb xauth
+  xvfb xauth openbox x11-utils qt6-gtk-platformtheme python3-pyqt6
   desktop-file-utils appstream dpkg-dev
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev

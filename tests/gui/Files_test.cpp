@@ -1,4 +1,5 @@
-// The panes' files in the real main window, offscreen: "Open File..." and "Save As..." from a
+// The panes' files in the real main window, offscreen and under a virtual X display with a window
+// manager and the desktop's GTK platform theme: "Open File..." and "Save As..." from a
 // pane's context menu with their character sets and line breaks, drops, what is refused and
 // what a refusal leaves, what Save As... proposes, the dialogs run once the menu has gone, the
 // progress and Cancel of large files, and the file named on the window's command line.
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +115,12 @@ class FileDialogAnswerer {
   QTimer timer_;
 };
 
+// True when the toolkit has loaded its GTK platform theme into this process.
+bool gtkThemeLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqgtk3.so");
+}
+
 }  // namespace
 
 class FilesTest : public QObject, WindowFixture {
@@ -158,7 +166,13 @@ class FilesTest : public QObject, WindowFixture {
   }
 
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(folder_.isValid()); }
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    // The run under the desktop's GTK platform theme, where the file dialog from the context menu
+    // once killed the program: that theme must be the one in use.
+    if (qEnvironmentVariable("QT_QPA_PLATFORMTHEME") == u"gtk3" && !gtkThemeLoaded())
+      QSKIP("the GTK platform theme is not installed (Debian: qt6-gtk-platformtheme)");
+  }
   void init() { QVERIFY(openWindows()); }
   void cleanup() { closeWindows(); }
 
@@ -559,6 +573,45 @@ class FilesTest : public QObject, WindowFixture {
       if (cancel) QCOMPARE(upper()->toPlainText(), QString("keep me"));
     }
     QCOMPARE(lastJob(), kLastJobAtStartText);
+  }
+
+  // Dropped from another program (a drag in a process of its own, through the window system),
+  // a file and a text are taken as copies although the drag proposes a move, so the source keeps
+  // them. Needs a window system that runs drags (the run under X) and PyQt6 for the source.
+  void dropsFromAnotherProgramAreCopies() {
+    if (QGuiApplication::platformName() != u"xcb")
+      QSKIP("this platform runs no drag and drop between programs; the run under X tests it");
+    writeFile(path("dragged.txt"), "\xED\x95\x9C dragged");
+    const struct {
+      const char* name;
+      const char* kind;
+      QString payload;
+      TextPane* pane;
+      QString shown;
+    } cases[] = {
+        {"a file", "file", path("dragged.txt"), lower(), QString::fromUtf8("한 dragged")},
+        {"a text", "text", QStringLiteral("dragged text"), upper(), QStringLiteral("dragged text")},
+    };
+    for (const auto& c : cases) {
+      c.pane->setPlainText(QString());
+      const QPoint target = c.pane->viewport()->mapToGlobal(c.pane->viewport()->rect().center());
+      QProcess source;
+      source.start(QStringLiteral(ZELVORA_PYTHON3),
+                   {QStringLiteral(ZELVORA_DRAG_SOURCE), QString::fromLatin1(c.kind), c.payload,
+                    QString::number(target.x()), QString::number(target.y())});
+      QVERIFY2(source.waitForStarted(), c.name);
+      const auto seen = AcceptDialogs([&] {
+        QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 30000);
+        QTest::qWait(50);
+      });
+      if (source.exitCode() == 77)
+        QSKIP(
+            qPrintable("no drag source: " + QString::fromLocal8Bit(source.readAllStandardError())));
+      QVERIFY2(seen.empty(), c.name);
+      QCOMPARE(QString::fromLatin1(source.readAllStandardOutput()).trimmed(), QString("copy"));
+      QCOMPARE(c.pane->toPlainText(), c.shown);
+      QVERIFY(QFile::exists(path("dragged.txt")));
+    }
   }
 
   // `Zelvora FILE` opens FILE in the upper pane; anything else on the command line is refused.
