@@ -373,6 +373,7 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
     if (opened.refusal.isEmpty()) {
       WritePaneContent(pane, std::move(*measured));
       originOf(pane) = {info.fileName(), opened.encoding};
+      lastFolder_ = info.absolutePath();
     } else {
       ShowErrorBox(
           QStringLiteral("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
@@ -416,6 +417,7 @@ void TForm1::saveFile(TextPane& pane, const QString& path,
                      : tr("%1 was not saved: %2. No file was made.").arg(name, failure));
   } else if (placed) {
     originOf(pane) = {info.fileName(), how};
+    lastFolder_ = info.absolutePath();
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;

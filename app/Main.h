@@ -169,7 +169,8 @@ class TForm1 : public QWidget, public FrontEnd {
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QColor keyColour_;                  // the key field's text colour in the layout
   PaneOrigin upperOrigin_, lowerOrigin_;
-  QString lastFolder_;  // the folder of the last file opened or saved in this run
+  // The folder of the last file opened or saved in this run, or chosen in a file dialog.
+  QString lastFolder_;
 };
 
 }  // namespace zelvora

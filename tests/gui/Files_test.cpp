@@ -330,12 +330,14 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(proposed.nameFilters, (QStringList{"Text files (*.txt)", "All files (*)"}));
     QCOMPARE(proposed.nameFilter, QString("Text files (*.txt)"));
 
-    // Opened from a file in another folder: that folder is the last one, the file's name and
-    // encoding are proposed.
+    // Opened from a file in another folder (here as the command line opens it): that folder is
+    // the last one, the file's name and encoding are proposed.
     QVERIFY(QDir(folder_.path()).mkpath("elsewhere"));
     const QString elsewhere = folder_.filePath("elsewhere");
     writeFile(elsewhere + "/korean.txt", "\xED\x95\x9C\n");
-    QCOMPARE(pickFromMenu(upper(), "Open File...", {elsewhere + "/korean.txt"}).size(), 0u);
+    QCOMPARE(
+        AcceptDialogs([&] { form_->loadFile(Pane::encode, elsewhere + "/korean.txt"); }).size(),
+        0u);
     QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
     QCOMPARE(proposed.directory, elsewhere);
     QCOMPARE(proposed.fileName, QString("korean.txt"));
