@@ -742,15 +742,24 @@ class TextPaneTest : public QObject {
     QCOMPARE(show(*pane_), u"a^b|c"_qs);
   }
 
-  // A text measured on another thread, with the pane's measurer, lays out as the same text
-  // measured by the pane itself; after a change of font the pane measures it again.
+  // A text measured on another thread, with the pane's measurer, lays out as the pane lays out
+  // the same text it measures itself; after a change of font the pane measures it again.
   void textMeasuredAsideLaysOutTheSame() {
     QString longLine;
     for (int i = 0; i < 200; ++i) longLine += u"한글 word\t%1 "_qs.arg(i);
     const QString texts[] = {u"short\nlines\n"_qs, longLine, u"a\n"_qs + longLine + u"\nb"_qs};
+    // The scroll range and where the caret stands at a few positions.
+    const auto geometry = [this](const QString& text) {
+      QList<int> measures{other_->horizontalScrollBar()->maximum()};
+      for (const qsizetype at : {qsizetype(0), qsizetype(3), text.size() / 2, text.size()}) {
+        other_->setCursorPosition(at);
+        measures << other_->cursorRect().x() + other_->horizontalScrollBar()->value();
+      }
+      return measures;
+    };
+    const QFont before = other_->font();
     for (const bool fontChanges : {false, true}) {
       for (const QString& text : texts) {
-        const QFont before = other_->font();
         zelvora::ChunkLayout::Measurer measurer = other_->measurer();
         std::optional<TextPane::MeasuredContent> measured;
         std::thread([&] { measured.emplace(zelvora::ContentFromUtf16(text), measurer); }).join();
@@ -758,20 +767,13 @@ class TextPaneTest : public QObject {
           QFont larger = before;
           larger.setPixelSize(before.pixelSize() + 7);
           other_->setFont(larger);
-          pane_->setFont(larger);
         }
         other_->setContent(std::move(*measured));
-        pane_->setText(text);
         QCOMPARE(other_->text(), text);
-        QCOMPARE(other_->horizontalScrollBar()->maximum(), pane_->horizontalScrollBar()->maximum());
-        for (const qsizetype at : {qsizetype(0), qsizetype(3), text.size() / 2, text.size()}) {
-          other_->setCursorPosition(at);
-          pane_->setCursorPosition(at);
-          QCOMPARE(other_->cursorRect().x() + other_->horizontalScrollBar()->value(),
-                   pane_->cursorRect().x() + pane_->horizontalScrollBar()->value());
-        }
+        const QList<int> aside = geometry(text);
+        other_->resetText(text);
+        QCOMPARE(aside, geometry(text));
         other_->setFont(before);
-        pane_->setFont(before);
       }
     }
     other_->setText(QString());
