@@ -4,16 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <locale.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "codecs/CodePage.h"
 #include "codecs/Progress.h"
 #include "codecs/TextCharset.h"
+#include "tests/support/PlainIconv.h"
 
 namespace zelvora {
 namespace {
@@ -22,21 +21,6 @@ TextCharset charset(const char* name) {
   std::optional<TextCharset> set = TextCharset::Open(name);
   if (!set) ADD_FAILURE() << "no character set " << name;
   return *set;
-}
-
-// The text converted by iconv alone, or nullopt where iconv refuses it.
-std::optional<std::string> throughIconv(const std::string& text, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(text.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char* at = out.data();
-  std::size_t room = out.size();
-  const std::size_t status = iconv(cd, &in, &inLeft, &at, &room);
-  iconv_close(cd);
-  if (status == static_cast<std::size_t>(-1)) return std::nullopt;
-  out.resize(out.size() - room);
-  return out;
 }
 
 // Each set's bytes for 한 (U+D55C, CP949 C7 D1) and 가 (U+AC00, CP949 B0 A1) are those of the
@@ -129,9 +113,7 @@ TEST(TextCharset, EveryCharacterOfTheCodePageSurvivesASaveAndAnOpen) {
     SCOPED_TRACE(set);
     const TextInCharset saved = charset(set).fromPaneExactly(pane, LineBreaks::crLf);
     ASSERT_FALSE(saved.unwritable.has_value());
-    const std::optional<std::string> reference = throughIconv(pane, set, "CP949");
-    ASSERT_TRUE(reference.has_value());
-    EXPECT_EQ(saved.bytes, *reference);
+    EXPECT_EQ(saved.bytes, PlainIconv(set, "CP949", pane));
     EXPECT_EQ(charset(set).toPane(saved.bytes), pane);
   }
 }
