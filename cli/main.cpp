@@ -125,12 +125,13 @@ Invocation parse(int argc, char** argv) {
       if (known != nullptr) {
         throw UsageError("option '" + spelled(*known) + "' takes no value");
       }
-      if (optopt != 0) throw UsageError("unknown option '-" + std::string(1, char(optopt)) + "'");
+      if (optopt != 0)
+        throw UsageError("unknown option " + QuotedWord("-" + std::string(1, char(optopt))));
       const std::string name = given.substr(0, given.find('='));
       int matches = 0;
       for (const Option& o : options) matches += spelled(o).starts_with(name) ? 1 : 0;
-      if (matches > 1) throw UsageError("option '" + name + "' is ambiguous");
-      throw UsageError("unknown option '" + name + "'");
+      if (matches > 1) throw UsageError("option " + QuotedWord(name) + " is ambiguous");
+      throw UsageError("unknown option " + QuotedWord(name));
     }
     const Option& option = *optionOf(code);
     const std::string value = optarg != nullptr ? optarg : "";
@@ -170,7 +171,8 @@ Invocation parse(int argc, char** argv) {
   if (keyFile) invocation.keyField = firstLine(*keyFile);
   if (invocation.operands.empty()) throw UsageError("no command given");
   if (invocation.operands.size() > 2) {
-    throw UsageError("extra operand '" + invocation.operands[2] + "' (one COMMAND and one FILE)");
+    throw UsageError("extra operand " + QuotedWord(invocation.operands[2]) +
+                     " (one COMMAND and one FILE)");
   }
   return invocation;
 }
@@ -189,9 +191,10 @@ class CommandLine final : public FrontEnd {
     if (!converted_) converted_ = text_->toPane(source_.holdAll());
     return *converted_;
   }
+  // Read in pieces, so that memory stays bounded whatever the input's size.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    return source_.mapped();
+    return std::nullopt;
   }
   std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
   void releaseSource(std::size_t offset) override {
@@ -257,13 +260,13 @@ int run(int argc, char** argv) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
     text = TextCharset::Open(charset);
     if (!text) {
-      SayOnStandardError("unknown character set '" + charset + "' (see iconv --list)");
+      SayOnStandardError("unknown character set " + QuotedWord(charset) + " (see iconv --list)");
       SayOnStandardError("Try 'zelvora-cli --help' for more information.");
       return kExitUsage;
     }
   }
   if (command == nullptr || command->name.empty()) {
-    SayOnStandardError("no such command: " + name + " (see --list)");
+    SayOnStandardError("no such command: " + QuotedName(name) + " (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");
     return kExitUsage;
   }
