@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,30 +304,42 @@ Source::~Source() {
   if (owned_) close(descriptor_);
 }
 
-std::string_view Source::holdAll() {
-  if (mapping_ != nullptr) return {mapping_ + lead_, mappedSize_ - lead_};
-  if (held_ != nullptr) return {held_, heldSize_};
+std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare) {
+  if (mapping_ != nullptr) return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
   struct stat status {};
-  const off_t start = regular_ ? lseek(descriptor_, 0, SEEK_CUR) : -1;
+  const off_t start = regular_ && held_ == nullptr ? lseek(descriptor_, 0, SEEK_CUR) : -1;
   // An empty regular file may still have bytes to read (the files of /proc), and some files
   // cannot be mapped (those of /sys): both are read instead.
-  if (start >= 0 && fstat(descriptor_, &status) == 0 && status.st_size > start) {
-    const auto from = static_cast<off_t>(static_cast<std::size_t>(start) / pageSize() * pageSize());
-    const auto size = static_cast<std::size_t>(status.st_size - from);
-    // Populated at once: the whole file is read in any case, and one call faults in its pages
-    // far faster than a fault for each.
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_, from);
-    if (mapped != MAP_FAILED) {
-      mapping_ = static_cast<char*>(mapped);
-      mappedSize_ = size;
-      lead_ = static_cast<std::size_t>(start - from);
-      madvise(mapping_, size, MADV_SEQUENTIAL);
-      registerMapping(mapping_, size, descriptor_, status.st_size, name_);
-      // Held is read: the offset stands after it, as after reading it.
-      lseek(descriptor_, status.st_size, SEEK_SET);
-      return {mapping_ + lead_, mappedSize_ - lead_};
-    }
+  if (start < 0 || fstat(descriptor_, &status) != 0 || status.st_size <= start) return std::nullopt;
+  const auto from = static_cast<off_t>(static_cast<std::size_t>(start) / pageSize() * pageSize());
+  const auto size = static_cast<std::size_t>(status.st_size - from);
+  rlimit addressSpace{};
+  if (onlyWithRoomToSpare && (getrlimit(RLIMIT_AS, &addressSpace) != 0 ||
+                              (addressSpace.rlim_cur != RLIM_INFINITY &&
+                               addressSpace.rlim_cur / 4 < static_cast<rlim_t>(size)))) {
+    return std::nullopt;
   }
+  // Populated at once: the whole file is read in any case, and one call maps its pages far
+  // faster than a fault for each.
+  void* placed = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_, from);
+  if (placed == MAP_FAILED) return std::nullopt;
+  mapping_ = static_cast<char*>(placed);
+  mappedSize_ = size;
+  lead_ = static_cast<std::size_t>(start - from);
+  madvise(mapping_, size, MADV_SEQUENTIAL);
+  registerMapping(mapping_, size, descriptor_, status.st_size, name_);
+  // Held is read: the offset stands after it, as after reading it.
+  lseek(descriptor_, status.st_size, SEEK_SET);
+  return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
+}
+
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  return mapped(true);
+}
+
+std::string_view Source::holdAll() {
+  if (const auto whole = mapped(false)) return *whole;
+  if (held_ != nullptr) return {held_, heldSize_};
   // Read into an anonymous mapping that grows in place where it can (no copy of what was read)
   // and is backed by huge pages where the system offers them.
   constexpr std::size_t kFirstCapacity = std::size_t{8} << 20;

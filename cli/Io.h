@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ class Source {
   // does not fit). A mapped file that cannot be read, or that is cut short meanwhile, ends the
   // program with the message and status 74.
   std::string_view holdAll();
+  // The same for a regular file where the address space has room for its mapping many times
+  // over (no limit, or one of four times its size); nullopt for any other input, which is then
+  // read in pieces.
+  std::optional<std::string_view> mappedWithRoomToSpare();
   // Reads up to `room` further bytes; 0 at the end. Raises IoError: of the system, or "changed
   // while being read" when a regular file ends before the size it had when the input began.
   std::size_t read(char* into, std::size_t room);
@@ -67,6 +72,8 @@ class Source {
 
  private:
   Source(int descriptor, std::string name, bool owned);
+  // Maps the rest of a regular file; nullopt when it is none, or empty, or cannot be mapped.
+  std::optional<std::string_view> mapped(bool onlyWithRoomToSpare);
 
   int descriptor_;
   std::string name_;  // for messages

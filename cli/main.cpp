@@ -182,8 +182,13 @@ Invocation parse(int argc, char** argv) {
 // result after it.
 class CommandLine final : public FrontEnd {
  public:
-  CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text)
-      : source_(source), sink_(sink), keyField_(std::move(keyField)), text_(text) {}
+  CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text,
+              bool checksSource)
+      : source_(source),
+        sink_(sink),
+        keyField_(std::move(keyField)),
+        text_(text),
+        checksSource_(checksSource) {}
 
   bool takesParts() const override { return true; }
   std::string_view holdSource(Pane) override {
@@ -191,9 +196,12 @@ class CommandLine final : public FrontEnd {
     if (!converted_) converted_ = text_->toPane(source_.holdAll());
     return *converted_;
   }
-  // Read in pieces, so that memory stays bounded whatever the input's size.
+  // Read in pieces, so that memory stays bounded whatever the input's size; but a row that checks
+  // its source checks a file at hand all at once, and then writes its result as it is made
+  // instead of holding all of it.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
+    if (checksSource_) return source_.mappedWithRoomToSpare();
     return std::nullopt;
   }
   std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
@@ -223,6 +231,7 @@ class CommandLine final : public FrontEnd {
   Sink& sink_;
   std::string keyField_;
   const TextCharset* text_;
+  bool checksSource_;
   std::optional<std::string> converted_;
   std::string result_;
 };
@@ -276,7 +285,8 @@ int run(int argc, char** argv) {
   Sink sink =
       invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
   CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
-  CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr);
+  CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr,
+                       ChecksSource(*command));
   switch (RunCommand(*command, frontEnd, environment)) {
     case Outcome::done:
       frontEnd.finish();
