@@ -10,7 +10,7 @@ usr=$root/usr
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for page in zelvora-cli Zelvora; do
+for page in zelvora-cli zelvora; do
   file=$usr/share/man/man1/$page.1.gz
   if [[ ! -f $file ]]; then
     command -v scdoc >/dev/null && fail "missing $file"
