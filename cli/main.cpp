@@ -183,7 +183,7 @@ Invocation parse(int argc, char** argv) {
 // are standard error. With --text, the input is converted as a whole before the command and the
 // result after it. A refusal or a result that a line break in the input caused gets a line more
 // that says so (cli/LineBreaks.h).
-class CommandLine final : public StreamingFrontEnd {
+class CommandLine final : public FrontEnd {
  public:
   CommandLine(const Command& command, Source& source, Sink& sink, std::string keyField,
               const TextCharset* text)
@@ -191,11 +191,11 @@ class CommandLine final : public StreamingFrontEnd {
         source_(source),
         sink_(sink),
         keyField_(std::move(keyField)),
-        text_(text) {
-    if (ReadsLineBreaksAsData(command)) lineBreak_.emplace();
-  }
+        text_(text),
+        notes_(command) {}
 
-  std::string_view holdSource() override {
+  bool takesParts() const override { return true; }
+  std::string_view holdSource(Pane) override {
     if (text_ == nullptr) {
       whole_ = source_.holdAll();
     } else {
@@ -204,21 +204,21 @@ class CommandLine final : public StreamingFrontEnd {
     }
     return *whole_;
   }
-  std::optional<std::string_view> sourceAtHand() override {
-    if (text_ != nullptr) return holdSource();
+  std::optional<std::string_view> sourceAtHand(Pane pane) override {
+    if (text_ != nullptr) return holdSource(pane);
     whole_ = source_.mapped();
     return whole_;
   }
   std::size_t readSource(char* into, std::size_t room) override {
     const std::size_t got = source_.read(into, room);
-    if (lineBreak_) lineBreak_->scan({into, got});
+    notes_.saw({into, got});
     return got;
   }
   void releaseSource(std::size_t offset) override {
-    scanWholeUpTo(offset);
+    noteWholeUpTo(offset);
     if (text_ == nullptr) source_.release(offset);
   }
-  void writeTarget(std::string_view bytes) override {
+  void writeTarget(Pane, std::string_view bytes) override {
     if (text_ != nullptr) {
       result_ += bytes;
     } else {
@@ -226,33 +226,30 @@ class CommandLine final : public StreamingFrontEnd {
     }
   }
 
-  std::string readPane(Pane) override { return std::string(holdSource()); }
-  void writePane(Pane, std::string_view bytes) override { writeTarget(bytes); }
   std::string readKeyField() override { return keyField_; }
   void showMessage(std::string_view utf8) override {
     SayOnStandardError(utf8);
-    const std::optional<std::string> hint =
-        RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
+    // A source read a piece at a time is known only by what the notes kept of it.
+    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(utf8);
+    if (!hint) hint = RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
     if (hint) SayOnStandardError(*hint);
   }
   void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
   void setLastJob(std::string_view) override {}
 
-  // The command is done: with --text, its result goes out now.
+  // The command is done: its warning, if any; with --text, its result goes out now.
   void finish() {
-    scanWholeUpTo(whole_ ? whole_->size() : 0);
-    if (lineBreak_ && lineBreak_->position()) {
-      SayOnStandardError(LineBreakWarning(command_, *lineBreak_->position()));
-    }
+    noteWholeUpTo(whole_ ? whole_->size() : 0);
+    if (const std::optional<std::string> warning = notes_.warning()) SayOnStandardError(*warning);
     if (text_ != nullptr) sink_.write(text_->fromPane(result_));
   }
 
  private:
-  // The held source is looked at for a line break only as far as the command has read it, so
-  // that no page of a mapped file is read twice.
-  void scanWholeUpTo(std::size_t offset) {
-    if (!lineBreak_ || !whole_ || offset <= lineBreak_->seen()) return;
-    lineBreak_->scan(whole_->substr(lineBreak_->seen(), offset - lineBreak_->seen()));
+  // A source held or at hand is looked at for a line break read as data only as far as the
+  // command has read it, so that no page of a mapped file is read twice.
+  void noteWholeUpTo(std::size_t offset) {
+    if (!whole_ || !ReadsLineBreaksAsData(command_) || offset <= notes_.seen()) return;
+    notes_.saw(whole_->substr(notes_.seen(), offset - notes_.seen()));
   }
 
   const Command& command_;
@@ -261,8 +258,8 @@ class CommandLine final : public StreamingFrontEnd {
   std::string keyField_;
   const TextCharset* text_;
   std::optional<std::string> converted_;
-  std::optional<std::string_view> whole_;    // the source, when it was held or at hand
-  std::optional<FirstLineBreak> lineBreak_;  // for a row that reads a line break as data
+  std::optional<std::string_view> whole_;  // the source, when it was held or at hand
+  SourceNotes notes_;                      // the source, when it was read a piece at a time
   std::string result_;
 };
 
@@ -328,7 +325,7 @@ int run(int argc, char** argv) {
       invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
   CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
   CommandLine frontEnd(*command, source, sink, invocation.keyField, text ? &*text : nullptr);
-  switch (RunStreamingCommand(*command, frontEnd, environment)) {
+  switch (RunCommand(*command, frontEnd, environment)) {
     case Outcome::done:
       frontEnd.finish();
       sink.commit();
