@@ -64,6 +64,16 @@ const Files kAwkwardFiles = {
     {"star*", std::string(70000, 'z')},
 };
 
+// Writes the files into the folder; `head` followed by their full names.
+std::vector<std::string> written(const TempDir& dir, const Files& files,
+                                 std::vector<std::string> head = {}) {
+  for (const auto& [name, bytes] : files) {
+    WriteFile(dir.file(name), bytes);
+    head.push_back(dir.file(name));
+  }
+  return head;
+}
+
 TEST(Checksums, Md5OfSeveralFilesIsWhatMd5sumWrites) {
   struct Case {
     const char* name;
@@ -77,11 +87,7 @@ TEST(Checksums, Md5OfSeveralFilesIsWhatMd5sumWrites) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : c.files) {
-      WriteFile(dir.file(name), bytes);
-      names.push_back(dir.file(name));
-    }
+    const std::vector<std::string> names = written(dir, c.files);
     const Ran ours = runIn(dir, cli({"md5"}), "");
     ASSERT_EQ(ours.status, 1) << "md5 of an empty standard input is the button's refusal";
     std::vector<std::string> args = {"md5"};
@@ -122,11 +128,7 @@ TEST(Checksums, TextFilesAreSummedAsPasted) {
 // crc32 writes the button's text, two spaces and the name, escaped as md5sum escapes it.
 TEST(Checksums, Crc32OfSeveralFilesOneLineAFile) {
   TempDir dir;
-  std::vector<std::string> args = {"crc32"};
-  for (const auto& [name, bytes] : kAwkwardFiles) {
-    WriteFile(dir.file(name), bytes);
-    args.push_back(dir.file(name));
-  }
+  const std::vector<std::string> args = written(dir, kAwkwardFiles, {"crc32"});
   const Ran r = runIn(dir, cli(args));
   ASSERT_EQ(r.status, 0) << r.err;
   const Ran peer = runIn(dir, md5sum({args.begin() + 1, args.end()}));
@@ -230,11 +232,7 @@ TEST(Checksums, Md5CheckReportsAsMd5sumCheck) {
 // checks them, from a file, from standard input and from two lists at once.
 TEST(Checksums, Md5CheckReadsBackEveryName) {
   TempDir dir;
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : kAwkwardFiles) {
-    WriteFile(dir.file(name), bytes);
-    names.push_back(dir.file(name));
-  }
+  const std::vector<std::string> names = written(dir, kAwkwardFiles);
   WriteFile(dir.file("list"), runIn(dir, md5sum(names)).out);
   std::vector<std::string> args = {"md5"};
   args.insert(args.end(), names.begin(), names.end());
@@ -267,11 +265,7 @@ TEST(Checksums, Md5CheckReadsBackEveryName) {
 // crc32 --check reads the lines crc32 writes.
 TEST(Checksums, Crc32CheckReadsItsOwnLines) {
   TempDir dir;
-  std::vector<std::string> args = {"crc32"};
-  for (const auto& [name, bytes] : kAwkwardFiles) {
-    WriteFile(dir.file(name), bytes);
-    args.push_back(dir.file(name));
-  }
+  const std::vector<std::string> args = written(dir, kAwkwardFiles, {"crc32"});
   WriteFile(dir.file("list"), runIn(dir, cli(args)).out);
   const Ran same = runIn(dir, cli({"crc32", "--check", dir.file("list")}));
   EXPECT_EQ(same.status, 0) << same.err;
