@@ -26,6 +26,7 @@ const DataReader* dataReaderOf(const Command& command) {
 }
 
 std::size_t firstOf(std::string_view text, char byte) {
+  if (text.empty()) return 0;  // memchr takes no null pointer, even for no bytes
   const void* found = std::memchr(text.data(), byte, text.size());
   return found == nullptr ? text.size()
                           : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
