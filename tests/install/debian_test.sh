@@ -75,12 +75,19 @@ if grep -Eq '^[EW]: ' "$out/lintian.txt"; then
   grep -E '^[EW]: ' "$out/lintian.txt"
 fi
 
-# The smoke tests, as autopkgtest runs them, on the programs of the unpacked packages.
-for test in cli-smoke window-smoke; do
+# The smoke tests, as autopkgtest runs them, on the programs of the unpacked packages: each must
+# pass, and one without the restriction allow-stderr must write nothing to standard error.
+control=$out/src/debian/tests/control
+for test in $(sed -n 's/^Tests: *//p' "$control"); do
+  restrictions=$(awk -v test="$test" '/^Tests:/ { this = ($2 == test) }
+                                      this && /^Restrictions:/ { print }' "$control")
   if ! PATH=$root/usr/bin:$PATH AUTOPKGTEST_TMP=$(mktemp -d -p "$out") \
-       sh "$out/src/debian/tests/$test" >"$out/$test.log" 2>&1; then
-    cat "$out/$test.log"
+       sh "$out/src/debian/tests/$test" >"$out/$test.log" 2>"$out/$test.err"; then
+    cat "$out/$test.log" "$out/$test.err"
     fail "debian/tests/$test"
+  elif [[ -s $out/$test.err && $restrictions != *allow-stderr* ]]; then
+    cat "$out/$test.err"
+    fail "debian/tests/$test writes to standard error, which autopkgtest counts as a failure"
   fi
 done
 
