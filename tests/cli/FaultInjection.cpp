@@ -49,15 +49,6 @@ bool isRegularFile(int descriptor) {
   return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-template <typename Open>
-int openUnlessUnnamed(Open real, int folder, const char* path, int flags, mode_t mode) {
-  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("ZELVORA_NO_UNNAMED_FILES") != nullptr) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  return real(folder, path, flags, mode);
-}
-
 }  // namespace
 
 extern "C" {
@@ -90,18 +81,11 @@ int openat(int folder, const char* path, int flags, ...) {
   const mode_t mode =
       (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
   va_end(rest);
-  return openUnlessUnnamed(real, folder, path, flags, mode);
-}
-
-int openat64(int folder, const char* path, int flags, ...) {
-  static auto real =
-      reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat64"));
-  va_list rest;
-  va_start(rest, flags);
-  const mode_t mode =
-      (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
-  va_end(rest);
-  return openUnlessUnnamed(real, folder, path, flags, mode);
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("ZELVORA_NO_UNNAMED_FILES") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(folder, path, flags, mode);
 }
 
 ssize_t write(int descriptor, const void* from, size_t count) {
