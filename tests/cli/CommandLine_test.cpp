@@ -265,11 +265,18 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// The user nobody and its group, for the tests that plant files of another user.
+// The user nobody and its group, for the tests that plant files of another user; nullopt where
+// there is no such user, or it may not run the program (a build tree in a private folder).
 std::optional<User> Nobody() {
   const passwd* user = getpwnam("nobody");
   if (user == nullptr) return std::nullopt;
-  return User{user->pw_uid, user->pw_gid};
+  const User nobody{user->pw_uid, user->pw_gid};
+  const ChildResult mayRun = InChild([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody.gid) != 0 || setuid(nobody.uid) != 0) return 1;
+    return access(ZELVORA_CLI_PATH, X_OK) == 0 ? 0 : 1;
+  });
+  if (mayRun.status != 0) return std::nullopt;
+  return nobody;
 }
 
 struct stat StatusOf(const std::string& path) {
@@ -536,7 +543,8 @@ TEST(CommandLine, OutputFileIsReplacedOnlyWhenTheCommandIsDone) {
 // program of root's.
 TEST(CommandLine, OutputFileKeepsItsOwnerAndHandsOutNoRights) {
   const auto nobody = Nobody();
-  if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+  if (geteuid() != 0 || !nobody)
+    GTEST_SKIP() << "needs root, and a user nobody who may run zelvora-cli";
   const User root{0, 0};
   struct Case {
     const char* name;
@@ -625,7 +633,8 @@ TEST(CommandLine, OutputFileKeepsItsAccessListButNotItsCapabilities) {
 // there does not make root replace root's own file. A link that is followed stays a link.
 TEST(CommandLine, OutputFileFollowsALinkOnlyWhereTheKernelWould) {
   const auto nobody = Nobody();
-  if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+  if (geteuid() != 0 || !nobody)
+    GTEST_SKIP() << "needs root, and a user nobody who may run zelvora-cli";
   struct Case {
     const char* name;
     mode_t folderMode;
@@ -705,7 +714,8 @@ TEST(CommandLine, ADanglingLinkGetsItsFileAndStaysALink) {
 // or yet to be made; the file is left as it was.
 TEST(CommandLine, AFolderThatRefusesTheNewFileIsNamed) {
   const auto nobody = Nobody();
-  if (geteuid() == 0 && !nobody) GTEST_SKIP() << "needs the user nobody, as root";
+  if (geteuid() == 0 && !nobody)
+    GTEST_SKIP() << "as root, needs a user nobody who may run zelvora-cli";
   for (const char* name : {"shut/out", "shut/new"}) {
     SCOPED_TRACE(name);
     TempDir work;
