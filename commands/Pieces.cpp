@@ -59,6 +59,7 @@ std::size_t BeforeUtf8Start(std::string_view text) {
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   // The byte the escape or literal at `at` stands for, or -1 when it is no whole one.
   auto decoded = [&](std::size_t at) -> int {
+    if (at >= text.size()) return -1;
     if (text[at] != '%') return text[at] == '+' ? ' ' : byte(at);
     if (at + 2 >= text.size()) return -1;
     const int high = HexDigitValue(byte(at + 1)), low = HexDigitValue(byte(at + 2));
@@ -67,10 +68,19 @@ std::size_t BeforeUtf8Start(std::string_view text) {
   auto escaped = [&](std::size_t at) {
     return (at >= 1 && text[at - 1] == '%') || (at >= 2 && text[at - 2] == '%');
   };
+  // A three-byte sequence of 0xED or 0xFD whose second byte is 0xB0-0xBF is the low half of a
+  // surrogate pair, which the code page takes together with a high half before it: the cut must
+  // not part them. When the byte after is not known here, the cut waits.
+  auto startsLowSurrogate = [&](std::size_t at, int first) {
+    if ((first & 0xEF) != 0xED) return false;
+    const int second = decoded(at + (text[at] == '%' ? 3 : 1));
+    return second < 0 || (second >= 0xB0 && second <= 0xBF);
+  };
   for (std::size_t end = text.size(); end-- > 0;) {
     if (escaped(end)) continue;
     const int next = decoded(end);
-    if (next >= 0 && (next < 0x80 || next >= 0xC0)) return end;
+    if (next < 0) continue;
+    if (next < 0x80 || (next >= 0xC0 && !startsLowSurrogate(end, next))) return end;
   }
   return 0;
 }

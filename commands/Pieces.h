@@ -39,8 +39,10 @@ std::size_t BeforePads(std::string_view text);
 std::size_t BetweenEscapes(std::string_view text);
 
 // URLDecode, then UTF-8: a cut between escapes before a byte that no UTF-8 sequence takes as its
-// continuation (below 0x80, or 0xC0 and above), given as itself or as an escape. After a whole
-// sequence the decoder starts anew there; after one cut short it refuses the text either way.
+// continuation (below 0x80, or 0xC0 and above), given as itself or as an escape, but never before
+// the low half of a surrogate pair (0xED or 0xFD, then 0xB0-0xBF), which the code page reads
+// together with a high half before it. After a whole sequence the decoder starts anew there;
+// after one cut short it refuses the text either way.
 std::size_t BeforeUtf8Start(std::string_view text);
 
 // The code-page layer: it copies ASCII bytes as they are and converts each run of other bytes
