@@ -107,29 +107,22 @@ bool isCharacter(unsigned char lead, unsigned char trail) {
 
 std::size_t BetweenCharacters(std::string_view text) {
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  // Mostly there are two ASCII bytes near the end.
-  for (std::size_t end = text.size() > 0 ? text.size() - 1 : 0; end > 0 && end + 64 > text.size();
-       --end) {
-    if (ascii(byte(end - 1)) && ascii(byte(end))) return end;
+  // A step ends after every ASCII byte (a character alone, or the trail of a pair), and none
+  // before it looks past it; mostly there is one near the end.
+  for (std::size_t end = text.size(); end > 0 && end + 64 > text.size(); --end) {
+    if (ascii(byte(end - 1))) return end;
   }
-  // Else the layer's runs from the start of the text, which begins at a cut.
+  // Else the steps from the start of the text, which begins at a cut: a byte of 0x80 and above
+  // with the byte after it when the two are a character, else alone, so that its step is known
+  // once the byte after it is.
   std::size_t last = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
+  for (std::size_t i = 0; i < text.size();) {
     if (ascii(byte(i))) {
       last = ++i;
       continue;
     }
-    while (i + 1 < text.size() && !ascii(byte(i)) && isCharacter(byte(i), byte(i + 1))) {
-      i += 2;
-      last = i;
-    }
-    if (i + 1 >= text.size()) break;  // the run may go on after the text
-    if (ascii(byte(i))) continue;     // the run ended after whole characters
-    // A pair that is no character: the rest of the run converts as the layer's fallback takes
-    // it, so the next cut is the run's end.
-    while (i < text.size() && !ascii(byte(i))) i += 2;
-    if (i >= text.size()) break;
+    if (i + 1 == text.size()) break;  // the byte after it may be a trail
+    i += isCharacter(byte(i), byte(i + 1)) ? 2 : 1;
     last = i;
   }
   return last;

@@ -45,10 +45,10 @@ std::size_t BetweenEscapes(std::string_view text);
 // after one cut short it refuses the text either way.
 std::size_t BeforeUtf8Start(std::string_view text);
 
-// The code-page layer: it copies ASCII bytes as they are and converts each run of other bytes
-// (a byte of 0x80 and above takes the byte after it into the run) on its own, pair by pair as
-// long as each pair is a character of the code page. A cut falls between two ASCII bytes, at
-// the end of a run, or inside a run after whole characters.
+// The code-page layer: it converts the text a step at a time, each starting afresh: an ASCII
+// byte alone; a byte of 0x80 and above with the byte after it when the two are a character of
+// the code page (characters of one or two bytes), else alone. A cut falls after an ASCII byte,
+// or after a step whose byte after it is in the text.
 std::size_t BetweenCharacters(std::string_view text);
 
 // Appends a piece's part of a result, taking over its buffer when `out` is empty.

@@ -4,11 +4,16 @@
 
 #include <iconv.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "codecs/CodePage.h"
+#include "codecs/ConvBaseX.h"
+#include "codecs/codepage_exact.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/PlainUtf8.h"
 
 namespace zelvora {
 namespace {
@@ -26,6 +31,20 @@ std::u16string iconvToUtf16(const std::string& text) {
   EXPECT_NE(status, static_cast<std::size_t>(-1));
   out.resize(out.size() - outLeft / 2);
   return out;
+}
+
+// iconv's units for one character on its own, or nothing when it refuses the bytes.
+std::optional<std::u16string> iconvCharacter(std::string_view bytes) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP949");
+  char16_t units[4];
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* out = reinterpret_cast<char*>(units);
+  std::size_t outLeft = sizeof units;
+  const bool taken = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!taken || inLeft != 0) return std::nullopt;
+  return std::u16string(units, (sizeof units - outLeft) / sizeof(char16_t));
 }
 
 TEST(CodePage, IsTheKoreanWindowsTable) {
@@ -58,6 +77,13 @@ TEST(CodePage, BytesThatAreNoTextSurviveTheRoundTrip) {
       {"0xFF", "\xFF\xFF", u"\uF7FF\uF7FF"},
       {"lead byte before a space", "\xB0 x", u"\uF7B0 x"},
       {"valid between invalid", "\xFF\xB0\xA1\xFF", u"\uF7FF\uAC00\uF7FF"},
+      // After a byte that is no character the next byte starts afresh, as in Python's cp949
+      // codec with errors="replace": 81 5A is U+AC34 wherever it stands.
+      {"a lead whose trail starts a character", "\xFE\x81\x5A", u"\uF7FE\uAC34"},
+      {"0x80 before a character with a letter trail", "\x80\x81\x5A", u"\uF780\uAC34"},
+      {"0xFF before a character with a high trail", "\xFF\xB0\xA1", u"\uF7FF\uAC00"},
+      {"a lead and a letter that is no trail of it", "\xC6\x53\x81\x5A", u"\uF7C6S\uAC34"},
+      {"two stray leads", "\xFE\xFE\x81\x5A", u"\uF7FE\uF7FE\uAC34"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,21 +111,59 @@ TEST(CodePage, AgreesWithIconvOnEveryDoubleByteCharacter) {
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x41; trail <= 0xFE; ++trail) {
       const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
-      iconv_t cd = iconv_open("UTF-16LE", "CP949");
-      char16_t unit[2];
-      char* in = const_cast<char*>(character.data());
-      std::size_t inLeft = 2;
-      char* out = reinterpret_cast<char*>(unit);
-      std::size_t outLeft = sizeof unit;
-      const bool valid = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
-      iconv_close(cd);
-      if (valid) text += character;
+      if (iconvCharacter(character)) text += character;
     }
   }
   ASSERT_GT(text.size(), 2u * 17000);
   const std::u16string units = CodePageToUtf16(text);
   EXPECT_EQ(units, iconvToUtf16(text));
   EXPECT_EQ(Utf16ToCodePage(units), text);
+}
+
+// A byte that is no character (a byte of 0x80 and above that iconv refuses together with the
+// byte after it) becomes its private-use unit, and the conversion goes on at the next byte as at
+// the start of a text: every such byte before every character of each kind, the character's
+// units taken from iconv for the character alone. Each text runs through both conversions to
+// units, the one-pass one and the exact steps, back to the bytes, and into UTF-8 and back.
+TEST(CodePage, AByteThatIsNoCharacterCostsOnlyItself) {
+  struct Kind {
+    const char* name;
+    std::vector<std::string> characters;
+  };
+  Kind kinds[] = {
+      {"one byte", {}}, {"two bytes, trail below 0x80", {}}, {"two bytes, high trail", {}}};
+  for (int b = 0; b < 0x80; ++b) kinds[0].characters.emplace_back(1, static_cast<char>(b));
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x41; trail <= 0xFE; ++trail) {
+      const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
+      if (iconvCharacter(character)) kinds[trail < 0x80 ? 1 : 2].characters.push_back(character);
+    }
+  }
+  ASSERT_GT(kinds[1].characters.size(), 3000u);
+  ASSERT_GT(kinds[2].characters.size(), 10000u);
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    std::size_t strays = 0;
+    for (int stray = 0x80; stray <= 0xFF; ++stray) {
+      SCOPED_TRACE(stray);
+      std::string text;
+      std::u16string units;
+      for (const std::string& character : kind.characters) {
+        const std::string pair{static_cast<char>(stray), character[0]};
+        if (iconvCharacter(pair) || iconvCharacter(pair.substr(0, 1))) continue;
+        text += static_cast<char>(stray) + character;
+        units += static_cast<char16_t>(0xF700 + stray);
+        units += *iconvCharacter(character);
+        ++strays;
+      }
+      ASSERT_EQ(CodePageToUtf16(text), units);
+      ASSERT_EQ(codepage::ExactCodePageToUtf16(text), units);
+      ASSERT_EQ(Utf16ToCodePage(units), text);
+      ASSERT_EQ(CodePageToUtf8(text), PlainUtf8(units));
+      ASSERT_EQ(Utf8ToCodePage(PlainUtf8(units)), text);
+    }
+    EXPECT_GT(strays, 1000u);
+  }
 }
 
 TEST(CodePage, RandomBytesReadBackUnchanged) {
