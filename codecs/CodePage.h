@@ -15,7 +15,8 @@ namespace zelvora {
 std::u16string CodePageToUtf16(std::string_view text);
 
 // The text in the code page. A unit of U+F780-U+F7FF becomes the byte it stands for; a character
-// the code page lacks, and a lone surrogate, become "?".
+// the code page lacks (a tag character too, which iconv would drop), and a lone surrogate, become
+// "?".
 std::string Utf16ToCodePage(std::u16string_view units);
 
 // The code page's name as iconv knows it.

@@ -252,9 +252,17 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
   Converter& converter = fromUtf16();
   const std::size_t start = result.size();
   result.resize(start + run.size() * kLongestCharacter);
-  std::ptrdiff_t bytes =
-      converter.convert(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t),
-                        result.data() + start, result.size() - start);
+  // iconv drops the tag characters (U+E0000-U+E007F) without a word, so a run with a surrogate
+  // goes one character at a time, where a character that gives no bytes is one the code page
+  // lacks.
+  const bool surrogates = std::any_of(
+      run.begin(), run.end(), [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; });
+  std::ptrdiff_t bytes = -1;
+  if (!surrogates) {
+    bytes =
+        converter.convert(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t),
+                          result.data() + start, result.size() - start);
+  }
   if (bytes >= 0) {
     result.resize(start + static_cast<std::size_t>(bytes));
     return;
@@ -269,9 +277,9 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
     bytes =
         converter.convert(reinterpret_cast<const char*>(run.data() + i), length * sizeof(char16_t),
                           result.data() + produced, result.size() - produced);
-    if (bytes >= 0) {
+    if (bytes > 0) {
       produced += static_cast<std::size_t>(bytes);
-    } else if (unit >= kFirstByteUnit && unit <= kLastByteUnit) {
+    } else if (bytes < 0 && unit >= kFirstByteUnit && unit <= kLastByteUnit) {
       result[produced++] = static_cast<char>(unit - kByteUnitBase);
     } else {
       result[produced++] = '?';  // a character outside the basic plane is one "?"

@@ -99,10 +99,29 @@ TEST(CodePage, CharactersTheCodePageLacksBecomeQuestionMarks) {
       {"lone high surrogate", "?x", u"\xD800x"},
       {"lone low surrogate", "?", u"\xDC00"},
       {"private use outside the byte units", "?", u"\uF700"},
+      // iconv drops the tag characters U+E0000-U+E007F without a word.
+      {"a tag character", "a?b", u"a\U000E0009b"},
+      {"the first and the last tag character", "??", u"\U000E0000\U000E007F"},
+      {"a tag character among Korean", "\xB0\xA1?\xB0\xA1", u"\uAC00\U000E0041\uAC00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Utf16ToCodePage(c.units), c.bytes);
+    EXPECT_EQ(codepage::ExactUtf16ToCodePage(c.units), c.bytes);
+  }
+}
+
+// A tag character written in UTF-8's loose forms (its surrogate halves, each as a three-byte
+// sequence) is well-formed and so one "?", never an empty result.
+TEST(CodePage, TagCharactersFromUtf8AreQuestionMarks) {
+  EXPECT_EQ(Utf8ToCodePage("\xAD\xAD\x80\xAD\xB0\x89"), "?");  // U+E0009
+  EXPECT_EQ(Utf8ToCodePage("\xED\xAD\x80\xED\xB1\xBF"), "?");  // U+E007F
+  for (char32_t tag = 0xE0000; tag <= 0xE007F; ++tag) {
+    const char32_t offset = tag - 0x10000;
+    const std::u16string pair{static_cast<char16_t>(0xD800 + (offset >> 10)),
+                              static_cast<char16_t>(0xDC00 + (offset & 0x3FF))};
+    SCOPED_TRACE(static_cast<unsigned>(tag));
+    ASSERT_EQ(Utf8ToCodePage("x" + PlainUtf8(pair) + "y"), "x?y");
   }
 }
 
