@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "commands/CommandTable.h"
-#include "commands/Runner.h"
 #include "ciphers/MD5.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "tests/support/Messages.h"
 #include "tests/support/Process.h"
 
@@ -451,6 +451,10 @@ TEST(CommandLine, TextInACharacterSet) {
        "a%0D%0Ab%0D%0Ac%0D%0Ad"},
       {"line breaks are copied as LF", {"--text", "url-decode"}, "a%0D%0Ab%0Ac%0Dd", "a\nb\nc\nd"},
       {"the pane ends at a zero byte", {"--text", "url-decode"}, "ab%00cd", "ab"},
+      {"a byte that is no character is copied as its own unit, the character after it whole",
+       {"--text", "url-decode"},
+       "%FE%81%5A%80%B0%A1",
+       "\uF7FE갴\uF780가"},
       {"another character set", {"--text=EUC-KR", "utf8-decode"}, "%EA%B0%80", "\xB0\xA1"},
       {"without --text the bytes are the pane's", {"utf8-encode"}, "가", "%E5%AA%9B%EF%9E%80"},
   };
