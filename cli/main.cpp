@@ -276,7 +276,7 @@ int run(int argc, char** argv) {
     }
   }
   if (command == nullptr || command->name.empty()) {
-    SayOnStandardError("no such command: " + name + " (see --list)");
+    SayOnStandardError("no such command: '" + name + "' (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");
     return kExitUsage;
   }

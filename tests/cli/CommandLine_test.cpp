@@ -313,8 +313,9 @@ TEST(CommandLine, BadUsage) {
   };
   const Case cases[] = {
       {"no command", {}, "zelvora-cli: no command given\n"},
-      {"unknown command", {"no-such-command"}, "zelvora-cli: no such command: no-such-command"},
-      {"a shell button", {"BitBtn16"}, "zelvora-cli: no such command: BitBtn16"},
+      {"unknown command", {"no-such-command"}, "zelvora-cli: no such command: 'no-such-command'"},
+      {"a shell button", {"BitBtn16"}, "zelvora-cli: no such command: 'BitBtn16'"},
+      {"an empty command name", {""}, "zelvora-cli: no such command: '' (see --list)\n"},
       {"unknown option",
        {"--frobnicate", "base64-encode"},
        "zelvora-cli: unknown option '--frobnicate'\n"},
