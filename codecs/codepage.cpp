@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -304,39 +303,44 @@ std::size_t runEnd(const char16_t* p, std::size_t n, std::size_t i) {
   return i;
 }
 
-}  // namespace
-
-// Copies ASCII runs without iconv and hands every other run to the steps that convert it: a byte
-// of 0x80 and above takes the byte after it into its run, a unit only itself.
-std::u16string codepage::ExactCodePageToUtf16(std::string_view text) {
-  std::u16string result;
+// Copies ASCII runs without iconv and hands every other run, from where it begins to where
+// `runEnd` ends it, to `appendRun`, which returns where the conversion goes on.
+template <typename Result, typename Text, typename RunEnd, typename AppendRun>
+Result convertByRuns(Text text, RunEnd runEnd, AppendRun appendRun) {
+  Result result;
   result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t run = ascii::AsciiRunLength(text.substr(i));
     appendAscii(result, text.substr(i, run));
     i += run;
-    std::size_t end = i;
-    while (end < text.size() && !isAscii(static_cast<unsigned char>(text[end]))) end += 2;
-    end = std::min(end, text.size());
-    if (end > i) i = appendRunAsUtf16(text, i, end, result);
+    const std::size_t end = runEnd(text, i);
+    if (end > i) i = appendRun(text, i, end, result);
   }
   return result;
 }
 
+}  // namespace
+
+// A byte of 0x80 and above takes the byte after it into its run; a unit takes only itself.
+std::u16string codepage::ExactCodePageToUtf16(std::string_view text) {
+  auto byteRunEnd = [](std::string_view bytes, std::size_t i) {
+    while (i < bytes.size() && !isAscii(static_cast<unsigned char>(bytes[i]))) i += 2;
+    return std::min(i, bytes.size());
+  };
+  return convertByRuns<std::u16string>(text, byteRunEnd, appendRunAsUtf16);
+}
+
 std::string codepage::ExactUtf16ToCodePage(std::u16string_view units) {
-  std::string result;
-  result.reserve(units.size());
-  std::size_t i = 0;
-  while (i < units.size()) {
-    const std::size_t run = ascii::AsciiRunLength(units.substr(i));
-    appendAscii(result, units.substr(i, run));
-    i += run;
-    const std::size_t end = runEnd(units.data(), units.size(), i);
-    if (end > i) appendRunInCodePage(units.substr(i, end - i), result);
-    i = end;
-  }
-  return result;
+  auto unitRunEnd = [](std::u16string_view text, std::size_t i) {
+    return runEnd(text.data(), text.size(), i);
+  };
+  auto appendRun = [](std::u16string_view text, std::size_t start, std::size_t end,
+                      std::string& result) {
+    appendRunInCodePage(text.substr(start, end - start), result);
+    return end;
+  };
+  return convertByRuns<std::string>(units, unitRunEnd, appendRun);
 }
 
 std::string_view PaneCodePage() {
