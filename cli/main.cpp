@@ -190,25 +190,26 @@ Invocation parse(int argc, char** argv) {
 // The source pane is the input, the target pane the sink, the message dialog and the error box
 // are standard error. With --text, the input is converted as a whole before the command and the
 // result after it.
-class CommandLine final : public StreamingFrontEnd {
+class CommandLine final : public FrontEnd {
  public:
   CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text)
       : source_(source), sink_(sink), keyField_(std::move(keyField)), text_(text) {}
 
-  std::string_view holdSource() override {
+  bool takesParts() const override { return true; }
+  std::string_view holdSource(Pane) override {
     if (text_ == nullptr) return source_.holdAll();
     if (!converted_) converted_ = text_->toPane(source_.holdAll());
     return *converted_;
   }
-  std::optional<std::string_view> sourceAtHand() override {
-    if (text_ != nullptr) return holdSource();
+  std::optional<std::string_view> sourceAtHand(Pane pane) override {
+    if (text_ != nullptr) return holdSource(pane);
     return source_.mapped();
   }
   std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
   void releaseSource(std::size_t offset) override {
     if (text_ == nullptr) source_.release(offset);
   }
-  void writeTarget(std::string_view bytes) override {
+  void writeTarget(Pane, std::string_view bytes) override {
     if (text_ != nullptr) {
       result_ += bytes;
     } else {
@@ -216,8 +217,6 @@ class CommandLine final : public StreamingFrontEnd {
     }
   }
 
-  std::string readPane(Pane) override { return std::string(holdSource()); }
-  void writePane(Pane, std::string_view bytes) override { writeTarget(bytes); }
   std::string readKeyField() override { return keyField_; }
   void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
   void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
@@ -287,7 +286,7 @@ int run(int argc, char** argv) {
       invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
   CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
   CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr);
-  switch (RunStreamingCommand(*command, frontEnd, environment)) {
+  switch (RunCommand(*command, frontEnd, environment)) {
     case Outcome::done:
       frontEnd.finish();
       sink.commit();
