@@ -35,14 +35,14 @@ std::u16string iconvToUtf16(const std::string& text) {
 
 // iconv's units for one character on its own, or nothing when it refuses the bytes.
 std::optional<std::u16string> iconvCharacter(std::string_view bytes) {
-  iconv_t cd = iconv_open("UTF-16LE", "CP949");
+  static const iconv_t cd = iconv_open("UTF-16LE", "CP949");
   char16_t units[4];
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
   char* out = reinterpret_cast<char*>(units);
   std::size_t outLeft = sizeof units;
   const bool taken = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   if (!taken || inLeft != 0) return std::nullopt;
   return std::u16string(units, (sizeof units - outLeft) / sizeof(char16_t));
 }
@@ -145,34 +145,54 @@ TEST(CodePage, AgreesWithIconvOnEveryDoubleByteCharacter) {
 // units taken from iconv for the character alone. Each text runs through both conversions to
 // units, the one-pass one and the exact steps, back to the bytes, and into UTF-8 and back.
 TEST(CodePage, AByteThatIsNoCharacterCostsOnlyItself) {
+  struct Character {
+    std::string bytes;
+    std::u16string units;  // iconv's, for the character alone
+  };
   struct Kind {
     const char* name;
-    std::vector<std::string> characters;
+    std::vector<Character> characters;
   };
   Kind kinds[] = {
       {"one byte", {}}, {"two bytes, trail below 0x80", {}}, {"two bytes, high trail", {}}};
-  for (int b = 0; b < 0x80; ++b) kinds[0].characters.emplace_back(1, static_cast<char>(b));
+  for (int b = 0; b < 0x80; ++b) {
+    const std::string character(1, static_cast<char>(b));
+    kinds[0].characters.push_back({character, *iconvCharacter(character)});
+  }
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
     for (int trail = 0x41; trail <= 0xFE; ++trail) {
       const std::string character{static_cast<char>(lead), static_cast<char>(trail)};
-      if (iconvCharacter(character)) kinds[trail < 0x80 ? 1 : 2].characters.push_back(character);
+      if (const auto units = iconvCharacter(character)) {
+        kinds[trail < 0x80 ? 1 : 2].characters.push_back({character, *units});
+      }
     }
   }
   ASSERT_GT(kinds[1].characters.size(), 3000u);
   ASSERT_GT(kinds[2].characters.size(), 10000u);
+  // Whether iconv takes the byte of 0x80 and above alone, or with the byte after it.
+  std::vector<bool> startsCharacter(0x80 * 0x101);
+  for (int stray = 0x80; stray <= 0xFF; ++stray) {
+    startsCharacter[(stray - 0x80) * 0x101 + 0x100] =
+        iconvCharacter(std::string(1, static_cast<char>(stray))).has_value();
+    for (int next = 0; next <= 0xFF; ++next) {
+      const std::string pair{static_cast<char>(stray), static_cast<char>(next)};
+      startsCharacter[(stray - 0x80) * 0x101 + next] = iconvCharacter(pair).has_value();
+    }
+  }
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     std::size_t strays = 0;
     for (int stray = 0x80; stray <= 0xFF; ++stray) {
       SCOPED_TRACE(stray);
+      if (startsCharacter[(stray - 0x80) * 0x101 + 0x100]) continue;
       std::string text;
       std::u16string units;
-      for (const std::string& character : kind.characters) {
-        const std::string pair{static_cast<char>(stray), character[0]};
-        if (iconvCharacter(pair) || iconvCharacter(pair.substr(0, 1))) continue;
-        text += static_cast<char>(stray) + character;
+      for (const Character& character : kind.characters) {
+        const auto first = static_cast<unsigned char>(character.bytes[0]);
+        if (startsCharacter[(stray - 0x80) * 0x101 + first]) continue;
+        text += static_cast<char>(stray) + character.bytes;
         units += static_cast<char16_t>(0xF700 + stray);
-        units += *iconvCharacter(character);
+        units += character.units;
         ++strays;
       }
       ASSERT_EQ(CodePageToUtf16(text), units);
