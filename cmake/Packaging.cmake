@@ -23,8 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZELVORA_HOMEPAGE}")
 # Depends is worked out from the libraries the executables link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's texts are Korean; without a Hangul font they are drawn as boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, fonts-wine")
+# The window's texts are Korean; without a Hangul font they are drawn as boxes. The toolkit's own
+# texts (its file dialogs, the panes' standard menu items) follow the user's language with its
+# translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, fonts-wine, qt6-translations-l10n")
 # The executables go without their debug information (the build tree keeps it).
 set(CPACK_STRIP_FILES ON)
 
