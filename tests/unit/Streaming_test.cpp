@@ -49,20 +49,6 @@ bool sourceAccepted(const Command& command, std::string_view text) {
   });
 }
 
-bool checksSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
-  });
-}
-
-// A check of the source that cannot be run a piece at a time.
-bool checksWholeSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane &&
-           !check.bytewise;
-  });
-}
-
 std::vector<const Command*> streamingRows() {
   std::vector<const Command*> rows;
   for (const Command& command : CommandTable()) {
@@ -208,7 +194,7 @@ std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random
     sources.push_back(std::string(kStreamPiece - 1, 'A') + std::string(kStreamPiece, '%') + "41");
     // Refused after the first pieces: a row that holds its result, and one whose check sees
     // the source a piece at a time, has written nothing.
-    if (command.streaming.holdsResult || checksSource(command)) {
+    if (command.streaming.holdsResult || ChecksSource(command)) {
       sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) +
                         "9G\r\n");
     }
@@ -254,7 +240,7 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
           EXPECT_EQ(streamed.targetWrites, 0);
         }
         // A row that streams reads its source in pieces unless a check must see all of it.
-        const bool holds = !Streams(command) || checksWholeSource(command);
+        const bool holds = !Streams(command) || ChecksWholeSource(command);
         if (GetParam() == Delivery::pieces) {
           EXPECT_EQ(streamed.held, holds);
         }
@@ -285,7 +271,7 @@ TEST(StreamingFlow, AnErrorWhenTheTransformerIsMadeWritesNothing) {
 // decoder refuses a stream that never ends (standard input of /dev/zero) at once.
 TEST(StreamingFlow, ARefusedByteEndsTheReadingAtItsPiece) {
   for (const Command& command : CommandTable()) {
-    if (!Streams(command) || !checksSource(command) || checksWholeSource(command)) continue;
+    if (!Streams(command) || !ChecksSource(command) || ChecksWholeSource(command)) continue;
     SCOPED_TRACE(command.name);
     std::string source(4 * kStreamPiece, 'A');
     source[10] = '\n';
