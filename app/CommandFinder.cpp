@@ -13,8 +13,9 @@
 namespace zelvora {
 namespace {
 
-// The field's widest, and its distance from the window's edges.
-constexpr int kWidest = 460;
+// The field's widest (a row of the longest caption, name, panes and last-job text fits), and its
+// distance from the window's edges.
+constexpr int kWidest = 600;
 constexpr int kMargin = 8;
 // Rows the list shows before it scrolls.
 constexpr int kRowsShown = 8;
@@ -46,6 +47,9 @@ CommandFinder::CommandFinder(QWidget& window, std::function<void(const Command&)
   // The focus stays in the field while Up and Down choose in the list.
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setUniformItemSizes(true);
+  // In a window narrower than the rows, a row ends in "..." instead of scrolling sideways.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setTextElideMode(Qt::ElideRight);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(field_);
   layout->addWidget(list_);
