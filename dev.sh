@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, build, run every test, then again built with
+#   ./dev.sh test    install what is missing, build, run every test, build the Debian packages and
+#                    check them (lintian, smoke tests), then the tests again built with
 #                    AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target 10 s
+#   ./dev.sh package install what is missing, build the Debian packages in build-deb/ and check them
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,8 +15,9 @@ PACKAGES=(
   fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
-  xvfb xauth openbox x11-utils dbus at-spi2-core
+  xvfb xauth openbox dbus at-spi2-core
   desktop-file-utils appstream dpkg-dev
+  build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev
   hyperfine lintian scdoc strace
@@ -50,6 +53,13 @@ build() {
   cmake --build build
 }
 
+# The Debian packages, built from a copy of the tracked files in build-deb/ and checked there.
+packages() {
+  local started=$SECONDS
+  bash tests/install/debian_test.sh build-deb
+  echo "Debian packages built and checked in $((SECONDS - started)) s (build-deb/)"
+}
+
 # The same tests in a second tree, built with the address and undefined-behaviour sanitizers; any
 # report ends its test with a failure.
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -75,13 +85,18 @@ case "${1:-}" in
     generate_korean_locale
     build
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    packages
     build_sanitized
     # The huge-input tests measure memory, which the sanitizers' own bookkeeping would swamp.
     (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE huge)
     fuzz/run 10
     ;;
+  package)
+    install_missing
+    packages
+    ;;
   *)
-    echo "usage: ./dev.sh run | test" >&2
+    echo "usage: ./dev.sh run | test | package" >&2
     exit 64
     ;;
 esac

@@ -13,8 +13,8 @@
 namespace zelvora {
 
 // The folders where the program's .qm files are looked for, first to last: the installed
-// share/zelvora/translations beside the program's bin/, then translations/ beside the program
-// (the build tree).
+// share/zelvora/translations, found from the program's own folder, then translations/ beside the
+// program (the build tree).
 QStringList TranslationFolders();
 
 // Installs the translations for the first of `languages` (as QLocale::uiLanguages() lists them,
