@@ -16,10 +16,6 @@
 namespace zelvora {
 namespace {
 
-QString translated(const char* text) {
-  return QCoreApplication::translate("FileDialogs", text);
-}
-
 QString fromLatin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -38,15 +34,20 @@ void fillCharsets(QComboBox& choice, bool withGuess) {
   std::vector<std::string> sets = {"UTF-8", std::string(PaneCodePage()), "EUC-KR", "UTF-16"};
   sets.erase(std::unique(sets.begin(), sets.end(), sameCharset), sets.end());
   if (withGuess) {
-    choice.addItem(translated("Detect: UTF-8 or %1").arg(fromLatin1(PaneCodePage())), QString());
+    choice.addItem(QCoreApplication::translate("zelvora::FileDialogs", "Detect: UTF-8 or %1")
+                       .arg(fromLatin1(PaneCodePage())),
+                   QString());
   }
   const bool listed = std::any_of(sets.begin(), sets.end(),
                                   [&](const std::string& set) { return sameCharset(set, locale); });
   if (!listed) sets.insert(sets.begin(), locale);
   for (const std::string& set : sets) {
     const QString name = fromLatin1(set);
-    choice.addItem(sameCharset(set, locale) ? translated("%1 (the locale's)").arg(name) : name,
-                   name);
+    choice.addItem(
+        sameCharset(set, locale)
+            ? QCoreApplication::translate("zelvora::FileDialogs", "%1 (the locale's)").arg(name)
+            : name,
+        name);
   }
 }
 
@@ -77,19 +78,23 @@ QComboBox* addRow(QFileDialog& dialog, const QString& label, const char* name) {
 }
 
 QStringList nameFilters() {
-  return {translated("Text files (*.txt)"), translated("All files (*)")};
+  return {QCoreApplication::translate("zelvora::FileDialogs", "Text files (*.txt)"),
+          QCoreApplication::translate("zelvora::FileDialogs", "All files (*)")};
 }
 
 }  // namespace
 
 std::optional<FileToOpen> AskFileToOpen(QWidget* owner, const QString& folder) {
-  QFileDialog dialog(owner, translated("Open File"), folder);
+  QFileDialog dialog(owner, QCoreApplication::translate("zelvora::FileDialogs", "Open File"),
+                     folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(nameFilters());
   dialog.selectNameFilter(nameFilters().back());
-  QComboBox* charset = addRow(dialog, translated("&Character set:"), kCharsetChoice);
+  QComboBox* charset =
+      addRow(dialog, QCoreApplication::translate("zelvora::FileDialogs", "&Character set:"),
+             kCharsetChoice);
   fillCharsets(*charset, true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FileToOpen{dialog.selectedFiles().front(),
@@ -98,7 +103,7 @@ std::optional<FileToOpen> AskFileToOpen(QWidget* owner, const QString& folder) {
 
 std::optional<FileToSave> AskFileToSave(QWidget* owner, const QString& suggested,
                                         const FileEncoding& proposed) {
-  QFileDialog dialog(owner, translated("Save As"));
+  QFileDialog dialog(owner, QCoreApplication::translate("zelvora::FileDialogs", "Save As"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -111,12 +116,18 @@ std::optional<FileToSave> AskFileToSave(QWidget* owner, const QString& suggested
   dialog.selectNameFilter(filters.front());
   suffixFor(filters.front());
   dialog.selectFile(suggested);
-  QComboBox* charset = addRow(dialog, translated("&Character set:"), kCharsetChoice);
+  QComboBox* charset =
+      addRow(dialog, QCoreApplication::translate("zelvora::FileDialogs", "&Character set:"),
+             kCharsetChoice);
   fillCharsets(*charset, false);
   selectCharset(*charset, proposed.charset);
-  QComboBox* breaks = addRow(dialog, translated("&Line breaks:"), kLineBreakChoice);
-  breaks->addItem(translated("CR LF, as the panes hold them"), int(LineBreaks::crLf));
-  breaks->addItem(translated("LF"), int(LineBreaks::lf));
+  QComboBox* breaks =
+      addRow(dialog, QCoreApplication::translate("zelvora::FileDialogs", "&Line breaks:"),
+             kLineBreakChoice);
+  breaks->addItem(
+      QCoreApplication::translate("zelvora::FileDialogs", "CR LF, as the panes hold them"),
+      int(LineBreaks::crLf));
+  breaks->addItem(QCoreApplication::translate("zelvora::FileDialogs", "LF"), int(LineBreaks::lf));
   breaks->setCurrentIndex(proposed.breaks == LineBreaks::lf ? 1 : 0);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FileToSave{

@@ -6,14 +6,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <vector>
+
+#include "files/ReplaceFile.h"
 
 #include "app/PaneText.h"
 #include "codecs/CodePage.h"
@@ -26,10 +26,6 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{4} << 20;
 // The units in which the steps of an open or a save report their progress (Progress.h's parts).
 constexpr std::size_t kProgressUnits = std::size_t{1} << 20;
-
-QString translated(const char* text) {
-  return QCoreApplication::translate("PaneFiles", text);
-}
 
 QString systemError(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
@@ -78,23 +74,24 @@ FileForPane ReadFileForPane(const QString& path) {
     return file;
   }
   if (S_ISDIR(info.st_mode)) {
-    file.refusal = QStringLiteral("it is a folder, not a file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is a folder, not a file");
     return file;
   }
   if (!S_ISREG(info.st_mode)) {
-    file.refusal = QStringLiteral("it is not a regular file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
     return file;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size > kLargestPaneFile) {
-    file.refusal =
-        QStringLiteral("it holds %1 bytes, more than the 1 GiB a pane takes").arg(ByteCount(size));
+    file.refusal = QCoreApplication::translate(
+                       "zelvora::PaneFiles", "it holds %1 bytes, more than the 1 GiB a pane takes")
+                       .arg(ByteCount(size));
     return file;
   }
   // The size is the one the file had when it was opened; a file that grows meanwhile (or one of
   // the system's files that tell no size) is read to its end, but never beyond the limit.
-  const QString tooLarge =
-      QStringLiteral("it grew beyond the 1 GiB a pane takes while it was read");
+  const QString tooLarge = QCoreApplication::translate(
+      "zelvora::PaneFiles", "it grew beyond the 1 GiB a pane takes while it was read");
   file.bytes.resize(size);
   std::size_t have = 0;
   ProgressMeter meter(size);
@@ -133,7 +130,8 @@ QString zeroRefusal(std::string_view pane, bool fileBytes) {
   const std::size_t zero = pane.find('\0');
   if (zero == std::string_view::npos) return {};
   if (fileBytes) {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+               "zelvora::PaneFiles",
                "it holds a zero byte at offset %1, and a pane's text ends at its first zero byte")
         .arg(ByteCount(zero));
   }
@@ -141,7 +139,8 @@ QString zeroRefusal(std::string_view pane, bool fileBytes) {
   const std::size_t lineStart = before.rfind('\n') == before.npos ? 0 : before.rfind('\n') + 1;
   const auto line = 1 + std::count(before.begin(), before.end(), '\n');
   const auto column = 1 + CodePageToUtf16(before.substr(lineStart)).size();
-  return translated(
+  return QCoreApplication::translate(
+             "zelvora::PaneFiles",
              "its text holds a zero character at line %1, column %2, and a pane's text ends at "
              "its first zero byte")
       .arg(line)
@@ -181,7 +180,8 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
     const std::optional<TextCharset> set = TextCharset::Open(opened.encoding.charset);
     if (!set) {
       opened.refusal =
-          translated("the character set %1 is not known").arg(fromLatin1(opened.encoding.charset));
+          QCoreApplication::translate("zelvora::PaneFiles", "the character set %1 is not known")
+              .arg(fromLatin1(opened.encoding.charset));
       return opened;
     }
     if (set->isPaneCodePage()) {
@@ -205,63 +205,34 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
 }
 
 QString WriteFileWhole(const QString& path, std::string_view bytes) {
-  // A link is followed: the file it names gets the bytes, and the link stays.
-  const QFileInfo given(path);
-  const QFileInfo where(given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
-  const QByteArray target = QFile::encodeName(where.absoluteFilePath());
-  QByteArray pattern =
-      QFile::encodeName(where.absolutePath() + QStringLiteral("/.") + where.fileName()) + ".XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return systemError(errno);
-  // The new file goes again unless it was renamed into place: after a failure, and when the
-  // listener cancels the write.
-  struct Temporary {
-    const char* name;
-    bool placed = false;
-    ~Temporary() {
-      if (!placed) ::unlink(name);
+  try {
+    FileReplacement replacement(QFile::encodeName(path).toStdString());
+    // A block at a time, with progress between blocks: a Cancelled from the listener leaves the
+    // replacement uncommitted, so the new file goes and the old one stays as it was.
+    ProgressMeter meter(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+      const std::string_view block = bytes.substr(at, kBlock);
+      if (const int error = WriteAll(replacement.descriptor(), block); error != 0) {
+        return systemError(error);
+      }
+      meter.at(at + block.size());
     }
-  } made{temporary.data()};
-  const auto fail = [](int error) { return systemError(error); };
-  // The new file takes the old one's permissions, or the usual ones for a new file.
-  mode_t mode;
-  struct stat old {};
-  if (::stat(target.constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    // The last moment the write can be cancelled.
+    meter.finish();
+    replacement.commit();
+    return {};
+  } catch (const ReplaceError& error) {
+    const auto asItIs = [](std::string_view name) { return std::string(name); };
+    return QString::fromLocal8Bit(ReplaceErrorText(error, asItIs));
   }
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
-  std::size_t written = 0;
-  ProgressMeter meter(bytes.size());
-  while (written < bytes.size()) {
-    meter.at(written);
-    const ssize_t put =
-        ::write(fd.get(), bytes.data() + written, std::min(bytes.size() - written, kBlock));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    written += static_cast<std::size_t>(put);
-  }
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (const int error = fd.closeChecked(); error != 0) return fail(error);
-  // The last moment the write can be cancelled.
-  meter.finish();
-  if (::rename(temporary.data(), target.constData()) != 0) return fail(errno);
-  made.placed = true;
-  return {};
 }
 
 namespace {
 
 QString unwritableText(const UnwritableCharacter& at, const std::string& charset) {
   if (at.byte) {
-    return translated(
+    return QCoreApplication::translate(
+               "zelvora::PaneFiles",
                "line %1, column %2 holds the byte 0x%3, which is no character of %4 (only %4 "
                "saves it as it is)")
         .arg(at.line)
@@ -271,7 +242,8 @@ QString unwritableText(const UnwritableCharacter& at, const std::string& charset
                                  static_cast<qsizetype>(PaneCodePage().size())));
   }
   const char32_t character = at.character;
-  return translated("%1 has no \"%2\" (U+%3), at line %4, column %5")
+  return QCoreApplication::translate("zelvora::PaneFiles",
+                                     "%1 has no \"%2\" (U+%3), at line %4, column %5")
       .arg(fromLatin1(charset), QString::fromUcs4(&character, 1))
       .arg(static_cast<unsigned>(at.character), 4, 16, QLatin1Char('0'))
       .arg(at.line)
@@ -283,7 +255,8 @@ QString unwritableText(const UnwritableCharacter& at, const std::string& charset
 QString SavePaneToFile(const QString& path, PaneSnapshot snapshot, const FileEncoding& encoding) {
   const std::optional<TextCharset> set = TextCharset::Open(encoding.charset);
   if (!set)
-    return translated("the character set %1 is not known").arg(fromLatin1(encoding.charset));
+    return QCoreApplication::translate("zelvora::PaneFiles", "the character set %1 is not known")
+        .arg(fromLatin1(encoding.charset));
   std::string bytes = [&] {
     const ProgressPart part(0, 3, kProgressUnits);
     return ReadPane(snapshot);

@@ -53,12 +53,12 @@ struct OpenedFile {
 };
 OpenedFile OpenFileForPane(const QString& path, const std::string& charset);
 
-// Writes the bytes to a new file in the folder of `path` and renames it into place, so that
-// `path` holds either its old bytes or all of the new ones. An existing file keeps its
-// permissions; a new one gets the usual ones (0666 less the umask). Returns an empty text when
-// the bytes are in place, or why they are not, in the system's words. Reports its progress as it
-// writes; a Cancelled from the listener, up to the moment the file is renamed, removes the new
-// file and passes on, and `path` is as it was.
+// Writes the bytes to a new file in the folder of `path` that takes its place once complete, so
+// that `path` holds either its old bytes or all of the new ones (files/ReplaceFile.h: the links
+// it follows, what the new file keeps of the old one). Returns an empty text when the bytes are
+// in place, or why they are not, in the system's words. Reports its progress as it writes; a
+// Cancelled from the listener, up to the moment the new file takes the old one's place, removes
+// the new file and passes on, and `path` is as it was.
 QString WriteFileWhole(const QString& path, std::string_view bytes);
 
 // The pane's text, as the commands read it, written to `path` in the encoding: an empty text when

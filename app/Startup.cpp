@@ -1,12 +1,15 @@
-// Start-up: the application object, the main window, the About window (created once, hidden),
-// then the event loop until the main window closes. A file named on the command line is opened
-// into the upper pane once the event loop runs, with the progress a large one needs.
+// Start-up: the application object, the translations of the user's language, the main window,
+// the About window (created once, hidden), then the event loop until the main window closes. A
+// file named on the command line is opened into the upper pane once the event loop runs, with the
+// progress a large one needs.
 
+#include <QLocale>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/Application.h"
 #include "app/Main.h"
+#include "app/Translations.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
 
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
                  qPrintable(usage));
     return kExitUsage;
   }
+  const zelvora::Translations translations(QLocale::system().uiLanguages(),
+                                           zelvora::TranslationFolders());
   QGuiApplication::setWindowIcon(zelvora::zelvoraIcon());
   zelvora::TForm1 form;
   zelvora::TfrmAbout about;

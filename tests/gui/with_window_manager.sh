@@ -1,22 +1,26 @@
-#!/bin/sh
-# with_window_manager.sh COMMAND...: runs COMMAND on the X display in DISPLAY (a virtual one, from
-# xvfb-run) under the openbox window manager, so that windows are framed, placed and activated
-# as on a desktop. Exits with COMMAND's status.
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-# openbox has taken the display once it names itself on the root window.
-tries=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 100 ]; then
-    echo "openbox did not start" >&2
-    kill "$wm" 2>/dev/null
-    exit 1
-  fi
-  sleep 0.05
+#!/usr/bin/env bash
+# Runs a command under a virtual X screen with a window manager (openbox), as a desktop runs the
+# program: windows are framed and become active, and the toolkit takes its key bindings from X.
+# The screen is ZELVORA_SCREEN pixels (1280x1024 unless set).
+# usage: with_window_manager.sh COMMAND [ARGUMENT]...
+set -u
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${ZELVORA_SCREEN:-1280x1024}x24" -nolisten tcp 3>"$display_file" \
+  >/dev/null 2>&1 &
+server=$!
+for _ in $(seq 1 50); do
+  [[ -s $display_file ]] && break
+  sleep 0.1
 done
-"$@"
+export DISPLAY=":$(head -n1 "$display_file")"
+rm -f "$display_file"
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+QT_QPA_PLATFORM=xcb "$@"
 status=$?
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
 exit "$status"
