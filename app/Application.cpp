@@ -10,9 +10,9 @@
 #include "BuildSettings.h"
 #include "app/common/Dialogs.h"
 #include "app/common/FormStyle.h"
+#include "codecs/CodePage.h"
 #include "commands/ApplicationTitle.h"
 #include "commands/Runner.h"
-#include "codecs/CodePage.h"
 
 namespace zelvora {
 

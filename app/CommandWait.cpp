@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "app/BusyCursor.h"
-#include "commands/ApplicationTitle.h"
 #include "codecs/Progress.h"
+#include "commands/ApplicationTitle.h"
 
 namespace zelvora {
 namespace {

@@ -20,11 +20,11 @@
 
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
-#include "app/common/Contrast.h"
-#include "app/common/Dialogs.h"
 #include "app/PaneFiles.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "app/common/Contrast.h"
+#include "app/common/Dialogs.h"
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
 #include "ui_Main.h"

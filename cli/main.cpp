@@ -15,9 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/CommandTable.h"
-#include "commands/Runner.h"
-#include "commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
 #include "cli/Help.h"
 #include "cli/Io.h"
@@ -25,6 +22,9 @@
 #include "cli/TextMode.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
+#include "commands/Streaming.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <array>
 
-#include "commands/IntegerText.h"
-#include "commands/Pieces.h"
 #include "ciphers/CRC32.h"
 #include "ciphers/MD5.h"
 #include "ciphers/RC4.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "commands/IntegerText.h"
+#include "commands/Pieces.h"
 #include "host/MacIP.h"
 
 namespace zelvora {

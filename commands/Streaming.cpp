@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "commands/Pieces.h"
 #include "codecs/Progress.h"
+#include "commands/Pieces.h"
 
 namespace zelvora {
 namespace {

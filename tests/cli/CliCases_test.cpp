@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandTable.h"
 #include "codecs/ConvBaseX.h"
+#include "commands/CommandTable.h"
 #include "tests/support/CommandCases.h"
 #include "tests/support/Process.h"
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "commands/CommandTable.h"
-#include "commands/Runner.h"
 #include "ciphers/MD5.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "tests/support/Messages.h"
 #include "tests/support/Process.h"
 

@@ -35,13 +35,13 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/common/Contrast.h"
-#include "app/common/FormStyle.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
-#include "commands/ApplicationTitle.h"
+#include "app/common/Contrast.h"
+#include "app/common/FormStyle.h"
 #include "app/textview/TextPane.h"
+#include "commands/ApplicationTitle.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/WindowFixture.h"
 

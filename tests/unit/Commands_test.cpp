@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/Error.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
-#include "codecs/Error.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {

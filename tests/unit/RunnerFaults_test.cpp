@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/Progress.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
-#include "codecs/Progress.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
