@@ -215,21 +215,23 @@ ZELVORA_VPCLMUL_TARGET std::uint32_t updateVpclmul(std::uint32_t crc, const unsi
 
 #endif  // ZELVORA_X86_KERNELS
 
-using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
+struct Implementation {
+  kernels::Kernel kernel;
+  std::uint32_t (*update)(std::uint32_t crc, const unsigned char* data, std::size_t count);
+};
 
-constexpr std::array<UpdateFunction, kernels::KernelsOf(kernels::Family::crc32).size()>
-    kImplementations = {
-        updatePortable,
+constexpr std::array kImplementations = {
+    Implementation{kernels::Kernel::portable, updatePortable},
 #ifdef ZELVORA_X86_KERNELS
-        updatePclmul,
-        updateVpclmul,
+    Implementation{kernels::Kernel::pclmul, updatePclmul},
+    Implementation{kernels::Kernel::vpclmul, updateVpclmul},
 #endif
 };
 
 }  // namespace
 
 std::uint32_t Update(std::uint32_t crc, const unsigned char* data, std::size_t count) {
-  return kernels::ActiveOf<kernels::Family::crc32>(kImplementations)(crc, data, count);
+  return kernels::ActiveOf<kernels::Family::crc32, kImplementations>().update(crc, data, count);
 }
 
 }  // namespace zelvora::crc32

@@ -143,20 +143,20 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 #endif  // ZELVORA_X86_KERNELS
 
 constexpr std::array kImplementations = {
-    GroupKernel{encodePortable, decodeGroupsPortable},
+    GroupKernel{kernels::Kernel::portable, encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    GroupKernel{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{kernels::Kernel::avx2, encodeAvx2, decodeGroupsAvx2},
 #endif
 };
 
 }  // namespace
 
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  AppendEncodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, data, count);
+  AppendEncodedGroups<kernels::Family::base32, kImplementations, 5, 8>(out, data, count);
 }
 
 void AppendGroupBytes(std::string& out, std::string_view text) {
-  AppendDecodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, text);
+  AppendDecodedGroups<kernels::Family::base32, kImplementations, 5, 8>(out, text);
 }
 
 }  // namespace zelvora::base32

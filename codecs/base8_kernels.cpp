@@ -127,9 +127,9 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 #endif  // ZELVORA_X86_KERNELS
 
 constexpr std::array kImplementations = {
-    GroupKernel{encodePortable, decodeGroupsPortable},
+    GroupKernel{kernels::Kernel::portable, encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    GroupKernel{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{kernels::Kernel::avx2, encodeAvx2, decodeGroupsAvx2},
 #endif
 };
 
@@ -144,11 +144,11 @@ unsigned char byteAt(std::string_view text, std::size_t i) {
 }  // namespace
 
 void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  AppendEncodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, data, count);
+  AppendEncodedGroups<kernels::Family::base8, kImplementations, 3, 8>(out, data, count);
 }
 
 void AppendGroupBytes(std::string& out, std::string_view text) {
-  AppendDecodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, text);
+  AppendDecodedGroups<kernels::Family::base8, kImplementations, 3, 8>(out, text);
 }
 
 std::string ExactBase8Encode(std::string_view text) {
