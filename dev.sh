@@ -2,8 +2,10 @@
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
 #   ./dev.sh test    install what is missing, check the sources' formatting, build, run every
-#                    test, then again built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                    then each fuzz target from a fixed seed over its committed corpus
+#                    test, build the Debian packages and check them (lintian, smoke tests), then
+#                    the tests again built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                    then each fuzz target from a fixed seed over its committed inputs
+#   ./dev.sh package install what is missing, build the Debian packages in build-deb/ and check them
 #   ./dev.sh format  format the sources with clang-format (.clang-format at the root)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +18,7 @@ PACKAGES=(
   zlib1g-dev libssl-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev
+  build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev clang-format
   hyperfine lintian scdoc strace
@@ -40,6 +43,13 @@ install_missing() {
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORA_WERROR=ON >/dev/null
   cmake --build build
+}
+
+# The Debian packages, built from a copy of the tracked files in build-deb/ and checked there.
+packages() {
+  local started=$SECONDS
+  bash tests/install/debian_test.sh build-deb
+  echo "Debian packages built and checked in $((SECONDS - started)) s (build-deb/)"
 }
 
 # The same tests in a second tree, built with the address and undefined-behaviour sanitizers; any
@@ -81,13 +91,18 @@ case "${1:-}" in
     check_format
     build
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    packages
     build_sanitized
     # The huge-input tests measure memory, which the sanitizers' own bookkeeping would swamp.
     (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE huge)
     fuzz/run
     ;;
+  package)
+    install_missing
+    packages
+    ;;
   *)
-    echo "usage: ./dev.sh run | test | format" >&2
+    echo "usage: ./dev.sh run | test | package | format" >&2
     exit 64
     ;;
 esac

@@ -75,7 +75,6 @@ struct Shared {
   bool finished = false;  // under mutex
   std::atomic<bool> cancelled{false};
   std::atomic<int> permille{-1};  // -1 until the work first reports
-  std::string result;
   std::exception_ptr error;
 };
 
@@ -94,11 +93,11 @@ class Listener : public ProgressListener {
   Shared& shared_;
 };
 
-void runBody(Shared& shared, const std::function<std::string()>& work) {
+void runBody(Shared& shared, const std::function<void()>& work) {
   Listener listener(shared);
   ScopedProgressListener scope(listener);
   try {
-    shared.result = work();
+    work();
   } catch (...) {
     shared.error = std::current_exception();
   }
@@ -178,8 +177,7 @@ void TransformationWait::cancel() {
   if (cancel_) cancel_();
 }
 
-std::string TransformationWait::run(const QString& caption,
-                                    const std::function<std::string()>& work) {
+void TransformationWait::run(const QString& caption, const std::function<void()>& work) {
   Shared shared;
   // Told by the worker when it has ended; outlives the worker, so that its message is either
   // delivered or dropped with it.
@@ -199,7 +197,7 @@ std::string TransformationWait::run(const QString& caption,
   } catch (const std::system_error&) {
     runBody(shared, work);
     if (shared.error) std::rethrow_exception(shared.error);
-    return std::move(shared.result);
+    return;
   }
   cancel_ = [&shared] { shared.cancelled.store(true, std::memory_order_relaxed); };
   // Whatever happens here, the worker has ended before this function returns.
@@ -253,7 +251,6 @@ std::string TransformationWait::run(const QString& caption,
   worker.join();
   if (shared.cancelled.load(std::memory_order_relaxed)) throw Cancelled();
   if (shared.error) std::rethrow_exception(shared.error);
-  return std::move(shared.result);
 }
 
 }  // namespace zelvora

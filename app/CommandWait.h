@@ -12,7 +12,6 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <string>
 
 class QWidget;
 
@@ -46,12 +45,12 @@ class TransformationWait {
   TransformationWait(const TransformationWait&) = delete;
   TransformationWait& operator=(const TransformationWait&) = delete;
 
-  // Runs `work` on a worker thread and returns its result, or rethrows on this thread what it
-  // threw. Throws Cancelled once the user has cancelled, even when the work ended regardless.
+  // Runs `work` on a worker thread and returns when it has ended, or rethrows on this thread what
+  // it threw. Throws Cancelled once the user has cancelled, even when the work ended regardless.
   // `caption` names the command in the progress dialog. Returns only after the worker has
   // ended, also when the application's event loop is told to quit meanwhile (the work is then
   // cancelled). When no thread can be started, the work runs on this thread.
-  std::string run(const QString& caption, const std::function<std::string()>& work);
+  void run(const QString& caption, const std::function<void()>& work);
 
   // True while run() waits for a worker.
   bool running() const { return cancel_ != nullptr; }

@@ -207,6 +207,7 @@ void TForm1::runCommand(const Command& command) {
     running_ = &command;
     RunCommand(command, *this, environment_);
     running_ = nullptr;
+    std::string().swap(heldSource_);
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -214,9 +215,9 @@ void TForm1::runCommand(const Command& command) {
   }
 }
 
-std::string TForm1::runTransformation(const std::function<std::string()>& work) {
+void TForm1::runTransformation(const std::function<void()>& work) {
   const QString caption = running_ != nullptr ? fromUtf8(running_->caption) : QString();
-  return wait_.run(caption, work);
+  wait_.run(caption, work);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -244,6 +245,19 @@ std::string TForm1::readPane(Pane pane) {
 
 void TForm1::writePane(Pane pane, std::string_view bytes) {
   WritePane(paneWidget(pane), bytes);
+}
+
+std::string_view TForm1::holdSource(Pane pane) {
+  heldSource_ = readPane(pane);
+  return heldSource_;
+}
+
+void TForm1::releaseSource(std::size_t) {
+  std::string().swap(heldSource_);
+}
+
+void TForm1::writeTarget(Pane pane, std::string_view bytes) {
+  writePane(pane, bytes);
 }
 
 std::string TForm1::readKeyField() {

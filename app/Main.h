@@ -45,9 +45,15 @@ class TForm1 : public QWidget, public FrontEnd {
   // The window's designed place, the top left of its outer frame.
   static constexpr QPoint kDesignedPlace{537, 134};
 
-  // The runner's view of the window.
-  std::string readPane(Pane pane) override;
-  void writePane(Pane pane, std::string_view bytes) override;
+  // A pane's text as the commands read it, and a write as a command's result is written.
+  std::string readPane(Pane pane);
+  void writePane(Pane pane, std::string_view bytes);
+
+  // The runner's view of the window: the source pane's text is held while the command runs, and
+  // the whole result is written at once.
+  std::string_view holdSource(Pane pane) override;
+  void releaseSource(std::size_t offset) override;
+  void writeTarget(Pane pane, std::string_view bytes) override;
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   void showError(std::string_view text) override;
@@ -56,7 +62,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void closeWindow() override;
   void openHomepage() override;
   // On a worker thread, with a progress dialog after a while (CommandWait.h).
-  std::string runTransformation(const std::function<std::string()>& work) override;
+  void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
   // result would be written, or an error box naming the file and the reason and the pane left
@@ -136,6 +142,7 @@ class TForm1 : public QWidget, public FrontEnd {
   CommandEnvironment environment_;
   TransformationWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
+  std::string heldSource_;            // its source pane's text
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QColor keyColour_;                  // the key field's text colour in the layout

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "ciphers/UEncrypt.h"
+#include "cli/Checksums.h"
+#include "cli/ExitStatus.h"
 #include "cli/Help.h"
 #include "cli/Io.h"
+#include "cli/LineBreaks.h"
 #include "cli/Options.h"
 #include "cli/TextMode.h"
 #include "codecs/ConvBaseX.h"
@@ -30,12 +33,6 @@ namespace {
 
 using namespace zelvora;
 using namespace zelvora::cli;
-
-constexpr int kExitDone = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitError = 2;
-constexpr int kExitUsage = 64;
-constexpr int kExitInputOutput = 74;
 
 // Bad usage: the message, and the hint to --help after it.
 class UsageError : public std::runtime_error {
@@ -50,6 +47,7 @@ struct Invocation {
   std::string keyField{kDefaultKeyField};
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
+  bool check = false;                  // --check
   std::vector<std::string> operands;
 };
 
@@ -154,6 +152,9 @@ Invocation parse(int argc, char** argv) {
       case OptionId::text:
         invocation.charset = value;
         break;
+      case OptionId::check:
+        invocation.check = true;
+        break;
       case OptionId::list:
       case OptionId::help:
       case OptionId::version:
@@ -169,34 +170,55 @@ Invocation parse(int argc, char** argv) {
   if (keyText) invocation.keyField = *keyText;
   if (keyFile) invocation.keyField = firstLine(*keyFile);
   if (invocation.operands.empty()) throw UsageError("no command given");
-  if (invocation.operands.size() > 2) {
+  const Command* command = FindCommand(invocation.operands[0]);
+  const bool sums = command != nullptr && SumsFiles(*command);
+  if (invocation.operands.size() > 2 && !sums) {
     throw UsageError("extra operand '" + invocation.operands[2] + "' (one COMMAND and one FILE)");
   }
+  if (invocation.check && !sums) throw UsageError("option '--check' is for md5 and crc32");
   return invocation;
 }
 
 // The source pane is the input, the target pane the sink, the message dialog and the error box
 // are standard error. With --text, the input is converted as a whole before the command and the
-// result after it.
-class CommandLine final : public StreamingFrontEnd {
+// result after it. A refusal or a result that a line break in the input caused gets a line more
+// that says so (cli/LineBreaks.h).
+class CommandLine final : public FrontEnd {
  public:
-  CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text)
-      : source_(source), sink_(sink), keyField_(std::move(keyField)), text_(text) {}
+  CommandLine(const Command& command, Source& source, Sink& sink, std::string keyField,
+              const TextCharset* text)
+      : command_(command),
+        source_(source),
+        sink_(sink),
+        keyField_(std::move(keyField)),
+        text_(text),
+        notes_(command) {}
 
-  std::string_view holdSource() override {
-    if (text_ == nullptr) return source_.holdAll();
-    if (!converted_) converted_ = text_->toPane(source_.holdAll());
-    return *converted_;
+  bool takesParts() const override { return true; }
+  std::string_view holdSource(Pane) override {
+    if (text_ == nullptr) {
+      whole_ = source_.holdAll();
+    } else {
+      if (!converted_) converted_ = text_->toPane(source_.holdAll());
+      whole_ = *converted_;
+    }
+    return *whole_;
   }
-  std::optional<std::string_view> sourceAtHand() override {
-    if (text_ != nullptr) return holdSource();
-    return source_.mapped();
+  std::optional<std::string_view> sourceAtHand(Pane pane) override {
+    if (text_ != nullptr) return holdSource(pane);
+    whole_ = source_.mapped();
+    return whole_;
   }
-  std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
+  std::size_t readSource(char* into, std::size_t room) override {
+    const std::size_t got = source_.read(into, room);
+    notes_.saw({into, got});
+    return got;
+  }
   void releaseSource(std::size_t offset) override {
+    noteWholeUpTo(offset);
     if (text_ == nullptr) source_.release(offset);
   }
-  void writeTarget(std::string_view bytes) override {
+  void writeTarget(Pane, std::string_view bytes) override {
     if (text_ != nullptr) {
       result_ += bytes;
     } else {
@@ -204,24 +226,40 @@ class CommandLine final : public StreamingFrontEnd {
     }
   }
 
-  std::string readPane(Pane) override { return std::string(holdSource()); }
-  void writePane(Pane, std::string_view bytes) override { writeTarget(bytes); }
   std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
+  void showMessage(std::string_view utf8) override {
+    SayOnStandardError(utf8);
+    // A source read a piece at a time is known only by what the notes kept of it.
+    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(utf8);
+    if (!hint) hint = RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
+    if (hint) SayOnStandardError(*hint);
+  }
   void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
   void setLastJob(std::string_view) override {}
 
-  // The command is done: with --text, its result goes out now.
+  // The command is done: its warning, if any; with --text, its result goes out now.
   void finish() {
+    noteWholeUpTo(whole_ ? whole_->size() : 0);
+    if (const std::optional<std::string> warning = notes_.warning()) SayOnStandardError(*warning);
     if (text_ != nullptr) sink_.write(text_->fromPane(result_));
   }
 
  private:
+  // A source held or at hand is looked at for a line break read as data only as far as the
+  // command has read it, so that no page of a mapped file is read twice.
+  void noteWholeUpTo(std::size_t offset) {
+    if (!whole_ || !ReadsLineBreaksAsData(command_) || offset <= notes_.seen()) return;
+    notes_.saw(whole_->substr(notes_.seen(), offset - notes_.seen()));
+  }
+
+  const Command& command_;
   Source& source_;
   Sink& sink_;
   std::string keyField_;
   const TextCharset* text_;
   std::optional<std::string> converted_;
+  std::optional<std::string_view> whole_;  // the source, when it was held or at hand
+  SourceNotes notes_;                      // the source, when it was read a piece at a time
   std::string result_;
 };
 
@@ -269,13 +307,25 @@ int run(int argc, char** argv) {
     return kExitUsage;
   }
 
+  if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
+    Sink sink =
+        invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+    CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
+    return RunChecksums({*command,
+                         {invocation.operands.begin() + 1, invocation.operands.end()},
+                         invocation.check,
+                         text ? &*text : nullptr,
+                         environment},
+                        sink);
+  }
+
   const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
   Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
   Sink sink =
       invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
   CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
-  CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr);
-  switch (RunStreamingCommand(*command, frontEnd, environment)) {
+  CommandLine frontEnd(*command, source, sink, invocation.keyField, text ? &*text : nullptr);
+  switch (RunCommand(*command, frontEnd, environment)) {
     case Outcome::done:
       frontEnd.finish();
       sink.commit();

@@ -11,6 +11,7 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "codecs/Progress.h"
 #include "commands/IntegerText.h"
 #include "commands/Pieces.h"
 #include "host/MacIP.h"
@@ -24,7 +25,7 @@ using Subject = Check::Subject;
 template <int base>
 constexpr Check baseXCheck(std::string_view message) {
   return {Subject::sourcePane, [](std::string_view text) { return IsBaseXText(text, base); },
-          message};
+          message, true};
 }
 
 // The radix rows' checks: the digits of the radix, then the length of the number, so that the
@@ -33,7 +34,7 @@ template <int radix>
 constexpr std::array<Check, 2> radixChecks(std::string_view digitsMessage,
                                            std::string_view lengthMessage) {
   return {Check{Subject::sourcePane, [](std::string_view text) { return IsRadixText(text, radix); },
-                digitsMessage},
+                digitsMessage, true},
           Check{Subject::sourcePane,
                 [](std::string_view text) { return IsRadixTextWithinLimit(text, radix); },
                 lengthMessage}};
@@ -57,15 +58,6 @@ std::string rc4Crypt(std::string_view key, std::string bytes) {
   auto* data = reinterpret_cast<unsigned char*>(bytes.data());
   RC4Crypt(state, data, data, bytes.size());
   return bytes;
-}
-
-// The rows whose transformation keeps a state over the text: each row's transformation is its
-// streaming form fed the whole text at once, so the two cannot differ but where pieces meet.
-template <std::unique_ptr<IncrementalTransform> (*open)(Env&)>
-std::string wholeText(std::string_view text, Env& env) {
-  std::string result;
-  open(env)->consume(text, true, result);
-  return result;
 }
 
 // RC4 over the text, then unpadded Base64 of the cipher bytes, three bytes (four digits) at a
@@ -232,17 +224,17 @@ constexpr std::array kCommands = {
             .streaming = {.cut = WholeGroups<3>},
             .target = Pane::decode, .lastJob = "64진수 인코딩"},
     Command{.name = "rc4-encrypt", .button = "btnEnRC4", .caption = "RC4", .source = Pane::encode, .emptyCheck = true,
-            .transform = wholeText<openRc4Encryption>,
+            .transform = [](std::string_view text, Env& env) { return RawBase64Encode(rc4Crypt(env.rc4Key, std::string(text))); },
             .streaming = {.open = openRc4Encryption},
             .target = Pane::decode, .lastJob = "RC4 암호화"},
     Command{.name = "seed128-encrypt", .button = "btnEnSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 암호화"},
     Command{.name = "crc32", .button = "btnEnCRC32", .caption = "CRC32", .source = Pane::encode, .emptyCheck = true,
-            .transform = wholeText<openCrc32>,
+            .transform = [](std::string_view text, Env&) { return CRC32Line(CRC32OfText(text)); },
             .streaming = {.open = openCrc32},
             .target = Pane::decode, .lastJob = "CRC32 순환중복검사 체크"},
     Command{.name = "md5", .button = "btnEnMD5", .caption = "MD5", .source = Pane::encode, .emptyCheck = true,
-            .transform = wholeText<openMd5>,
+            .transform = [](std::string_view text, Env&) { return MD5ToHex(MD5Digest(text)); },
             .streaming = {.open = openMd5},
             .target = Pane::decode, .lastJob = "MD5 해쉬 암호화"},
     Command{.name = "int-to-binary", .button = "btnEnBinary", .caption = "Int to Binary", .source = Pane::encode, .emptyCheck = true,
@@ -262,7 +254,7 @@ constexpr std::array kCommands = {
             .streaming = {.cut = WholeGroups<1>},
             .target = Pane::decode, .lastJob = "URL 인코딩"},
     Command{.name = "utf8-encode", .button = "btnEnUTF8", .caption = "UTF8", .source = Pane::encode, .emptyCheck = true,
-            .transform = [](std::string_view text, Env&) { return URLEncode(CodePageToUtf8(text)); },
+            .transform = [](std::string_view text, Env&) { return InTwoParts(text.size(), [&] { return CodePageToUtf8(text); }, URLEncode); },
             .streaming = {.cut = pieces::BetweenCharacters},
             .target = Pane::decode, .lastJob = "UTF8 인코딩"},
     Command{.name = "mime-encode", .button = "btnEnMIMEB64", .caption = "MIMEEncode", .source = Pane::encode, .emptyCheck = true,
@@ -278,12 +270,12 @@ constexpr std::array kCommands = {
             .target = Pane::decode, .lastJob = "Not 암호화 + 16진수 인코딩"},
     Command{.name = "xor-hex-encrypt", .button = "btnEnXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::encode,
             .checks = {kKeyFieldCheck},
-            .transform = wholeText<openXorHexEncryption>,
+            .transform = [](std::string_view text, Env& env) { return XorEncryptHex(text, xorKey(env)); },
             .streaming = {.open = openXorHexEncryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + 16진수 인코딩"},
     Command{.name = "xor-b64-encrypt", .button = "btnEnXX", .caption = "XOR Key(B64)", .source = Pane::encode,
             .checks = {kKeyFieldCheck},
-            .transform = wholeText<openXorBase64Encryption>,
+            .transform = [](std::string_view text, Env& env) { return XorEncryptBase64(text, xorKey(env)); },
             .streaming = {.open = openXorBase64Encryption},
             .target = Pane::decode, .lastJob = "XOR 암호화 + Base64 인코딩"},
 
@@ -330,7 +322,7 @@ constexpr std::array kCommands = {
             .streaming = {.cut = BetweenEscapes},
             .target = Pane::encode, .lastJob = "URL 디코딩"},
     Command{.name = "utf8-decode", .button = "btnDeUTF8", .caption = "UTF8", .source = Pane::decode, .emptyCheck = true,
-            .transform = wholeText<openUtf8Decoding>,
+            .transform = [](std::string_view text, Env&) { return InTwoParts(text.size(), [&] { return URLDecode(text); }, Utf8ToCodePage); },
             .streaming = {.open = openUtf8Decoding, .holdsResult = true},
             .target = Pane::encode, .lastJob = "UTF8 디코딩"},
     Command{.name = "mime-decode", .button = "btnDeMIMEDecode", .caption = "MIMEDecode", .source = Pane::decode, .emptyCheck = true,
@@ -350,12 +342,12 @@ constexpr std::array kCommands = {
             .target = Pane::encode, .lastJob = "Not 복호화 + 16진수 디코딩"},
     Command{.name = "xor-hex-decrypt", .button = "btnDeXORKeyHex", .caption = "XOR Key(hex)", .source = Pane::decode,
             .checks = {kKeyFieldCheck},
-            .transform = wholeText<openXorHexDecryption>,
+            .transform = [](std::string_view text, Env& env) { return XorDecryptHex(text, xorKey(env)); },
             .streaming = {.open = openXorHexDecryption, .holdsResult = true},
             .target = Pane::encode, .lastJob = "XOR 복호화 + 16진수 디코딩"},
     Command{.name = "xor-b64-decrypt", .button = "btnDe", .caption = "XOR Key(B64)", .source = Pane::decode,
             .checks = {kKeyFieldCheck},
-            .transform = wholeText<openXorBase64Decryption>,
+            .transform = [](std::string_view text, Env& env) { return XorDecryptBase64(text, xorKey(env)); },
             .streaming = {.open = openXorBase64Decryption},
             .target = Pane::encode, .lastJob = "XOR 복호화 + Base 64 디코딩"},
 
@@ -382,6 +374,25 @@ const Command* FindCommand(std::string_view nameOrButton) {
     return (!c.name.empty() && c.name == nameOrButton) || c.button == nameOrButton;
   });
   return found == kCommands.end() ? nullptr : &*found;
+}
+
+namespace {
+
+bool anySourceCheck(const Command& command, bool wholeOnly) {
+  return std::any_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
+    return check.accepts != nullptr && check.subject == Subject::sourcePane &&
+           !(wholeOnly && check.bytewise);
+  });
+}
+
+}  // namespace
+
+bool ChecksSource(const Command& command) {
+  return anySourceCheck(command, false);
+}
+
+bool ChecksWholeSource(const Command& command) {
+  return anySourceCheck(command, true);
 }
 
 }  // namespace zelvora

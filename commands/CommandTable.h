@@ -35,6 +35,10 @@ struct Check {
   Subject subject = Subject::sourcePane;
   bool (*accepts)(std::string_view text) = nullptr;  // nullptr: the row has no further check
   std::string_view message;                          // UTF-8
+  // The check accepts a text exactly when it accepts each of its bytes alone, so a source that
+  // streams can be checked a piece at a time as it is read, and refused at its first piece
+  // that holds a refused byte instead of after all of it.
+  bool bytewise = false;
 };
 
 // A transformation that takes its source in pieces, for a front end that streams a large source
@@ -92,6 +96,11 @@ std::span<const Command, kCommandCount> CommandTable();
 
 // The row with this command-line name or button name, or nullptr.
 const Command* FindCommand(std::string_view nameOrButton);
+
+// True when one of the row's checks examines its source pane; of those, one that must see all of
+// it at once (not Check::bytewise).
+bool ChecksSource(const Command& command);
+bool ChecksWholeSource(const Command& command);
 
 inline constexpr std::string_view kEmptyPaneMessage = "유효한 입력값을 입력해주세요";
 inline constexpr std::string_view kInvalidKeyMessage = "유효한 키값을 입력해주세요";

@@ -1,7 +1,8 @@
-// The command runner over every row of the command table, with any pane texts and key field,
+// The command flow over every row of the command table, with any pane texts and key field,
 // against a front end that records what the command does. A command never writes its source
 // pane; a refused check or an error changes nothing; a done command writes only its target and
-// sets the last-job line exactly when its row gives a text.
+// sets the last-job line exactly when its row gives a text. The same flow for a front end that
+// takes the result in parts, its source read in pieces of a few bytes, ends the same way.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,6 +13,7 @@
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/PartsFrontEnd.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 using namespace zelvora;
@@ -36,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   const auto table = CommandTable();
   const Command& command = table[provider.ConsumeIntegral<std::uint8_t>() % table.size()];
+  const std::size_t pieceSize = 1 + provider.ConsumeIntegral<std::uint8_t>() % 7;
   RecordingFrontEnd frontEnd;
   frontEnd.upper = provider.ConsumeRandomLengthString();
   frontEnd.lower = provider.ConsumeRandomLengthString();
@@ -47,6 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
   const Outcome outcome = RunCommand(command, frontEnd, environment);
+
+  PartsFrontEnd inParts(source, Delivery::pieces, pieceSize);
+  inParts.keyField = frontEnd.keyField;
+  inParts.target = "before";
+  CommandEnvironment partsEnvironment = MakeEnvironment(DefaultRc4Key());
+  FUZZ_CHECK(RunCommand(command, inParts, partsEnvironment) == outcome);
+  FUZZ_CHECK(inParts.messages == frontEnd.messages && inParts.errors == frontEnd.errors);
+  FUZZ_CHECK(inParts.lastJob == frontEnd.lastJob);
+  if (outcome == Outcome::done && command.target != Pane::none) {
+    FUZZ_CHECK(inParts.target ==
+               (command.target == Pane::encode ? frontEnd.upper : frontEnd.lower));
+  } else if (outcome != Outcome::done) {
+    FUZZ_CHECK(inParts.target == "before" && inParts.targetWrites == 0);
+  }
 
   // Never the source pane, whatever the outcome.
   for (const Pane written : frontEnd.writes) {

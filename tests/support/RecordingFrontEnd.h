@@ -22,11 +22,11 @@ class RecordingFrontEnd : public FrontEnd {
 
   std::string& pane(Pane which) { return which == Pane::encode ? upper : lower; }
 
-  std::string readPane(Pane which) override {
+  std::string_view holdSource(Pane which) override {
     ++paneReads;
-    return pane(which);
+    return pane(which);  // a command never writes its source pane
   }
-  void writePane(Pane which, std::string_view bytes) override {
+  void writeTarget(Pane which, std::string_view bytes) override {
     writes.push_back(which);
     pane(which) = bytes;
   }

@@ -38,6 +38,35 @@ TEST(CommandTable, EveryButtonHasOneRowAndEveryNameIsUnique) {
   EXPECT_EQ(FindCommand("no-such-command"), nullptr);
 }
 
+// A check marked bytewise is run on each piece of a streamed source as it is read; were it to
+// accept a text whose bytes it refuses one by one (or the reverse), a streamed command would
+// refuse what the button accepts. Every byte alone, every pair, and texts of accepted bytes.
+TEST(CommandTable, ABytewiseCheckAcceptsExactlyTheTextsOfBytesItAccepts) {
+  for (const Command& command : CommandTable()) {
+    for (const Check& check : command.checks) {
+      if (check.accepts == nullptr || !check.bytewise) continue;
+      SCOPED_TRACE(testing::Message() << command.name << ": " << check.message);
+      EXPECT_EQ(check.subject, Check::Subject::sourcePane);
+      std::string accepted;
+      bool acceptsByte[256];
+      for (int b = 0; b < 256; ++b) {
+        acceptsByte[b] = check.accepts(std::string(1, static_cast<char>(b)));
+        if (acceptsByte[b]) accepted += static_cast<char>(b);
+      }
+      EXPECT_TRUE(check.accepts(""));
+      EXPECT_TRUE(check.accepts(accepted + accepted));
+      for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+          const char pair[] = {static_cast<char>(first), static_cast<char>(second)};
+          ASSERT_EQ(check.accepts(std::string_view(pair, 2)),
+                    acceptsByte[first] && acceptsByte[second])
+              << first << " " << second;
+        }
+      }
+    }
+  }
+}
+
 TEST(Runner, AnErrorOfTheTransformationShowsTheErrorBoxAndChangesNothing) {
   RecordingFrontEnd frontEnd;
   CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());

@@ -23,17 +23,17 @@ class FaultyFrontEnd final : public RecordingFrontEnd {
   bool readRunsOut = false, writeRunsOut = false;
   int transformations = 0;
 
-  std::string readPane(Pane which) override {
+  std::string_view holdSource(Pane which) override {
     if (readRunsOut) throw std::bad_alloc();
-    return RecordingFrontEnd::readPane(which);
+    return RecordingFrontEnd::holdSource(which);
   }
-  void writePane(Pane which, std::string_view bytes) override {
+  void writeTarget(Pane which, std::string_view bytes) override {
     if (writeRunsOut) throw std::bad_alloc();
-    RecordingFrontEnd::writePane(which, bytes);
+    RecordingFrontEnd::writeTarget(which, bytes);
   }
-  std::string runTransformation(const std::function<std::string()>& work) override {
+  void runTransformation(const std::function<void()>& work) override {
     ++transformations;
-    return work();
+    work();
   }
 };
 
@@ -119,6 +119,40 @@ TEST_F(RunnerFaults, ACancelledTransformationChangesNothingAndShowsNothing) {
   EXPECT_EQ(RunCommand(reporting, frontEnd, environment), Outcome::cancelled);
   EXPECT_TRUE(frontEnd.errors.empty());
   expectNothingChanged();
+}
+
+// Every row that reads its source reports its progress while it runs, so that Cancel ends it
+// early: a listener that cancels at its second report ends each row well before the end of a
+// 16 MiB text (a row whose routine reported nothing would run to its end and be done).
+TEST_F(RunnerFaults, CancelEndsEveryRowOfALargeTextEarly) {
+  struct CancelAtSecondReport final : ProgressListener {
+    int reports = 0;
+    void progressed(std::size_t, std::size_t) override {
+      if (++reports == 2) throw Cancelled();
+    }
+  };
+  // As the window does, the listener watches the transformation alone.
+  struct Watching final : RecordingFrontEnd {
+    CancelAtSecondReport listener;
+    void runTransformation(const std::function<void()>& work) override {
+      ScopedProgressListener scope(listener);
+      work();
+    }
+  };
+  for (const Command& command : CommandTable()) {
+    if (command.action != Action::transform || command.source == Pane::none) continue;
+    SCOPED_TRACE(command.name);
+    // The radix rows take numbers far shorter than a block, the UU rows one line of 45 bytes.
+    const bool short_ = command.name.find("-int") != std::string_view::npos ||
+                        command.name.starts_with("int-to") || command.name.starts_with("uu-");
+    if (short_) continue;
+    Watching source;
+    source.pane(command.source) = std::string(16 << 20, 'A');  // every other row reads it through
+    CommandEnvironment env = MakeEnvironment(DefaultRc4Key());
+    EXPECT_EQ(RunCommand(command, source, env), Outcome::cancelled);
+    EXPECT_EQ(source.listener.reports, 2);
+    EXPECT_TRUE(source.errors.empty() && source.messages.empty());
+  }
 }
 
 // The transformation is handed to the front end exactly once per command that gets that far.

@@ -1,7 +1,8 @@
 // The streaming forms of the command table and the streaming flow: every row that streams gives,
 // wherever its source is cut into pieces, exactly the bytes of its whole-text transformation; and
-// the flow over pieces, over a source at hand and over a held source ends every row as RunCommand
-// does, with the same panes, messages and last-job line.
+// the flow, for a front end that takes the result in parts, over pieces, over a source at hand and
+// over a held source, ends every row as it does for one that takes the result whole, with the
+// same panes, messages and last-job line.
 
 #include "commands/Streaming.h"
 
@@ -15,6 +16,7 @@
 
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
+#include "tests/support/PartsFrontEnd.h"
 #include "tests/support/RecordingFrontEnd.h"
 
 namespace zelvora {
@@ -44,12 +46,6 @@ bool sourceAccepted(const Command& command, std::string_view text) {
   return std::all_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
     return check.accepts == nullptr || check.subject != Check::Subject::sourcePane ||
            check.accepts(text);
-  });
-}
-
-bool checksSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
   });
 }
 
@@ -187,57 +183,6 @@ INSTANTIATE_TEST_SUITE_P(EveryStreamingRow, StreamingForm, testing::ValuesIn(str
 // ---------------------------------------------------------------------------------------------
 // The flow
 
-// How the fake front end hands over its source.
-enum class Delivery { pieces, atHand, held };
-
-class StreamingRecorder final : public StreamingFrontEnd {
- public:
-  StreamingRecorder(std::string source, Delivery delivery, std::size_t pieceSize)
-      : source_(std::move(source)), delivery_(delivery), pieceSize_(pieceSize) {}
-
-  std::string target;
-  std::string keyField{kDefaultKeyField};
-  std::string lastJob = "마지막 작업 :";
-  std::vector<std::string> messages, errors;
-  int targetWrites = 0;
-  bool held = false;
-
-  std::string_view holdSource() override {
-    held = true;
-    return source_;
-  }
-  std::optional<std::string_view> sourceAtHand() override {
-    if (delivery_ == Delivery::pieces) return std::nullopt;
-    return std::string_view(source_);
-  }
-  std::size_t readSource(char* into, std::size_t room) override {
-    EXPECT_EQ(delivery_, Delivery::pieces) << "read a source that was at hand";
-    const std::size_t count = std::min({room, pieceSize_, source_.size() - read_});
-    std::copy_n(source_.data() + read_, count, into);
-    read_ += count;
-    return count;
-  }
-  void writeTarget(std::string_view bytes) override {
-    if (targetWrites++ == 0) target.clear();
-    target += bytes;
-  }
-  std::string readPane(Pane) override { return source_; }
-  void writePane(Pane, std::string_view bytes) override {
-    ++targetWrites;
-    target = bytes;
-  }
-  std::string readKeyField() override { return keyField; }
-  void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
-  void setLastJob(std::string_view utf8) override { lastJob = utf8; }
-
- private:
-  std::string source_;
-  Delivery delivery_;
-  std::size_t pieceSize_;
-  std::size_t read_ = 0;
-};
-
 // Sources that end each row in each of its ways: empty, refused by its check, failing in its
 // routine (UU, the hex reader), and accepted, short and long enough for several pieces.
 std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random) {
@@ -247,9 +192,11 @@ std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random
   if (Streams(command)) {
     sources.push_back(randomText(random, 2 * kStreamPiece + 17, allowedFor(command, false)));
     sources.push_back(std::string(kStreamPiece - 1, 'A') + std::string(kStreamPiece, '%') + "41");
-    // Refused after the first pieces: a row that holds its result has written nothing.
-    if (command.streaming.holdsResult) {
-      sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) + "9G");
+    // Refused after the first pieces: a row that holds its result, and one whose check sees
+    // the source a piece at a time, has written nothing.
+    if (command.streaming.holdsResult || ChecksSource(command)) {
+      sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) +
+                        "9G\r\n");
     }
   }
   return sources;
@@ -276,11 +223,12 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
         CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
         const Outcome outcome = RunCommand(command, expected, environment);
 
-        StreamingRecorder streamed(source, GetParam(), source.size() > 1000 ? 65536 + 3 : 5);
+        PartsFrontEnd streamed(source, GetParam(), source.size() > 1000 ? 65536 + 3 : 5);
         streamed.target = "before";
         streamed.keyField = key;
         CommandEnvironment streamingEnvironment = MakeEnvironment("\x01\x02\x03\x04\x05");
-        ASSERT_EQ(RunStreamingCommand(command, streamed, streamingEnvironment), outcome);
+        ASSERT_EQ(RunCommand(command, streamed, streamingEnvironment), outcome);
+        EXPECT_FALSE(streamed.readAtHand);
         EXPECT_EQ(streamed.messages, expected.messages);
         EXPECT_EQ(streamed.errors, expected.errors);
         EXPECT_EQ(streamed.lastJob, expected.lastJob);
@@ -291,8 +239,8 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
           EXPECT_EQ(streamed.target, "before");
           EXPECT_EQ(streamed.targetWrites, 0);
         }
-        // Only a row that streams and has no check of its source pane reads it in pieces.
-        const bool holds = !Streams(command) || checksSource(command);
+        // A row that streams reads its source in pieces unless a check must see all of it.
+        const bool holds = !Streams(command) || ChecksWholeSource(command);
         if (GetParam() == Delivery::pieces) {
           EXPECT_EQ(streamed.held, holds);
         }
@@ -312,12 +260,28 @@ INSTANTIATE_TEST_SUITE_P(EveryDelivery, StreamingFlow,
 
 // A row's transformation error and memory that runs out are told before anything is written.
 TEST(StreamingFlow, AnErrorWhenTheTransformerIsMadeWritesNothing) {
-  StreamingRecorder streamed("abc", Delivery::pieces, 5);
+  PartsFrontEnd streamed("abc", Delivery::pieces, 5);
   CommandEnvironment environment = MakeEnvironment("");
-  EXPECT_EQ(RunStreamingCommand(*FindCommand("rc4-encrypt"), streamed, environment),
-            Outcome::failed);
+  EXPECT_EQ(RunCommand(*FindCommand("rc4-encrypt"), streamed, environment), Outcome::failed);
   EXPECT_EQ(streamed.errors, std::vector<std::string>{"RC4: Invalid key length."});
   EXPECT_EQ(streamed.targetWrites, 0);
+}
+
+// A source checked a piece at a time ends at the first piece that holds a refused byte: a
+// decoder refuses a stream that never ends (standard input of /dev/zero) at once.
+TEST(StreamingFlow, ARefusedByteEndsTheReadingAtItsPiece) {
+  for (const Command& command : CommandTable()) {
+    if (!Streams(command) || !ChecksSource(command) || ChecksWholeSource(command)) continue;
+    SCOPED_TRACE(command.name);
+    std::string source(4 * kStreamPiece, 'A');
+    source[10] = '\n';
+    PartsFrontEnd streamed(source, Delivery::pieces, 65536);
+    CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
+    EXPECT_EQ(RunCommand(command, streamed, environment), Outcome::refused);
+    EXPECT_LE(streamed.read, kStreamPiece);
+    EXPECT_EQ(streamed.targetWrites, 0);
+    EXPECT_FALSE(streamed.held);
+  }
 }
 
 }  // namespace
