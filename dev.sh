@@ -13,10 +13,11 @@ cd "$(dirname "$0")"
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-l10n-tools qt6-translations-l10n locales
   fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
-  xvfb xauth
+  xvfb xauth openbox dbus at-spi2-core
   desktop-file-utils appstream dpkg-dev
   build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
@@ -38,6 +39,15 @@ install_missing() {
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "${missing[@]}"
+}
+
+# The window's Korean is tested under a Korean locale, which glibc has only once generated.
+generate_korean_locale() {
+  locale -a 2>/dev/null | grep -qix 'ko_KR.utf8' && return
+  echo "Generating the locale ko_KR.UTF-8"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
 }
 
 build() {
@@ -89,6 +99,7 @@ case "${1:-}" in
   test)
     install_missing
     check_format
+    generate_korean_locale
     build
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
     packages

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -61,23 +62,24 @@ FileForPane ReadFileForPane(const QString& path) {
     return file;
   }
   if (S_ISDIR(info.st_mode)) {
-    file.refusal = QStringLiteral("it is a folder, not a file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is a folder, not a file");
     return file;
   }
   if (!S_ISREG(info.st_mode)) {
-    file.refusal = QStringLiteral("it is not a regular file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
     return file;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size > kLargestPaneFile) {
-    file.refusal =
-        QStringLiteral("it holds %1 bytes, more than the 1 GiB a pane takes").arg(ByteCount(size));
+    file.refusal = QCoreApplication::translate(
+                       "zelvora::PaneFiles", "it holds %1 bytes, more than the 1 GiB a pane takes")
+                       .arg(ByteCount(size));
     return file;
   }
   // The size is the one the file had when it was opened; a file that grows meanwhile (or one of
   // the system's files that tell no size) is read to its end, but never beyond the limit.
-  const QString tooLarge =
-      QStringLiteral("it grew beyond the 1 GiB a pane takes while it was read");
+  const QString tooLarge = QCoreApplication::translate(
+      "zelvora::PaneFiles", "it grew beyond the 1 GiB a pane takes while it was read");
   file.bytes.resize(size);
   std::size_t have = 0;
   for (;;) {
@@ -104,9 +106,9 @@ FileForPane ReadFileForPane(const QString& path) {
     return file;
   }
   if (const std::size_t zero = file.bytes.find('\0'); zero != std::string::npos) {
-    file.refusal = QStringLiteral(
-                       "it holds a zero byte at offset %1, and a pane's text ends at its first "
-                       "zero byte")
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles",
+                                               "it holds a zero byte at offset %1, and a pane's "
+                                               "text ends at its first zero byte")
                        .arg(ByteCount(zero));
     file.bytes = {};
   }

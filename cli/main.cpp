@@ -51,20 +51,29 @@ struct Invocation {
   std::vector<std::string> operands;
 };
 
-// The first line of the file, without its line break: at most 64 KiB are read, which holds any
-// key these options take.
-std::string firstLine(const std::string& path) {
+// The longest first line of a key file that is read: far beyond any key these options take (the
+// key field's integer text, an RC4 key of 512 digits), and a bound on what a wrong file costs.
+constexpr std::size_t kKeyLineBound = std::size_t{1} << 20;
+
+// The first line of the file of `option`, without its line break, read whole; a first line
+// longer than kKeyLineBound is refused, naming the file.
+std::string firstLine(const std::string& path, std::string_view option) {
   Source source = Source::File(path);
-  std::string line(64 << 10, '\0');
-  std::size_t filled = 0;
-  while (filled < line.size()) {
-    const std::size_t got = source.read(line.data() + filled, line.size() - filled);
-    if (got == 0) break;
-    filled += got;
-    if (line.find_first_of("\r\n") < filled) break;
+  constexpr std::size_t kRead = 64 << 10;
+  std::string line;
+  for (;;) {
+    const std::size_t start = line.size();
+    line.resize(start + kRead);
+    const std::size_t got = source.read(line.data() + start, kRead);
+    line.resize(start + got);
+    const std::size_t end = line.find_first_of("\r\n", start);
+    if (end != std::string::npos) line.resize(end);
+    if (line.size() > kKeyLineBound) {
+      throw UsageError("the file '" + path + "' of " + std::string(option) +
+                       " has a first line longer than 1 MiB");
+    }
+    if (end != std::string::npos || got == 0) return line;
   }
-  line.resize(filled);
-  return line.substr(0, line.find_first_of("\r\n"));
 }
 
 std::string rc4KeyOf(std::string_view hex, std::string_view from) {
@@ -166,9 +175,12 @@ Invocation parse(int argc, char** argv) {
   if (invocation.shows) return invocation;
 
   if (rc4Text) invocation.rc4Key = rc4KeyOf(*rc4Text, "--rc4-key");
-  if (rc4File) invocation.rc4Key = rc4KeyOf(firstLine(*rc4File), "the file of --rc4-key-file");
+  if (rc4File) {
+    invocation.rc4Key = rc4KeyOf(firstLine(*rc4File, "--rc4-key-file"),
+                                 "the file '" + *rc4File + "' of --rc4-key-file");
+  }
   if (keyText) invocation.keyField = *keyText;
-  if (keyFile) invocation.keyField = firstLine(*keyFile);
+  if (keyFile) invocation.keyField = firstLine(*keyFile, "--key-file");
   if (invocation.operands.empty()) throw UsageError("no command given");
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);
@@ -302,7 +314,7 @@ int run(int argc, char** argv) {
     }
   }
   if (command == nullptr || command->name.empty()) {
-    SayOnStandardError("no such command: " + name + " (see --list)");
+    SayOnStandardError("no such command: '" + name + "' (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");
     return kExitUsage;
   }

@@ -209,6 +209,9 @@ std::string transformed(std::string_view name, std::string_view input, std::stri
   return command.transform(input, environment);
 }
 
+// The longest first line of a key file that zelvora-cli reads, as its manual page states.
+constexpr std::size_t kKeyLineBound = std::size_t{1} << 20;
+
 constexpr std::string_view kHint = "zelvora-cli: Try 'zelvora-cli --help' for more information.\n";
 const std::string kRc4Key = "\x01\x02\x03\x04\x05";
 
@@ -254,6 +257,19 @@ TEST(CommandLine, OperandsAndOptionsInEveryForm) {
        {"--key-file=key", "xor-hex-encrypt"},
        "xor-hex-encrypt",
        "  $2A"},
+      // A key file's first line is read whole up to 1 MiB.
+      {"--key-file, a first line longer than 64 KiB",
+       {"--key-file=longkey", "xor-hex-encrypt"},
+       "xor-hex-encrypt",
+       std::string(65536, '0') + "12"},
+      {"--key-file, spaces before the key beyond 64 KiB",
+       {"--key-file=spacedkey", "xor-hex-encrypt"},
+       "xor-hex-encrypt",
+       std::string(70000, ' ') + "12"},
+      {"--key-file, a first line of 1 MiB",
+       {"--key-file", "boundkey", "xor-hex-encrypt"},
+       "xor-hex-encrypt",
+       std::string(kKeyLineBound, '0')},
       {"--rc4-key HEX", {"--rc4-key", "0102030405", "rc4-encrypt"}, "rc4-encrypt", "8461", kRc4Key},
       {"--rc4-key=hex", {"rc4-encrypt", "--rc4-key=0102030405"}, "rc4-encrypt", "8461", kRc4Key},
       {"--rc4-key-file, CR LF ended",
@@ -274,6 +290,9 @@ TEST(CommandLine, OperandsAndOptionsInEveryForm) {
     WriteFile(work.file("-x"), input);
     WriteFile(work.file("key"), "  $2A\nsecond line");
     WriteFile(work.file("rc4key"), "0102030405\r\n");
+    WriteFile(work.file("longkey"), std::string(65536, '0') + "12\nsecond line");
+    WriteFile(work.file("spacedkey"), std::string(70000, ' ') + "12");
+    WriteFile(work.file("boundkey"), std::string(kKeyLineBound, '0') + "\r\n");
     Process p{c.args, input, c.in};
     for (std::string& arg : p.args)
       if (arg == "@in") arg = work.file("in");
@@ -294,8 +313,9 @@ TEST(CommandLine, BadUsage) {
   };
   const Case cases[] = {
       {"no command", {}, "zelvora-cli: no command given\n"},
-      {"unknown command", {"no-such-command"}, "zelvora-cli: no such command: no-such-command"},
-      {"a shell button", {"BitBtn16"}, "zelvora-cli: no such command: BitBtn16"},
+      {"unknown command", {"no-such-command"}, "zelvora-cli: no such command: 'no-such-command'"},
+      {"a shell button", {"BitBtn16"}, "zelvora-cli: no such command: 'BitBtn16'"},
+      {"an empty command name", {""}, "zelvora-cli: no such command: '' (see --list)\n"},
       {"unknown option",
        {"--frobnicate", "base64-encode"},
        "zelvora-cli: unknown option '--frobnicate'\n"},
@@ -323,7 +343,16 @@ TEST(CommandLine, BadUsage) {
       {"not hexadecimal", {"--rc4-key", "5G", "rc4-encrypt"}, "zelvora-cli: --rc4-key takes"},
       {"an RC4 key file of no bytes",
        {"--rc4-key-file=empty", "rc4-encrypt"},
-       "zelvora-cli: the file of --rc4-key-file takes"},
+       "zelvora-cli: the file 'empty' of --rc4-key-file takes an RC4 key of 1 to 256 bytes"},
+      {"an RC4 key file of 70,000 digits",
+       {"--rc4-key-file=digits", "rc4-encrypt"},
+       "zelvora-cli: the file 'digits' of --rc4-key-file takes an RC4 key of 1 to 256 bytes"},
+      {"a key file's first line beyond 1 MiB",
+       {"--key-file=huge", "xor-hex-encrypt"},
+       "zelvora-cli: the file 'huge' of --key-file has a first line longer than 1 MiB\n"},
+      {"an RC4 key file's first line beyond 1 MiB",
+       {"--rc4-key-file", "huge", "rc4-encrypt"},
+       "zelvora-cli: the file 'huge' of --rc4-key-file has a first line longer than 1 MiB\n"},
       {"unknown character set",
        {"--text=NO-SUCH-SET", "base64-encode"},
        "zelvora-cli: unknown character set 'NO-SUCH-SET'"},
@@ -332,6 +361,8 @@ TEST(CommandLine, BadUsage) {
     SCOPED_TRACE(c.name);
     TempDir work;
     WriteFile(work.file("empty"), "");
+    WriteFile(work.file("digits"), std::string(70000, 'f') + "\n");
+    WriteFile(work.file("huge"), std::string(kKeyLineBound + 1, '0') + "\n12");
     const Result r = run({c.args, "abc"}, work);
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.out, "");
@@ -457,6 +488,10 @@ TEST(CommandLine, TextInACharacterSet) {
        "a%0D%0Ab%0D%0Ac%0D%0Ad"},
       {"line breaks are copied as LF", {"--text", "url-decode"}, "a%0D%0Ab%0Ac%0Dd", "a\nb\nc\nd"},
       {"the pane ends at a zero byte", {"--text", "url-decode"}, "ab%00cd", "ab"},
+      {"a byte that is no character is copied as its own unit, the character after it whole",
+       {"--text", "url-decode"},
+       "%FE%81%5A%80%B0%A1",
+       "\uF7FE갴\uF780가"},
       {"another character set", {"--text=EUC-KR", "utf8-decode"}, "%EA%B0%80", "\xB0\xA1"},
       {"without --text the bytes are the pane's", {"utf8-encode"}, "가", "%E5%AA%9B%EF%9E%80"},
   };

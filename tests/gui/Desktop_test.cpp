@@ -28,10 +28,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "app/Application.h"
@@ -472,6 +474,38 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(backgroundOf(about_->findChild<QLabel*>("Label1")), QColor(255, 255, 255));
     // The key field keeps its red hue.
     QCOMPARE(key->palette().color(QPalette::Text).hslHue(), 0);
+  }
+
+  // The last-job strip's labels are painted, not just coloured, to read at 4.5:1 on the strip:
+  // the typical pixel of their glyphs' strokes (the median of the pixels that differ from the
+  // strip by more than 1.5:1, the faint edges left out), in the light palette and in a dark one.
+  // Small Hangul has thin strokes, painted well lighter than the text's colour.
+  void lastJobStripIsPaintedReadably_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+  }
+  void lastJobStripIsPaintedReadably() {
+    QFETCH(bool, dark);
+    if (dark) switchPalette(darkPalette());
+    form_->setLastJob("64진수 인코딩");
+    for (const char* name : {"Label2", "lblLastJob"}) {
+      auto* label = control<QLabel>(name);
+      const QColor background = backgroundOf(label);
+      const QImage image = label->grab().toImage();
+      std::vector<double> strokes;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const double ratio = ContrastRatio(image.pixelColor(x, y), background);
+          if (ratio > 1.5) strokes.push_back(ratio);
+        }
+      }
+      QVERIFY2(strokes.size() > 50, name);
+      std::nth_element(strokes.begin(), strokes.begin() + strokes.size() / 2, strokes.end());
+      const double typical = strokes[strokes.size() / 2];
+      qInfo("%s %s: strokes painted at %.2f:1", QTest::currentDataTag(), name, typical);
+      QVERIFY2(typical >= 4.5, qPrintable(QString("%1 %2:1").arg(name).arg(typical, 0, 'f', 2)));
+    }
   }
 
   // Assistive tools get the key field's name, tell the buttons whose captions repeat apart by
