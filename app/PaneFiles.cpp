@@ -6,11 +6,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+
+#include "files/ReplaceFile.h"
 
 namespace zelvora {
 namespace {
@@ -116,44 +116,17 @@ FileForPane ReadFileForPane(const QString& path) {
 }
 
 QString WriteFileWhole(const QString& path, std::string_view bytes) {
-  // A link is followed: the file it names gets the bytes, and the link stays.
-  const QFileInfo given(path);
-  const QFileInfo where(given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
-  const QByteArray target = QFile::encodeName(where.absoluteFilePath());
-  QByteArray pattern =
-      QFile::encodeName(where.absolutePath() + QStringLiteral("/.") + where.fileName()) + ".XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return systemError(errno);
-  const auto fail = [&](int error) {
-    ::unlink(temporary.data());
-    return systemError(error);
-  };
-  // The new file takes the old one's permissions, or the usual ones for a new file.
-  mode_t mode;
-  struct stat old {};
-  if (::stat(target.constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
+  try {
+    FileReplacement replacement(QFile::encodeName(path).toStdString());
+    if (const int error = WriteAll(replacement.descriptor(), bytes); error != 0) {
+      return systemError(error);
     }
-    written += static_cast<std::size_t>(put);
+    replacement.commit();
+    return {};
+  } catch (const ReplaceError& error) {
+    const auto asItIs = [](std::string_view name) { return std::string(name); };
+    return QString::fromLocal8Bit(ReplaceErrorText(error, asItIs));
   }
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (const int error = fd.closeChecked(); error != 0) return fail(error);
-  if (::rename(temporary.data(), target.constData()) != 0) return fail(errno);
-  return {};
 }
 
 }  // namespace zelvora

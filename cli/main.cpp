@@ -132,12 +132,13 @@ Invocation parse(int argc, char** argv) {
       if (known != nullptr) {
         throw UsageError("option '" + spelled(*known) + "' takes no value");
       }
-      if (optopt != 0) throw UsageError("unknown option '-" + std::string(1, char(optopt)) + "'");
+      if (optopt != 0)
+        throw UsageError("unknown option " + QuotedWord("-" + std::string(1, char(optopt))));
       const std::string name = given.substr(0, given.find('='));
       int matches = 0;
       for (const Option& o : options) matches += spelled(o).starts_with(name) ? 1 : 0;
-      if (matches > 1) throw UsageError("option '" + name + "' is ambiguous");
-      throw UsageError("unknown option '" + name + "'");
+      if (matches > 1) throw UsageError("option " + QuotedWord(name) + " is ambiguous");
+      throw UsageError("unknown option " + QuotedWord(name));
     }
     const Option& option = *optionOf(code);
     const std::string value = optarg != nullptr ? optarg : "";
@@ -185,7 +186,8 @@ Invocation parse(int argc, char** argv) {
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);
   if (invocation.operands.size() > 2 && !sums) {
-    throw UsageError("extra operand '" + invocation.operands[2] + "' (one COMMAND and one FILE)");
+    throw UsageError("extra operand " + QuotedWord(invocation.operands[2]) +
+                     " (one COMMAND and one FILE)");
   }
   if (invocation.check && !sums) throw UsageError("option '--check' is for md5 and crc32");
   return invocation;
@@ -216,9 +218,12 @@ class CommandLine final : public FrontEnd {
     }
     return *whole_;
   }
+  // Read in pieces, so that memory stays bounded whatever the input's size; but a row that checks
+  // its source checks a file at hand all at once, and then writes its result as it is made
+  // instead of holding all of it.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    whole_ = source_.mapped();
+    whole_ = ChecksSource(command_) ? source_.mappedWithRoomToSpare() : std::nullopt;
     return whole_;
   }
   std::size_t readSource(char* into, std::size_t room) override {
@@ -308,13 +313,13 @@ int run(int argc, char** argv) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
     text = TextCharset::Open(charset);
     if (!text) {
-      SayOnStandardError("unknown character set '" + charset + "' (see iconv --list)");
+      SayOnStandardError("unknown character set " + QuotedWord(charset) + " (see iconv --list)");
       SayOnStandardError("Try 'zelvora-cli --help' for more information.");
       return kExitUsage;
     }
   }
   if (command == nullptr || command->name.empty()) {
-    SayOnStandardError("no such command: '" + name + "' (see --list)");
+    SayOnStandardError("no such command: " + QuotedWord(name) + " (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");
     return kExitUsage;
   }

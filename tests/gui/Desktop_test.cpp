@@ -242,7 +242,8 @@ class DesktopTest : public QObject, WindowFixture {
   }
 
   // "Save As..." writes the bytes the commands read, lines joined by CR LF, into a new file or
-  // over an old one, which keeps its permissions; no temporary file is left behind.
+  // over an old one, which keeps its permissions, or through a link; no temporary file is left
+  // behind.
   void saveAsWritesThePaneBytes() {
     const QString fresh = path("fresh.txt");
     upper()->setPlainText(QString::fromUtf8("한\nb"));
@@ -258,9 +259,15 @@ class DesktopTest : public QObject, WindowFixture {
     struct stat info {};
     QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
     QCOMPARE(info.st_mode & 07777, 0640u);
-    QCOMPARE(QDir(folder_.path()).entryList({".saved.txt*"}, QDir::Hidden | QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
     QCOMPARE(lastJob(), kLastJobAtStartText);
+
+    // Through a link to a file yet to be made: the file is made, and the link stays a link.
+    const QString link = path("link.txt");
+    QVERIFY(QFile::link(path("made-through-link.txt"), link));
+    QCOMPARE(AcceptDialogs([&] { form_->saveFile(*upper(), link); }).size(), 0u);
+    QCOMPARE(readFile(path("made-through-link.txt")), QByteArray("\xC7\xD1\r\nb"));
+    QVERIFY(QFileInfo(link).isSymLink());
   }
 
   // A write that fails half-way (the file-size limit stops it) says why, leaves the old file
@@ -281,8 +288,7 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, target + " was not saved: File too large. The file was left as it was.");
     QCOMPARE(readFile(target), QByteArray("old contents"));
-    QCOMPARE(QDir(folder_.path()).entryList({".kept.txt*"}, QDir::Hidden | QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
 
     const QString nowhere = path("no-such-folder/new.txt");
     const auto told = AcceptDialogs([&] { form_->saveFile(*lower(), nowhere); });
