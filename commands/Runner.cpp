@@ -99,7 +99,7 @@ class Flow {
       } else {
         whole_ = frontEnd_.sourceAtHand(command_.source);
         if (!whole_) {
-          pending_.resize(kStreamPiece);
+          pending_.resize(frontEnd_.pieceSize());
           readMore();
         }
       }
@@ -178,7 +178,8 @@ class Flow {
   Outcome streamAtHand(IncrementalTransform& transformer) {
     const std::string_view whole = *whole_;
     std::size_t offset = 0;
-    std::size_t window = kStreamPiece;
+    const std::size_t piece = frontEnd_.pieceSize();
+    std::size_t window = piece;
     for (bool last = false; !last;) {
       const std::string_view rest = whole.substr(offset);
       last = rest.size() <= window;
@@ -197,7 +198,7 @@ class Flow {
         if (reserved) return told(reserved);
       }
       offset += taken;
-      window = taken == 0 ? 2 * window : kStreamPiece;
+      window = taken == 0 ? 2 * window : piece;
       frontEnd_.releaseSource(offset);
       if (!flush(last)) return Outcome::failed;
     }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "commands/CommandTable.h"
+#include "commands/Streaming.h"
 
 namespace zelvora {
 
@@ -33,6 +34,9 @@ class FrontEnd {
   // the whole source when it is at hand without being read into memory, or nullopt, and then
   // readSource() hands it over a piece at a time.
   virtual std::optional<std::string_view> sourceAtHand(Pane pane) { return holdSource(pane); }
+  // How many bytes of a source that comes in pieces the flow reads before it transforms them,
+  // and the size of a piece of a source at hand (a piece that holds no cut grows).
+  virtual std::size_t pieceSize() const { return kStreamPiece; }
   // Reads up to `room` further bytes of the source into `into`; 0 at its end. Called only after
   // sourceAtHand() gave nullopt.
   virtual std::size_t readSource(char* into, std::size_t room) {

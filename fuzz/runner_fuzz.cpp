@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   const auto table = CommandTable();
   const Command& command = table[provider.ConsumeIntegral<std::uint8_t>() % table.size()];
-  const std::size_t pieceSize = 1 + provider.ConsumeIntegral<std::uint8_t>() % 7;
+  const std::size_t readSize = 1 + provider.ConsumeIntegral<std::uint8_t>() % 7;
+  const std::size_t pieceSize = 1 + provider.ConsumeIntegral<std::uint8_t>() % 64;
   RecordingFrontEnd frontEnd;
   frontEnd.upper = provider.ConsumeRandomLengthString();
   frontEnd.lower = provider.ConsumeRandomLengthString();
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
   const Outcome outcome = RunCommand(command, frontEnd, environment);
 
-  PartsFrontEnd inParts(source, Delivery::pieces, pieceSize);
+  PartsFrontEnd inParts(source, Delivery::pieces, readSize, pieceSize);
   inParts.keyField = frontEnd.keyField;
   inParts.target = "before";
   CommandEnvironment partsEnvironment = MakeEnvironment(DefaultRc4Key());

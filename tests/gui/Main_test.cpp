@@ -26,10 +26,10 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/common/Contrast.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "app/common/Contrast.h"
 #include "app/textview/TextPane.h"
 #include "codecs/Error.h"
 #include "tests/gui/DialogWatcher.h"

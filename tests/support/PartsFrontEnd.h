@@ -21,8 +21,14 @@ enum class Delivery { pieces, atHand, held };
 
 class PartsFrontEnd final : public FrontEnd {
  public:
-  PartsFrontEnd(std::string source, Delivery delivery, std::size_t pieceSize)
-      : source_(std::move(source)), delivery_(delivery), pieceSize_(pieceSize) {}
+  // `readSize`: the most a read hands over (a pipe's short reads); `pieceSize`: what the flow
+  // reads before it transforms (small pieces make the cuts dense).
+  PartsFrontEnd(std::string source, Delivery delivery, std::size_t readSize,
+                std::size_t pieceSize = kStreamPiece)
+      : source_(std::move(source)),
+        delivery_(delivery),
+        readSize_(readSize),
+        pieceSize_(pieceSize) {}
 
   std::string target;
   std::string keyField{kDefaultKeyField};
@@ -34,6 +40,7 @@ class PartsFrontEnd final : public FrontEnd {
   std::size_t read = 0;     // bytes handed over by readSource
 
   bool takesParts() const override { return true; }
+  std::size_t pieceSize() const override { return pieceSize_; }
   std::string_view holdSource(Pane) override {
     held = true;
     return source_;
@@ -44,7 +51,7 @@ class PartsFrontEnd final : public FrontEnd {
   }
   std::size_t readSource(char* into, std::size_t room) override {
     if (delivery_ != Delivery::pieces) readAtHand = true;
-    const std::size_t count = std::min({room, pieceSize_, source_.size() - read});
+    const std::size_t count = std::min({room, readSize_, source_.size() - read});
     std::copy_n(source_.data() + read, count, into);
     read += count;
     return count;
@@ -61,6 +68,7 @@ class PartsFrontEnd final : public FrontEnd {
  private:
   std::string source_;
   Delivery delivery_;
+  std::size_t readSize_;
   std::size_t pieceSize_;
 };
 

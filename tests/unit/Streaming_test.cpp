@@ -262,7 +262,10 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
         CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
         const Outcome outcome = RunCommand(command, expected, environment);
 
-        PartsFrontEnd streamed(source, GetParam(), source.size() > 1000 ? 65536 + 3 : 5);
+        // Short sources go through in pieces of a few bytes, so that every cut rule meets edges.
+        const bool large = source.size() > 1000;
+        PartsFrontEnd streamed(source, GetParam(), large ? 65536 + 3 : 5,
+                               large ? kStreamPiece : 11);
         streamed.target = "before";
         streamed.keyField = key;
         CommandEnvironment streamingEnvironment = MakeEnvironment("\x01\x02\x03\x04\x05");
