@@ -31,13 +31,43 @@ std::string ReadPane(const TextPane& pane) {
   return bytes;
 }
 
-QString ToPaneCharacters(const QString& text) {
+namespace {
+
+// The private-use units that stand for bytes the code page cannot read (CodePage.h): one of them
+// and the character after it may read back as one character.
+bool standsForAByte(char16_t unit) {
+  return unit >= 0xF780 && unit <= 0xF7FF;
+}
+
+}  // namespace
+
+// A block at a time, cut where no character can join the next, so that a large text the code page
+// holds is kept as it is instead of being converted whole twice.
+QString ToPaneCharacters(QString text) {
   if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
     return text;
   }
-  const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
-                                  static_cast<std::size_t>(text.size()));
-  return QString::fromStdU16String(CodePageToUtf16(Utf16ToCodePage(units)));
+  constexpr qsizetype kBlock = qsizetype(1) << 16;
+  const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size();
+  QString changed;
+  bool differs = false;
+  for (qsizetype from = 0; from < n;) {
+    qsizetype to = std::min(n, from + kBlock);
+    while (to < n && (standsForAByte(units[to - 1]) || QChar::isHighSurrogate(units[to - 1]))) {
+      ++to;
+    }
+    const std::u16string_view block(units + from, static_cast<std::size_t>(to - from));
+    const std::u16string back = CodePageToUtf16(Utf16ToCodePage(block));
+    if (!differs && back != block) {
+      differs = true;
+      changed.reserve(n);
+      changed.append(QStringView(units, from));
+    }
+    if (differs) changed.append(QStringView(back));
+    from = to;
+  }
+  return differs ? changed : text;
 }
 
 // The new text is built aside in full, line index included, before the pane takes it: a write

@@ -4,10 +4,9 @@
 // panes only through these functions, so the widget behind a pane can change without touching
 // the commands.
 
+#include <QString>
 #include <string>
 #include <string_view>
-
-class QString;
 
 namespace zelvora {
 
@@ -25,6 +24,6 @@ void WritePane(TextPane& pane, std::string_view bytes);
 
 // The text as the pane code page holds it: each character the code page lacks becomes "?", so
 // that a pane shows what the commands will read. Text the code page holds comes back unchanged.
-QString ToPaneCharacters(const QString& text);
+QString ToPaneCharacters(QString text);
 
 }  // namespace zelvora

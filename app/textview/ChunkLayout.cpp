@@ -50,6 +50,12 @@ void makeRoom(std::vector<T>& v, size_t n) {
   if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
 }
 
+// A geometry kept in the history beside its text, and the font it was measured with.
+struct KeptGeometry {
+  ChunkLayout::Geometry geometry;
+  std::uint64_t fontStamp = 0;
+};
+
 }  // namespace
 
 ChunkLayout::ChunkLayout(const TextBuffer& buffer) : buffer_(buffer) {
@@ -64,11 +70,13 @@ void ChunkLayout::setFont(const QFont& font) {
   std::vector<std::uint32_t> advances(65536, kNotFixed);
   advances_.swap(advances);
   font_ = drawn;
+  ++fontStamp_;
   try {
     Geometry geometry = measure(buffer_.text(), buffer_.lineStarts());
     adopt(geometry);
   } catch (...) {
     font_ = previousFont;
+    --fontStamp_;
     advances_.swap(advances);
     throw;
   }
@@ -235,8 +243,14 @@ const ChunkLayout::LongLine* ChunkLayout::longLine(qsizetype line) const {
   return it != all.end() && it->line == line ? &*it : nullptr;
 }
 
+std::shared_ptr<void> ChunkLayout::keep(Geometry geometry) const {
+  return std::make_shared<KeptGeometry>(KeptGeometry{std::move(geometry), fontStamp_});
+}
+
 void ChunkLayout::follow(const TextBuffer::Change& change) {
-  if (change.removedBreaks() == 0 && change.addedBreaks == 0)
+  if (change.whole)
+    followWhole(change);
+  else if (change.removedBreaks() == 0 && change.addedBreaks == 0)
     followWithinLine(change);
   else
     followAcrossLines(change);
@@ -356,6 +370,28 @@ void ChunkLayout::followAcrossLines(const TextBuffer::Change& change) {
     geometry_.maxWidth = newWidest;
   else if (oldWidest >= geometry_.maxWidth)
     recomputeMaxWidth();
+}
+
+// A whole new text: the geometry kept with it is taken when the same font measured it, else the
+// text is measured; the geometry of the text that left is kept in its place.
+void ChunkLayout::followWhole(const TextBuffer::Change& change) {
+  std::shared_ptr<KeptGeometry> kept;
+  if (change.kept != nullptr) kept = std::static_pointer_cast<KeptGeometry>(*change.kept);
+  if (kept && kept->fontStamp == fontStamp_) {
+    std::swap(geometry_, kept->geometry);
+    return;
+  }
+  Geometry measured = measure(buffer_.text(), buffer_.lineStarts());
+  if (change.kept != nullptr && !kept) {
+    kept = std::make_shared<KeptGeometry>();
+    *change.kept = kept;
+  }
+  // From here nothing allocates.
+  if (kept) {
+    kept->geometry = std::move(geometry_);
+    kept->fontStamp = fontStamp_;
+  }
+  geometry_ = std::move(measured);
 }
 
 ChunkLayout::Chunk ChunkLayout::chunkAt(qsizetype line, qsizetype position) const {

@@ -17,6 +17,7 @@
 #include <QStringView>
 #include <QTextLayout>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/textview/TextBuffer.h"
@@ -67,6 +68,10 @@ class ChunkLayout {
 
   Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts) const;
   void adopt(Geometry& geometry) noexcept { std::swap(geometry_, geometry); }
+  // The geometry of a text, as the buffer's history keeps it beside the text (see
+  // TextBuffer::Change::kept): a whole text that comes back takes it instead of being measured
+  // again, unless the font changed meanwhile.
+  std::shared_ptr<void> keep(Geometry geometry) const;
   // Follows one change of the buffer (a TextBuffer::Follow).
   void follow(const TextBuffer::Change& change);
 
@@ -102,6 +107,7 @@ class ChunkLayout {
   const LongLine* longLine(qsizetype line) const;
   void followWithinLine(const TextBuffer::Change& change);
   void followAcrossLines(const TextBuffer::Change& change);
+  void followWhole(const TextBuffer::Change& change);
   void recomputeMaxWidth() noexcept;
 
   const TextBuffer& buffer_;
@@ -109,6 +115,8 @@ class ChunkLayout {
   int lineHeight_ = 1;
   int ascent_ = 0;
   Geometry geometry_;
+  // Counts the fonts set, so that a kept geometry tells which font measured it.
+  std::uint64_t fontStamp_ = 0;
   // Per UTF-16 code unit, its advance in 1/64 of a pixel, once measured.
   mutable std::vector<std::uint32_t> advances_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "app/textview/Slices.h"
 
@@ -100,6 +101,26 @@ TextContent normalized(QStringView text) {
   return content;
 }
 
+// The same over the string itself, from its first CR at `from` on (`content` has the line starts
+// before it): a break never writes past the units it reads, so each line moves towards the start.
+TextContent normalizedInPlace(QString text, qsizetype from, TextContent content) {
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin + from;
+  const char16_t* in = out;
+  const char16_t* const end = begin + text.size();
+  while (in != end) {
+    in += writeBreak(in, end, out++, begin, content);
+    const char16_t* run = in;
+    while (end - in >= kBlock && !hasBreakOrCr(in)) in += kBlock;
+    while (in != end && *in != u'\r' && *in != u'\n') ++in;
+    std::memmove(out, run, size_t(in - run) * sizeof(char16_t));
+    out += in - run;
+  }
+  text.resize(out - begin);
+  content.text = std::move(text);
+  return content;
+}
+
 }  // namespace
 
 void AdviseHugePages(void* data, std::size_t bytes) {
@@ -123,24 +144,45 @@ QString UninitializedString(qsizetype length) {
   return text;
 }
 
-TextContent ContentFromUtf16(const QString& text) {
+// A text with LF breaks alone needs only its line starts; one with CR gets a string of its own,
+// or has its breaks made '\n' where it lies when the string is its own already.
+TextContent ContentFromUtf16(QString text) {
   const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* in = begin;
   const char16_t* const end = in + text.size();
   TextContent content;
-  // A text with LF breaks alone needs only its line starts.
   while (in != end) {
     if (end - in >= kBlock && !hasBreakOrCr(in)) {
       in += kBlock;
       continue;
     }
-    if (*in == u'\r') return normalized(text);
+    if (*in == u'\r') {
+      content.breaksWereCrLf = content.lineStarts.size() == 1;  // no lone LF before it
+      return text.isDetached() ? normalizedInPlace(std::move(text), in - begin, std::move(content))
+                               : normalized(text);
+    }
     if (*in == u'\n') content.lineStarts.push_back(in + 1 - begin);
     ++in;
   }
-  content.text = text;
+  content.text = std::move(text);
   content.breaksWereCrLf = content.lineStarts.size() == 1;
   return content;
+}
+
+std::vector<qsizetype> LineStartsOf(QStringView text) {
+  const char16_t* const begin = text.utf16();
+  const char16_t* in = begin;
+  const char16_t* const end = in + text.size();
+  std::vector<qsizetype> starts{0};
+  while (in != end) {
+    if (end - in >= kBlock && !hasBreakOrCr(in)) {
+      in += kBlock;
+      continue;
+    }
+    if (*in == u'\n') starts.push_back(in + 1 - begin);
+    ++in;
+  }
+  return starts;
 }
 
 TextContent ContentFromUtf16(QStringView text) {

@@ -22,10 +22,13 @@ struct TextContent {
 };
 
 // The text with CR LF, a lone CR and a lone LF each made one '\n'. A text without CR is shared,
-// not copied.
-TextContent ContentFromUtf16(const QString& text);
+// not copied; one with CR is changed where it lies when the string is not shared.
+TextContent ContentFromUtf16(QString text);
 // The same, always into a new string.
 TextContent ContentFromUtf16(QStringView text);
+
+// The line starts of a text whose breaks are '\n' alone: 0, then the position after each '\n'.
+std::vector<qsizetype> LineStartsOf(QStringView text);
 
 // The bytes as a text when every byte is below 0x80: each byte is the character of its value,
 // and line breaks become '\n' as above. nullopt at the first byte of 0x80 or above. A zero byte

@@ -109,14 +109,16 @@ TextPane::~TextPane() {
 
 // Every text the user puts in comes here: filtered, its line breaks made '\n', replacing
 // [position, position + length), recorded for undo. All or nothing.
-void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText, bool typing,
+void TextPane::applyEdit(qsizetype position, qsizetype length, QString rawText, bool typing,
                          bool filter) {
   const bool filtered = filter && inputFilter_ && !rawText.isEmpty();
-  const QString text = ContentFromUtf16(filtered ? inputFilter_(rawText) : rawText).text;
+  QString text =
+      ContentFromUtf16(filtered ? inputFilter_(std::move(rawText)) : std::move(rawText)).text;
   if (length == 0 && text.isEmpty()) return;
   keepOfferedText();
-  buffer_.edit(position, length, text, typing, {anchor_, caret_}, followLayout_);
-  caret_ = anchor_ = position + text.size();
+  const qsizetype inserted = text.size();
+  buffer_.edit(position, length, std::move(text), typing, {anchor_, caret_}, followLayout_);
+  caret_ = anchor_ = position + inserted;
   afterEdit();
   restartBlink();
 }
@@ -136,28 +138,32 @@ TextPane::Cursor TextPane::textCursor() const {
 }
 
 void TextPane::setText(const QString& text) {
-  replaceAll(ContentFromUtf16(text), true);
+  replaceAll(ContentFromUtf16(text), true, false);
 }
 
 void TextPane::resetText(const QString& text) {
-  replaceAll(ContentFromUtf16(text), false);
+  replaceAll(ContentFromUtf16(text), false, false);
 }
 
 void TextPane::setContent(TextContent content) {
-  replaceAll(std::move(content), true);
+  replaceAll(std::move(content), true, true);
 }
 
 void TextPane::resetContent(TextContent content) {
-  replaceAll(std::move(content), false);
+  replaceAll(std::move(content), false, true);
 }
 
 // The new text is measured aside; only once everything is built does the pane take it.
-void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
+void TextPane::replaceAll(TextContent content, bool keepIfEqual, bool recorded) {
   if (keepIfEqual && content.text == buffer_.text()) return;
   ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
   keepOfferedText();
-  buffer_.swapContent(content);
-  layout_.adopt(geometry);
+  if (recorded) {
+    buffer_.write(content, {anchor_, caret_}, layout_.keep(std::move(geometry)), followLayout_);
+  } else {
+    buffer_.swapContent(content);
+    layout_.adopt(geometry);
+  }
   caret_ = anchor_ = 0;
   goalX_ = -1;
   preedit_ = {};
@@ -180,8 +186,8 @@ QString TextPane::selectedText() const {
   return text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
-void TextPane::insertText(const QString& text) {
-  applyEdit(selectionStart(), selectionEnd() - selectionStart(), text, false);
+void TextPane::insertText(QString text) {
+  applyEdit(selectionStart(), selectionEnd() - selectionStart(), std::move(text), false);
 }
 
 void TextPane::undo() {
@@ -222,11 +228,11 @@ void TextPane::paste() {
 
 // Text that goes in at a point of the pane (a middle click, a drop): the caret goes there first,
 // so that undo comes back to it; a failing insertion leaves the caret where it was.
-void TextPane::insertAt(qsizetype position, const QString& text) {
+void TextPane::insertAt(qsizetype position, QString text) {
   const qsizetype caret = caret_, anchor = anchor_;
   caret_ = anchor_ = position;
   try {
-    applyEdit(position, 0, text, false);
+    applyEdit(position, 0, std::move(text), false);
   } catch (...) {
     caret_ = caret;
     anchor_ = anchor;
@@ -823,7 +829,11 @@ QMenu* TextPane::createContextMenu() {
     connect(action, &QAction::triggered, this, slot);
     action->setEnabled(on);
   };
-  add(tr("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
+  if (!isUndoAvailable() && buffer_.historyLost())
+    add(tr("Undo (the text before the last write was too large to keep)"), QKeySequence::UnknownKey,
+        &TextPane::undo, false);
+  else
+    add(tr("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
   add(tr("&Redo"), QKeySequence::Redo, &TextPane::redo, isRedoAvailable());
   menu->addSeparator();
   add(tr("Cu&t"), QKeySequence::Cut, &TextPane::cut, sel);
