@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/BusyCursor.h"
+#include "app/LargeBlocks.h"
 #include "codecs/Progress.h"
 #include "commands/ApplicationTitle.h"
 
@@ -96,6 +97,7 @@ class Listener : public ProgressListener {
 void runBody(Shared& shared, const std::function<void()>& work) {
   Listener listener(shared);
   ScopedProgressListener scope(listener);
+  PrefaultLargeBlocks prefault;
   try {
     work();
   } catch (...) {

@@ -207,7 +207,7 @@ void TForm1::runCommand(const Command& command) {
     running_ = &command;
     RunCommand(command, *this, environment_);
     running_ = nullptr;
-    std::string().swap(heldSource_);
+    heldSource_ = ByteBlock();
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -248,16 +248,20 @@ void TForm1::writePane(Pane pane, std::string_view bytes) {
 }
 
 std::string_view TForm1::holdSource(Pane pane) {
-  heldSource_ = readPane(pane);
-  return heldSource_;
+  heldSource_ = ReadPaneBytes(paneWidget(pane));
+  return heldSource_.view();
 }
 
 void TForm1::releaseSource(std::size_t) {
-  std::string().swap(heldSource_);
+  heldSource_ = ByteBlock();
 }
 
 void TForm1::writeTarget(Pane pane, std::string_view bytes) {
   writePane(pane, bytes);
+}
+
+void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
+  WritePaneReleasing(paneWidget(pane), std::move(bytes));
 }
 
 std::string TForm1::readKeyField() {

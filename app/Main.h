@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/CommandWait.h"
+#include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
 
@@ -54,6 +55,7 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string_view holdSource(Pane pane) override;
   void releaseSource(std::size_t offset) override;
   void writeTarget(Pane pane, std::string_view bytes) override;
+  void writeWholeTarget(Pane pane, std::string&& bytes) override;
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   void showError(std::string_view text) override;
@@ -142,7 +144,7 @@ class TForm1 : public QWidget, public FrontEnd {
   CommandEnvironment environment_;
   TransformationWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
-  std::string heldSource_;            // its source pane's text
+  ByteBlock heldSource_;              // its source pane's text
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QColor keyColour_;                  // the key field's text colour in the layout

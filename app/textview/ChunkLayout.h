@@ -66,7 +66,9 @@ class ChunkLayout {
   int lineHeight() const { return lineHeight_; }
   int ascent() const { return ascent_; }
 
-  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts) const;
+  // `ascii`: the text is known to hold ASCII alone, which spares a look for surrogate pairs.
+  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts,
+                   bool ascii = false) const;
   void adopt(Geometry& geometry) noexcept { std::swap(geometry_, geometry); }
   // The geometry of a text, as the buffer's history keeps it beside the text (see
   // TextBuffer::Change::kept): a whole text that comes back takes it instead of being measured
@@ -100,7 +102,7 @@ class ChunkLayout {
   // Width of the line [begin, end); a line longer than a chunk also gets its chunks.
   double measureLine(QStringView text, qsizetype begin, qsizetype end, qsizetype line,
                      std::vector<LongLine>& longLines) const;
-  static void chunkStarts(QStringView text, qsizetype begin, qsizetype end,
+  static void chunkStarts(QStringView text, qsizetype begin, qsizetype end, bool ascii,
                           std::vector<qsizetype>& start);
   void appendChunks(QStringView text, qsizetype lineBegin, qsizetype from, qsizetype to, double x,
                     std::vector<qsizetype>& start, std::vector<double>& xs, double& width) const;

@@ -156,7 +156,7 @@ void TextPane::resetContent(TextContent content) {
 // The new text is measured aside; only once everything is built does the pane take it.
 void TextPane::replaceAll(TextContent content, bool keepIfEqual, bool recorded) {
   if (keepIfEqual && content.text == buffer_.text()) return;
-  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
+  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts, content.ascii);
   keepOfferedText();
   if (recorded) {
     buffer_.write(content, {anchor_, caret_}, layout_.keep(std::move(geometry)), followLayout_);

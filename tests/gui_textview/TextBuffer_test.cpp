@@ -348,8 +348,12 @@ TEST(TextContent, LineBreaksOfEveryKindBecomeOneEach) {
     EXPECT_EQ(ascii->lineStarts, plainLineStarts(plain.text));
     EXPECT_EQ(ascii->breaksWereCrLf, plain.crLf);
     const QString utf16 = QString::fromLatin1(c.bytes.data(), qsizetype(c.bytes.size()));
+    // A string of its own has its breaks changed where it lies.
+    QString owned = utf16;
+    owned.detach();
     for (const TextContent& content :
-         {ContentFromUtf16(utf16), ContentFromUtf16(QStringView(utf16))}) {
+         {ContentFromUtf16(utf16), ContentFromUtf16(QStringView(utf16)),
+          ContentFromUtf16(std::move(owned))}) {
       EXPECT_EQ(content.text, plain.text);
       EXPECT_EQ(content.lineStarts, plainLineStarts(plain.text));
       EXPECT_EQ(content.breaksWereCrLf, plain.crLf);
