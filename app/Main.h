@@ -63,7 +63,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
-  // On a worker thread, with a progress dialog after a while (CommandWait.h).
+  // On a worker thread, with a progress dialog after a while (CommandWait.h); so are the reading
+  // of the source pane and the building of the result's text.
   void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
@@ -142,9 +143,10 @@ class TForm1 : public QWidget, public FrontEnd {
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
-  TransformationWait wait_{*this};
+  CommandWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
   ByteBlock heldSource_;              // its source pane's text
+  ByteBlock releasedSource_;          // the same once released, freed while the result is built
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QColor keyColour_;                  // the key field's text colour in the layout

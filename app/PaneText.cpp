@@ -82,14 +82,11 @@ void readPaneInto(const TextBuffer& buffer, Allocate allocate) {
   });
 }
 
-// A text built aside becomes the pane's.
-void adopt(TextPane& pane, TextContent& content) {
-  // The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
-  // bytes exactly when every line break of the bytes was CR LF.
-  if (content.breaksWereCrLf)
-    pane.setContent(std::move(content));
-  else
-    pane.resetContent(std::move(content));
+// The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
+// bytes exactly when every line break of the bytes was CR LF: only then is an equal text left
+// alone.
+bool keepsIfEqual(const TextContent& content) {
+  return content.breaksWereCrLf;
 }
 
 }  // namespace
@@ -153,14 +150,17 @@ QString ToPaneCharacters(QString text) {
 
 // The new text is built aside in full, line index included, before the pane takes it: a write
 // that runs out of memory leaves the pane as it was.
-void WritePane(TextPane& pane, std::string_view bytes) {
+PaneWrite::PaneWrite(TextPane& pane) : pane_(pane), write_(pane.startWrite()) {}
+
+void PaneWrite::prepare(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   std::optional<TextContent> content = ContentFromAscii(bytes);
   if (!content) content = ContentFromUtf16(QStringView(CodePageToUtf16(bytes)));
-  adopt(pane, *content);
+  const bool keep = keepsIfEqual(*content);
+  write_.prepare(std::move(*content), keep);
 }
 
-void WritePaneReleasing(TextPane& pane, std::string&& bytes) {
+void PaneWrite::prepare(std::string&& bytes) {
   if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
   std::optional<TextContent> content = ContentFromAscii(std::move(bytes));
   if (!content) {
@@ -168,7 +168,24 @@ void WritePaneReleasing(TextPane& pane, std::string&& bytes) {
     std::string().swap(bytes);
     content = ContentFromUtf16(QStringView(units));
   }
-  adopt(pane, *content);
+  const bool keep = keepsIfEqual(*content);
+  write_.prepare(std::move(*content), keep);
+}
+
+TextContent PaneWrite::finish() {
+  return pane_.finishWrite(std::move(write_));
+}
+
+void WritePane(TextPane& pane, std::string_view bytes) {
+  PaneWrite write(pane);
+  write.prepare(bytes);
+  write.finish();
+}
+
+void WritePaneReleasing(TextPane& pane, std::string&& bytes) {
+  PaneWrite write(pane);
+  write.prepare(std::move(bytes));
+  write.finish();
 }
 
 }  // namespace zelvora

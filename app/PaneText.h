@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "app/textview/TextContent.h"
+#include "app/textview/TextPane.h"
 namespace zelvora {
-
-class TextPane;
 
 // The pane's whole text in the pane code page, its lines joined by CR LF; the last line ends
 // without them unless the text ends with a line break.
@@ -29,6 +28,22 @@ void WritePane(TextPane& pane, std::string_view bytes);
 // back as the text is built, so that the two are not held at once. `bytes` is used up, whether
 // the write succeeds or not.
 void WritePaneReleasing(TextPane& pane, std::string&& bytes);
+
+// The same write in steps, for a window that builds the new text on another thread: construct
+// and finish() on the pane's thread, prepare() between them on any thread while the pane's text
+// does not change. finish() returns the old text when the pane's history could not keep it, for
+// the caller to free where it likes.
+class PaneWrite {
+ public:
+  explicit PaneWrite(TextPane& pane);
+  void prepare(std::string_view bytes);
+  void prepare(std::string&& bytes);
+  TextContent finish();
+
+ private:
+  TextPane& pane_;
+  TextPane::Write write_;
+};
 
 // The text as the pane code page holds it: each character the code page lacks becomes "?", so
 // that a pane shows what the commands will read. Text the code page holds comes back unchanged.

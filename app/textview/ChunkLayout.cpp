@@ -65,6 +65,30 @@ ChunkLayout::ChunkLayout(const TextBuffer& buffer) : buffer_(buffer) {
   setFont(QFont());
 }
 
+ChunkLayout::ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer)
+    : buffer_(buffer),
+      font_(model.font_),
+      lineHeight_(model.lineHeight_),
+      ascent_(model.ascent_),
+      fontStamp_(model.fontStamp_),
+      advances_(model.advances_) {
+  // A font of its own: the toolkit keeps what it looked up for a font inside it, and the two
+  // threads must not both write there. Setting a value and back gives the copy its own.
+  font_.setKerning(true);
+  font_.setKerning(false);
+}
+
+std::unique_ptr<ChunkLayout> ChunkLayout::measurer() const {
+  static const TextBuffer noText;
+  return std::unique_ptr<ChunkLayout>(new ChunkLayout(*this, noText));
+}
+
+void ChunkLayout::learn(const ChunkLayout& measurer) {
+  if (measurer.fontStamp_ != fontStamp_) return;
+  for (size_t u = 0; u < advances_.size(); ++u)
+    if (advances_[u] == kNotFixed) advances_[u] = measurer.advances_[u];
+}
+
 void ChunkLayout::setFont(const QFont& font) {
   QFont drawn = font;
   drawn.setKerning(false);

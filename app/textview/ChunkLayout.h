@@ -77,6 +77,12 @@ class ChunkLayout {
   // Follows one change of the buffer (a TextBuffer::Follow).
   void follow(const TextBuffer::Change& change);
 
+  // A layout of no text that measures as this one does (its font, the advances it has found),
+  // for another thread to measure a text with while this one goes on being used; learn() takes
+  // back the advances it found.
+  std::unique_ptr<ChunkLayout> measurer() const;
+  void learn(const ChunkLayout& measurer);
+
   double maxWidth() const { return geometry_.maxWidth; }
   double lineWidth(qsizetype line) const { return geometry_.width[size_t(line)]; }
 
@@ -96,6 +102,8 @@ class ChunkLayout {
 
  private:
   using LongLine = Geometry::LongLine;
+
+  ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer);
 
   double advanceAt(QStringView text, qsizetype position) const;
   double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const;

@@ -138,32 +138,63 @@ TextPane::Cursor TextPane::textCursor() const {
 }
 
 void TextPane::setText(const QString& text) {
-  replaceAll(ContentFromUtf16(text), true, false);
+  replaceAll(ContentFromUtf16(text), true);
 }
 
 void TextPane::resetText(const QString& text) {
-  replaceAll(ContentFromUtf16(text), false, false);
+  replaceAll(ContentFromUtf16(text), false);
 }
 
 void TextPane::setContent(TextContent content) {
-  replaceAll(std::move(content), true, true);
+  Write write = startWrite();
+  write.prepare(std::move(content), true);
+  finishWrite(std::move(write));
 }
 
 void TextPane::resetContent(TextContent content) {
-  replaceAll(std::move(content), false, true);
+  Write write = startWrite();
+  write.prepare(std::move(content), false);
+  finishWrite(std::move(write));
 }
 
-// The new text is measured aside; only once everything is built does the pane take it.
-void TextPane::replaceAll(TextContent content, bool keepIfEqual, bool recorded) {
-  if (keepIfEqual && content.text == buffer_.text()) return;
-  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts, content.ascii);
+TextPane::Write TextPane::startWrite() const {
+  Write write;
+  write.pane_ = this;
+  write.measurer_ = layout_.measurer();
+  return write;
+}
+
+void TextPane::Write::prepare(TextContent content, bool keepIfEqual) {
+  unchanged_ = keepIfEqual && content.text == pane_->buffer_.text();
+  if (!unchanged_)
+    measured_ =
+        measurer_->keep(measurer_->measure(content.text, content.lineStarts, content.ascii));
+  content_ = std::move(content);
+  prepared_ = true;
+}
+
+// Only once everything is built does the pane take the text.
+TextContent TextPane::finishWrite(Write write) {
+  if (!write.prepared_ || write.unchanged_) return {};
+  layout_.learn(*write.measurer_);
   keepOfferedText();
-  if (recorded) {
-    buffer_.write(content, {anchor_, caret_}, layout_.keep(std::move(geometry)), followLayout_);
-  } else {
-    buffer_.swapContent(content);
-    layout_.adopt(geometry);
-  }
+  const bool kept =
+      buffer_.write(write.content_, {anchor_, caret_}, std::move(write.measured_), followLayout_);
+  afterReplacingAll();
+  return kept ? TextContent() : std::move(write.content_);
+}
+
+// A text replaced whole, and not a write: the history goes with the old text.
+void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
+  if (keepIfEqual && content.text == buffer_.text()) return;
+  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
+  keepOfferedText();
+  buffer_.swapContent(content);
+  layout_.adopt(geometry);
+  afterReplacingAll();
+}
+
+void TextPane::afterReplacingAll() {
   caret_ = anchor_ = 0;
   goalX_ = -1;
   preedit_ = {};

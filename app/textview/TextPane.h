@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "app/textview/ChunkLayout.h"
 #include "app/textview/TextBuffer.h"
@@ -60,6 +61,27 @@ class TextPane : public QAbstractScrollArea {
   // item of the context menu says so.
   void setContent(TextContent content);
   void resetContent(TextContent content);
+
+  // The same write in steps, for a text that another thread builds and measures: startWrite()
+  // and finishWrite() on the pane's thread, Write::prepare() between them on any thread, so long
+  // as the pane's text does not change meanwhile (it reads the text, and measures with a layout
+  // of its own). `keepIfEqual` as setContent() (true) or resetContent() (false).
+  class Write {
+   public:
+    void prepare(TextContent content, bool keepIfEqual);
+
+   private:
+    friend class TextPane;
+    const TextPane* pane_ = nullptr;
+    std::unique_ptr<ChunkLayout> measurer_;
+    TextContent content_;
+    std::shared_ptr<void> measured_;
+    bool unchanged_ = false;
+    bool prepared_ = false;
+  };
+  Write startWrite() const;
+  // Returns the old text when the history could not keep it, for the caller to free.
+  TextContent finishWrite(Write write);
 
   qsizetype length() const { return buffer_.size(); }
   qsizetype lineCount() const { return buffer_.lineCount(); }
@@ -180,8 +202,8 @@ class TextPane : public QAbstractScrollArea {
   // Editing.
   void applyEdit(qsizetype position, qsizetype length, QString text, bool typing,
                  bool filter = true);
-  // `recorded`: a write that is one step of the history; else the history is cleared.
-  void replaceAll(TextContent content, bool keepIfEqual, bool recorded);
+  void replaceAll(TextContent content, bool keepIfEqual);
+  void afterReplacingAll();
   void afterEdit();
   void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
