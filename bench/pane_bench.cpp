@@ -5,7 +5,8 @@
 // over the paste and the command. Each run is a process of its own, so each is the first command
 // of a fresh window ("cold"); a second command in the same window ("warm") follows it. The
 // figures are medians over the runs, net of the same run on 1 KiB. Beside them, the toolkit's
-// QPlainTextEdit pasting the same text and showing the same result.
+// QPlainTextEdit pasting the same text and showing the same result. Then Ctrl+End and typing at
+// the end of a line of 100 MiB.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/pane_bench
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/pane_bench     (the paste comes over X)
@@ -234,6 +235,22 @@ int runWindow(std::size_t size, bool korean, bool decoding, bool offerHere) {
   settle(100);
   const Timed warm = clickAndWait(button, lastJob, targetPaint);
 
+  // A 100 MiB single line: to its end, then one more character there.
+  WritePane(*source, "");
+  WritePane(*target, "");
+  target->setText(QString(qsizetype(100 * kMiB), u'Q'));
+  target->setFocus();
+  target->viewport()->repaint();
+  auto t = Clock::now();
+  QTest::keyClick(target, Qt::Key_End, Qt::ControlModifier);
+  target->viewport()->repaint();
+  const double toEnd = since(t);
+  t = Clock::now();
+  QTest::keyClick(target, Qt::Key_X);
+  target->viewport()->repaint();
+  const double typed = since(t);
+
+  std::printf("lineEnd=%.5f lineTyped=%.5f ", toEnd, typed);
   std::printf(
       "paste=%.4f pastePeak=%.1f click=%.4f pane=%.4f idle=%.4f stall=%.4f warm=%.4f "
       "warmStall=%.4f peak=%.1f atClick=%.1f held=%.1f sourceChars=%lld\n",
@@ -405,6 +422,11 @@ int main(int argc, char** argv) {
         big.at("pane") - small.at("pane"), big.at("stall"), big.at("peak"), big.at("pastePeak"),
         big.at("atClick"), big.at("held"), big.at("warm") - small.at("warm"), big.at("warmStall"),
         big.at("paste"));
+    if (kind == o.kinds.front())
+      std::printf(
+          "a 100 MiB single line: Ctrl+End and repaint %.2f ms, typing a character there and "
+          "repaint %.2f ms\n",
+          big.at("lineEnd") * 1e3, big.at("lineTyped") * 1e3);
     std::fflush(stdout);
     if (!o.plain || o.decoding) continue;
     const auto plainRuns = runMany(o, "plain", kind, o.mib * kMiB, offerHere);

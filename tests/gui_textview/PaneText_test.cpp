@@ -14,36 +14,14 @@
 #include "app/textview/Slices.h"
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELVORA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELVORA_ASAN 1
-#endif
-#endif
+#include "tests/support/QtText.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
 using namespace zelvora;
 
 constexpr std::size_t kMiB = std::size_t(1) << 20;
-
-// The bytes a pane reads back after a write of `bytes`: up to the first zero byte, every line
-// break (CR LF, a lone CR, a lone LF) as CR LF.
-std::string plainReadBack(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += bytes[i];
-    }
-  }
-  return out;
-}
 
 // `size` bytes of lines of `line`, each ended by CR LF, with a CR LF pair astride every MiB from
 // each slice's start (where the passes cut a slice into stretches) and a lone CR and LF after it.
@@ -78,7 +56,7 @@ TEST(PaneText, EveryWayOfWritingAndReadingGivesThePlainBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string expected = plainReadBack(c.bytes);
+    const std::string expected = AsPaneShowsIt(c.bytes);
     for (const bool usedUp : {false, true}) {
       SCOPED_TRACE(usedUp ? "bytes used up" : "bytes viewed");
       TextPane pane;

@@ -64,6 +64,22 @@ void expectIndexMatchesText(const TextBuffer& buffer, const char* where) {
   ASSERT_EQ(buffer.lineStarts(), plainLineStarts(buffer.text()));
 }
 
+// Undo all the way back gives every earlier text in turn, and redo all the way gives them again;
+// `texts` are the texts from the first on, the buffer's now last.
+void expectUndoAndRedoWalk(TextBuffer& buffer, const std::vector<QString>& texts) {
+  for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
+    ASSERT_TRUE(buffer.undo(nullptr));
+    ASSERT_EQ(buffer.text(), *it);
+    expectIndexMatchesText(buffer, "after undo");
+  }
+  EXPECT_FALSE(buffer.undo(nullptr));
+  for (auto it = texts.begin() + 1; it != texts.end(); ++it) {
+    ASSERT_TRUE(buffer.redo(nullptr));
+    ASSERT_EQ(buffer.text(), *it);
+    expectIndexMatchesText(buffer, "after redo");
+  }
+}
+
 QString randomInsert(std::mt19937& rng) {
   static const char16_t kPieces[] = u"ab\nxyz\n\n q";
   std::uniform_int_distribution<int> length(0, 6), piece(0, 10);
@@ -107,17 +123,7 @@ TEST(TextBuffer, UndoAndRedoWalkBackAndForthThroughTheEdits) {
     buffer.edit(position, length, inserted, false, {position, position}, nullptr);
     texts.push_back(buffer.text());
   }
-  for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
-    ASSERT_TRUE(buffer.undo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after undo");
-  }
-  EXPECT_FALSE(buffer.undo(nullptr));
-  for (auto it = texts.begin() + 1; it != texts.end(); ++it) {
-    ASSERT_TRUE(buffer.redo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after redo");
-  }
+  expectUndoAndRedoWalk(buffer, texts);
   EXPECT_FALSE(buffer.redo(nullptr));
 }
 
@@ -211,17 +217,7 @@ TEST(TextBuffer, UndoAndRedoWalkThroughEditsAndWrites) {
     }
     texts.push_back(buffer.text());
   }
-  for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
-    ASSERT_TRUE(buffer.undo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after undo");
-  }
-  EXPECT_FALSE(buffer.undo(nullptr));
-  for (auto it = texts.begin() + 1; it != texts.end(); ++it) {
-    ASSERT_TRUE(buffer.redo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after redo");
-  }
+  expectUndoAndRedoWalk(buffer, texts);
 }
 
 // A write, and an edit of the whole text, hand strings between the buffer and the history: the

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ciphers/UEncrypt.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
-#include "ciphers/UEncrypt.h"
 #include "tests/support/Messages.h"
 
 namespace zelvora {
