@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, build, run every test, then again built with
+#   ./dev.sh test    install what is missing, build, run every test, build the Debian packages and
+#                    check them (lintian, smoke tests), then the tests again built with
 #                    AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target 10 s
+#   ./dev.sh package install what is missing, build the Debian packages in build-deb/ and check them
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-l10n-tools qt6-translations-l10n locales
   fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
-  xvfb xauth
+  xvfb xauth openbox dbus at-spi2-core
   desktop-file-utils appstream dpkg-dev
+  build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev
   hyperfine lintian scdoc strace
@@ -35,9 +39,25 @@ install_missing() {
     "${missing[@]}"
 }
 
+# The window's Korean is tested under a Korean locale, which glibc has only once generated.
+generate_korean_locale() {
+  locale -a 2>/dev/null | grep -qix 'ko_KR.utf8' && return
+  echo "Generating the locale ko_KR.UTF-8"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" localedef -i ko_KR -f UTF-8 ko_KR.UTF-8
+}
+
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVORA_WERROR=ON >/dev/null
   cmake --build build
+}
+
+# The Debian packages, built from a copy of the tracked files in build-deb/ and checked there.
+packages() {
+  local started=$SECONDS
+  bash tests/install/debian_test.sh build-deb
+  echo "Debian packages built and checked in $((SECONDS - started)) s (build-deb/)"
 }
 
 # The same tests in a second tree, built with the address and undefined-behaviour sanitizers; any
@@ -62,15 +82,21 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    generate_korean_locale
     build
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+    packages
     build_sanitized
     # The huge-input tests measure memory, which the sanitizers' own bookkeeping would swamp.
     (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE huge)
     fuzz/run 10
     ;;
+  package)
+    install_missing
+    packages
+    ;;
   *)
-    echo "usage: ./dev.sh run | test" >&2
+    echo "usage: ./dev.sh run | test | package" >&2
     exit 64
     ;;
 esac

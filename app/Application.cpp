@@ -10,9 +10,9 @@
 #include "BuildSettings.h"
 #include "app/common/Dialogs.h"
 #include "app/common/FormStyle.h"
+#include "codecs/CodePage.h"
 #include "commands/ApplicationTitle.h"
 #include "commands/Runner.h"
-#include "codecs/CodePage.h"
 
 namespace zelvora {
 
@@ -51,7 +51,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return QApplication::notify(receiver, event);
   } catch (const std::bad_alloc&) {
     // A paste, a drop or an input method's text too large to take in; the pane is unchanged.
-    ShowErrorBox(QStringLiteral("Not enough memory to take in the text."));
+    ShowErrorBox(QCoreApplication::translate("zelvora::TApplication",
+                                             "Not enough memory to take in the text."));
     return false;
   } catch (const std::exception& error) {
     // The message is bytes of the pane code page, as a routine raises it.

@@ -123,14 +123,17 @@ class ProgressDialog : public QDialog {
     setWindowTitle(QString::fromStdString(
         ApplicationTitle(QCoreApplication::applicationFilePath().toStdString())));
     auto* layout = new QVBoxLayout(this);
-    label_ = new QLabel(QStringLiteral("Running: %1").arg(caption), this);
+    label_ = new QLabel(
+        QCoreApplication::translate("zelvora::CommandWait", "Running: %1").arg(caption), this);
     label_->setObjectName(QStringLiteral("progressLabel"));
     label_->setTextFormat(Qt::PlainText);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("progressBar"));
+    bar_->setAccessibleName(
+        QCoreApplication::translate("zelvora::CommandWait", "Progress of %1").arg(caption));
     bar_->setRange(0, 0);  // busy until the work first reports
     bar_->setMinimumWidth(260);
-    button_ = new QPushButton(QStringLiteral("Cancel"), this);
+    button_ = new QPushButton(QCoreApplication::translate("zelvora::CommandWait", "Cancel"), this);
     button_->setObjectName(QStringLiteral("btnCancel"));
     button_->setAutoDefault(true);
     button_->setDefault(true);
@@ -156,7 +159,7 @@ class ProgressDialog : public QDialog {
   void reject() override {
     if (!cancelling_) {
       cancelling_ = true;
-      label_->setText(QStringLiteral("Cancelling..."));
+      label_->setText(QCoreApplication::translate("zelvora::CommandWait", "Cancelling..."));
       button_->setEnabled(false);
       onCancel_();
     }

@@ -11,15 +11,18 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
+#include "app/CommandFinder.h"
 #include "app/PaneFiles.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
@@ -38,9 +41,10 @@ constexpr std::uint16_t kKeyA = 0x41;
 constexpr std::uint16_t kOtherKey = 0xFFFF;
 // Text on a background the layout fixes reads at least this well.
 constexpr double kTextContrast = 4.5;
-// A palette's own text colour that does not read on such a background is replaced by one that
-// reads well, not just enough.
-constexpr double kReplacedTextContrast = 7.0;
+// The last-job strip's labels are small Hangul whose thin strokes are painted well lighter than
+// their colour on the strip's near-white: text of 7:1 (#575757) is painted #81-#9F, about 3.2:1.
+// At 18:1 the strokes reach about 5.9:1. Black on the strip is 20.6:1.
+constexpr double kStripTextContrast = 18.0;
 
 QString fromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -103,6 +107,13 @@ QAccessibleInterface* accessibleFrame(const QString& className, QObject* object)
   if (className == QLatin1String("QGroupBox")) {
     if (auto* frame = qobject_cast<QGroupBox*>(object)) return new FrameAccessible(frame);
   }
+  // The main window is a frame of the desktop (a plain widget would be a filler), named by its
+  // caption.
+  if (className == QLatin1String("zelvora::TForm1")) {
+    if (auto* form = qobject_cast<TForm1*>(object)) {
+      return new QAccessibleWidget(form, QAccessible::Window);
+    }
+  }
   return nullptr;
 }
 
@@ -117,6 +128,10 @@ QPoint KeepWhole(const QRect& frame, const QRect& area) {
           along(frame.y(), frame.height(), area.y(), area.height())};
 }
 
+QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area) {
+  return designed.boundedTo(area.shrunkBy(frame)).expandedTo(QSize(0, 0));
+}
+
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
@@ -124,6 +139,7 @@ TForm1::TForm1(QWidget* parent)
   static const bool frameFactory = (QAccessible::installFactory(accessibleFrame), true);
   (void)frameFactory;
   ui_->setupUi(this);
+  designedClient_ = size();
   keyColour_ = ui_->edtXORKey->palette().color(QPalette::Active, QPalette::Text);
   for (TextPane* pane : {ui_->mmEncode, ui_->mmDecode}) {
     pane->installEventFilter(this);
@@ -138,39 +154,58 @@ TForm1::TForm1(QWidget* parent)
     panel->setForegroundRole(QPalette::ButtonText);
   }
   applyFixedColours();
+  finder_ = new CommandFinder(*this, [this](const Command& command) { runCommand(command); });
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::Key_F1)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, finder_, &CommandFinder::open);
+  }
   FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  placeOnScreen();
+  placeOnScreen(kDesignedFrame);
   ui_->edtXORKey->setText(fromUtf8(kDefaultKeyField));
   ui_->mmEncode->setFocus();
 }
 
-void TForm1::placeOnScreen() {
+void TForm1::placeOnScreen(const QMargins& frame) {
   QScreen* screen = QGuiApplication::screenAt(kDesignedPlace);
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
     move(kDesignedPlace);
     return;
   }
-  const QMargins frame = placedWithFrame_ && windowHandle() != nullptr
-                             ? windowHandle()->frameMargins()
-                             : kDesignedFrame;
-  const QRect outer(kDesignedPlace, size().grownBy(frame));
-  move(KeepWhole(outer, screen->availableGeometry()));
+  QRect area = screen->availableGeometry();
+  // On a scaled screen the frame, the area and the window's place are each rounded to whole
+  // pixels of the window's coordinates, and together they can put the frame a screen pixel
+  // beyond the area's edge (the frame's 1 screen pixel is 1 or 0 at 1.5 times): the window keeps
+  // one pixel of its coordinates away from the edges there.
+  if (devicePixelRatioF() != 1.0) area.adjust(1, 1, -1, -1);
+  const QSize client = FittingClient(designedClient_, frame, area.size());
+  if (size() != client) resize(client);
+  move(KeepWhole(QRect(kDesignedPlace, client.grownBy(frame)), area));
+}
+
+void TForm1::placeInRealFrame() {
+  if (placedWithFrame_ || windowHandle() == nullptr || !isVisible()) return;
+  // Until the window system has framed the window its frame reads as none.
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  placedWithFrame_ = true;
+  placeOnScreen(frame);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!placedWithFrame_) {
-    // The window system frames the window once it is shown; its place is worked out again then,
-    // with the frame it really has.
-    placedWithFrame_ = true;
-    QTimer::singleShot(0, this, [this] { placeOnScreen(); });
-  }
+  // Some platforms frame a window as it is shown, others only later (an X window manager
+  // reparents it and then moves it): the window is placed again once, when its frame is known.
+  QTimer::singleShot(0, this, [this] { placeInRealFrame(); });
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  placeInRealFrame();
 }
 
 void TForm1::applyFixedColours() {
@@ -179,10 +214,7 @@ void TForm1::applyFixedColours() {
   QPalette strip = ui_->Panel3->palette();
   const QColor stripBackground = strip.color(QPalette::Window);
   const QColor text = own.color(QPalette::WindowText);
-  strip.setColor(QPalette::WindowText,
-                 ContrastRatio(text, stripBackground) >= kTextContrast
-                     ? text
-                     : ReadableOn(text, stripBackground, kReplacedTextContrast));
+  strip.setColor(QPalette::WindowText, ReadableOn(text, stripBackground, kStripTextContrast));
   ui_->Panel3->setPalette(strip);
   // The key field's red, as near to the layout's as reads on the field's background, which is
   // the window's (the field is told of a new palette only after the window).
@@ -299,11 +331,47 @@ void TForm1::showMessage(std::string_view utf8) {
 void TForm1::showError(std::string_view text) {
   wait_.hideDialog();
   BusyCursor::Pause pause;
-  ShowErrorBox(QString::fromStdU16String(CodePageToUtf16(text)));
+  ShowErrorBox(errorBoxText(text));
+}
+
+QString TForm1::errorBoxText(std::string_view text) {
+  // The runner's own texts for memory that ran out, in the window's language. The two with a
+  // number are recognised by what the runner writes around it.
+  const auto numberIn = [text](std::string (*make)(std::size_t)) -> std::optional<QString> {
+    const std::string sample = make(0);
+    const std::size_t at = sample.find('0');
+    const std::string_view before = std::string_view(sample).substr(0, at);
+    const std::string_view after = std::string_view(sample).substr(at + 1);
+    if (text.size() <= before.size() + after.size() || !text.starts_with(before) ||
+        !text.ends_with(after)) {
+      return std::nullopt;
+    }
+    const std::string_view number =
+        text.substr(before.size(), text.size() - before.size() - after.size());
+    if (number.find_first_not_of("0123456789,") != std::string_view::npos) return std::nullopt;
+    return fromUtf8(number);
+  };
+  if (text == ReadOutOfMemoryText()) {
+    return tr("Not enough memory to read the text of the source pane.");
+  }
+  if (const auto bytes = numberIn(TransformOutOfMemoryText)) {
+    return tr("Not enough memory for this command on a text of %1 bytes.").arg(*bytes);
+  }
+  if (const auto bytes = numberIn(WriteOutOfMemoryText)) {
+    return tr("Not enough memory to show a result of %1 bytes.").arg(*bytes);
+  }
+  return QString::fromStdU16String(CodePageToUtf16(text));
 }
 
 void TForm1::setLastJob(std::string_view utf8) {
-  ui_->lblLastJob->setText(fromUtf8(utf8));
+  const QString text = fromUtf8(utf8);
+  if (ui_->lblLastJob->text() == text) {
+    // The label tells assistive tools of a new text only; a command run again is told too.
+    QAccessibleEvent again(ui_->lblLastJob, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&again);
+    return;
+  }
+  ui_->lblLastJob->setText(text);
 }
 
 void TForm1::showAbout() {
@@ -321,16 +389,16 @@ void TForm1::openHomepage() {
 }
 
 void TForm1::addFileActions(TextPane& pane) {
-  auto* open = new QAction(QStringLiteral("Open File..."), this);
-  auto* save = new QAction(QStringLiteral("Save As..."), this);
+  auto* open = new QAction(tr("Open File..."), this);
+  auto* save = new QAction(tr("Save As..."), this);
   open->setObjectName(pane.objectName() + QStringLiteral("Open"));
   save->setObjectName(pane.objectName() + QStringLiteral("Save"));
   connect(open, &QAction::triggered, this, [this, &pane] {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"));
     if (!path.isEmpty()) loadFile(pane, path);
   });
   connect(save, &QAction::triggered, this, [this, &pane] {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save As"));
     if (!path.isEmpty()) saveFile(pane, path);
   });
   pane.setExtraContextMenuActions({open, save});
@@ -340,8 +408,7 @@ void TForm1::addFileActions(TextPane& pane) {
 
 void TForm1::filesDropped(TextPane& pane, const QList<QUrl>& files) {
   if (files.size() != 1 || !files.front().isLocalFile()) {
-    ShowErrorBox(
-        QStringLiteral("Drop one file at a time on a pane (%1 were dropped).").arg(files.size()));
+    ShowErrorBox(tr("Drop one file at a time on a pane (%1 were dropped).").arg(files.size()));
     return;
   }
   loadFile(pane, files.front().toLocalFile());
@@ -353,12 +420,12 @@ void TForm1::loadFile(TextPane& pane, const QString& path) {
   try {
     const FileForPane file = ReadFileForPane(path);
     if (!file.refusal.isEmpty()) {
-      ShowErrorBox(QStringLiteral("%1 cannot be opened in the pane: %2.").arg(name, file.refusal));
+      ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, file.refusal));
       return;
     }
     WritePane(pane, file.bytes);
   } catch (const std::bad_alloc&) {
-    ShowErrorBox(QStringLiteral("Not enough memory to open %1 (%2 bytes) in the pane.")
+    ShowErrorBox(tr("Not enough memory to open %1 (%2 bytes) in the pane.")
                      .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
   }
 }
@@ -369,11 +436,10 @@ void TForm1::saveFile(TextPane& pane, const QString& path) {
   try {
     failure = WriteFileWhole(path, ReadPane(pane));
   } catch (const std::bad_alloc&) {
-    failure = QStringLiteral("not enough memory to read the pane's text");
+    failure = tr("not enough memory to read the pane's text");
   }
   if (!failure.isEmpty()) {
-    ShowErrorBox(
-        QStringLiteral("%1 was not saved: %2. The file was left as it was.").arg(name, failure));
+    ShowErrorBox(tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure));
   }
 }
 

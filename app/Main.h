@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QRect>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -25,12 +28,17 @@ class TForm1;
 
 namespace zelvora {
 
+class CommandFinder;
 class TextPane;
 
 // Where a window whose outer frame would be `frame` goes so that it lies whole in `area`: where
 // it is when it fits, else moved the least along each axis that brings it inside, and to the
 // area's left or top edge along an axis where it is larger than the area.
 QPoint KeepWhole(const QRect& frame, const QRect& area);
+
+// The client size a window opens at: its designed size, made smaller where the designed size in
+// its outer frame would not fit in `area` (the client area then scrolls).
+QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area);
 
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
@@ -59,6 +67,9 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   void showError(std::string_view text) override;
+  // The error box's text for a text the runner gives (bytes of the pane code page): its own
+  // messages, for memory that ran out, in the window's language, a routine's message as it is.
+  static QString errorBoxText(std::string_view text);
   void setLastJob(std::string_view utf8) override;
   void showAbout() override;
   void closeWindow() override;
@@ -80,6 +91,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private Q_SLOTS:
   void btnEnBase8Click();
@@ -132,9 +144,12 @@ class TForm1 : public QWidget, public FrontEnd {
 
   void run(std::string_view button);
   TextPane& paneWidget(Pane pane);
-  // Moves the window the least that keeps its outer frame whole on the screen of its designed
-  // place, from that place.
-  void placeOnScreen();
+  // Makes the window no larger than the screen of its designed place leaves room for in the
+  // outer frame `frame`, and moves it the least that keeps that frame whole on the screen, from
+  // the designed place.
+  void placeOnScreen(const QMargins& frame);
+  // Places the window again in the frame the window system gave it, once that is known.
+  void placeInRealFrame();
   // The foregrounds of the controls whose backgrounds the layout fixes, made to read on them.
   void applyFixedColours();
   // The pane's context-menu entries "Open File..." and "Save As...", and its file drops.
@@ -149,6 +164,8 @@ class TForm1 : public QWidget, public FrontEnd {
   ByteBlock releasedSource_;          // the same once released, freed while the result is built
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
+  QSize designedClient_;              // the client area's size in the layout
+  CommandFinder* finder_ = nullptr;   // the command found by typing (Ctrl+K, F1)
   QColor keyColour_;                  // the key field's text colour in the layout
 };
 

@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+
+#include "files/ReplaceFile.h"
 
 namespace zelvora {
 namespace {
@@ -61,23 +62,24 @@ FileForPane ReadFileForPane(const QString& path) {
     return file;
   }
   if (S_ISDIR(info.st_mode)) {
-    file.refusal = QStringLiteral("it is a folder, not a file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is a folder, not a file");
     return file;
   }
   if (!S_ISREG(info.st_mode)) {
-    file.refusal = QStringLiteral("it is not a regular file");
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
     return file;
   }
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size > kLargestPaneFile) {
-    file.refusal =
-        QStringLiteral("it holds %1 bytes, more than the 1 GiB a pane takes").arg(ByteCount(size));
+    file.refusal = QCoreApplication::translate(
+                       "zelvora::PaneFiles", "it holds %1 bytes, more than the 1 GiB a pane takes")
+                       .arg(ByteCount(size));
     return file;
   }
   // The size is the one the file had when it was opened; a file that grows meanwhile (or one of
   // the system's files that tell no size) is read to its end, but never beyond the limit.
-  const QString tooLarge =
-      QStringLiteral("it grew beyond the 1 GiB a pane takes while it was read");
+  const QString tooLarge = QCoreApplication::translate(
+      "zelvora::PaneFiles", "it grew beyond the 1 GiB a pane takes while it was read");
   file.bytes.resize(size);
   std::size_t have = 0;
   for (;;) {
@@ -104,9 +106,9 @@ FileForPane ReadFileForPane(const QString& path) {
     return file;
   }
   if (const std::size_t zero = file.bytes.find('\0'); zero != std::string::npos) {
-    file.refusal = QStringLiteral(
-                       "it holds a zero byte at offset %1, and a pane's text ends at its first "
-                       "zero byte")
+    file.refusal = QCoreApplication::translate("zelvora::PaneFiles",
+                                               "it holds a zero byte at offset %1, and a pane's "
+                                               "text ends at its first zero byte")
                        .arg(ByteCount(zero));
     file.bytes = {};
   }
@@ -114,44 +116,17 @@ FileForPane ReadFileForPane(const QString& path) {
 }
 
 QString WriteFileWhole(const QString& path, std::string_view bytes) {
-  // A link is followed: the file it names gets the bytes, and the link stays.
-  const QFileInfo given(path);
-  const QFileInfo where(given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
-  const QByteArray target = QFile::encodeName(where.absoluteFilePath());
-  QByteArray pattern =
-      QFile::encodeName(where.absolutePath() + QStringLiteral("/.") + where.fileName()) + ".XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.get() < 0) return systemError(errno);
-  const auto fail = [&](int error) {
-    ::unlink(temporary.data());
-    return systemError(error);
-  };
-  // The new file takes the old one's permissions, or the usual ones for a new file.
-  mode_t mode;
-  struct stat old {};
-  if (::stat(target.constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd.get(), mode) != 0) return fail(errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t put = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
+  try {
+    FileReplacement replacement(QFile::encodeName(path).toStdString());
+    if (const int error = WriteAll(replacement.descriptor(), bytes); error != 0) {
+      return systemError(error);
     }
-    written += static_cast<std::size_t>(put);
+    replacement.commit();
+    return {};
+  } catch (const ReplaceError& error) {
+    const auto asItIs = [](std::string_view name) { return std::string(name); };
+    return QString::fromLocal8Bit(ReplaceErrorText(error, asItIs));
   }
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (const int error = fd.closeChecked(); error != 0) return fail(error);
-  if (::rename(temporary.data(), target.constData()) != 0) return fail(errno);
-  return {};
 }
 
 }  // namespace zelvora

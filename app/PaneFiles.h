@@ -28,10 +28,10 @@ struct FileForPane {
 };
 FileForPane ReadFileForPane(const QString& path);
 
-// Writes the bytes to a new file in the folder of `path` and renames it into place, so that
-// `path` holds either its old bytes or all of the new ones. An existing file keeps its
-// permissions; a new one gets the usual ones (0666 less the umask). Returns an empty text when
-// the bytes are in place, or why they are not, in the system's words.
+// Writes the bytes to a new file in the folder of `path` that takes its place once complete, so
+// that `path` holds either its old bytes or all of the new ones (files/ReplaceFile.h: the links
+// it follows, what the new file keeps of the old one). Returns an empty text when the bytes are
+// in place, or why they are not, in the system's words.
 QString WriteFileWhole(const QString& path, std::string_view bytes);
 
 }  // namespace zelvora

@@ -1,10 +1,12 @@
-// Start-up: the application object, the main window, the About window (created once, hidden),
-// then the event loop until the main window closes.
+// Start-up: the application object, the translations of the user's language, the main window,
+// the About window (created once, hidden), then the event loop until the main window closes.
 
+#include <QLocale>
 #include <cstdio>
 
 #include "app/Application.h"
 #include "app/Main.h"
+#include "app/Translations.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvora::TApplication application(argc, argv);
+  const zelvora::Translations translations(QLocale::system().uiLanguages(),
+                                           zelvora::TranslationFolders());
   QGuiApplication::setWindowIcon(zelvora::zelvoraIcon());
   zelvora::TForm1 form;
   zelvora::TfrmAbout about;

@@ -1,5 +1,5 @@
-// CRC-32 kernels: slicing by 16 for any CPU, and folding by carry-less multiplication on 128 and
-// on 256 bits.
+// CRC-32 kernels: slicing by 16 for any CPU, and folding by carry-less multiplication on 128,
+// 256 and 512 bits.
 //
 // Bit order. The checksum is computed least significant bit first, so every value here is
 // "reflected": bit 0 of a 32-bit register is the coefficient of x^31, bit 0 of a 128-bit block
@@ -110,6 +110,7 @@ constexpr FoldPair kFold256 = foldBy(256);    // two blocks on
 constexpr FoldPair kFold384 = foldBy(384);    // three blocks on
 constexpr FoldPair kFold512 = foldBy(512);    // four blocks on: the 4-way 128-bit loop
 constexpr FoldPair kFold1024 = foldBy(1024);  // eight blocks on: the 4-way 256-bit loop
+constexpr FoldPair kFold2048 = foldBy(2048);  // sixteen blocks on: the 4-way 512-bit loop
 
 // The register of the 16 bytes of a block from a zero register: block * x^32 mod P.
 std::uint32_t reduceBlock(const unsigned char* block16) {
@@ -213,6 +214,63 @@ ZELVORA_VPCLMUL_TARGET std::uint32_t updateVpclmul(std::uint32_t crc, const unsi
   return finish(x, p, n);
 }
 
+#define ZELVORA_VPCLMUL512_TARGET __attribute__((target("vpclmulqdq,avx512f,avx2,pclmul,sse4.1")))
+
+ZELVORA_VPCLMUL512_TARGET __m512i fold512(__m512i a, __m512i k) {
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, k, 0x00),
+                          _mm512_clmulepi64_epi128(a, k, 0x11));
+}
+
+ZELVORA_VPCLMUL512_TARGET __m512i constants512(FoldPair pair) {
+  const auto high = static_cast<long long>(pair.high);
+  const auto low = static_cast<long long>(pair.low);
+  return _mm512_set_epi64(high, low, high, low, high, low, high, low);
+}
+
+ZELVORA_VPCLMUL512_TARGET __m512i load512(const unsigned char* p) {
+  return _mm512_loadu_si512(p);
+}
+
+// Lane K of four (in the masked form: the plain one and the cast trip a false warning of GCC 12).
+template <int K>
+ZELVORA_VPCLMUL512_TARGET __m128i laneOf(__m512i z) {
+  return _mm512_maskz_extracti32x4_epi32(0xF, z, K);
+}
+
+// Sixteen blocks at a time in four registers of four blocks each (the products of 256-bit
+// registers run at half the rate per byte on some CPUs that have both).
+ZELVORA_VPCLMUL512_TARGET std::uint32_t updateVpclmul512(std::uint32_t crc, const unsigned char* p,
+                                                         std::size_t n) {
+  if (n < 512) return updateVpclmul(crc, p, n);
+  __m512i z0 = _mm512_xor_si512(load512(p), _mm512_setr_epi32(static_cast<int>(crc), 0, 0, 0, 0, 0,
+                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  __m512i z1 = load512(p + 64);
+  __m512i z2 = load512(p + 128);
+  __m512i z3 = load512(p + 192);
+  p += 256;
+  n -= 256;
+  const __m512i k2048 = constants512(kFold2048);
+  while (n >= 256) {
+    z0 = _mm512_xor_si512(fold512(z0, k2048), load512(p));
+    z1 = _mm512_xor_si512(fold512(z1, k2048), load512(p + 64));
+    z2 = _mm512_xor_si512(fold512(z2, k2048), load512(p + 128));
+    z3 = _mm512_xor_si512(fold512(z3, k2048), load512(p + 192));
+    p += 256;
+    n -= 256;
+  }
+  // Each lane of a register is four blocks before the same lane of the next register; then the
+  // four lanes of the last, each one block before the next.
+  const __m512i k512 = constants512(kFold512);
+  z1 = _mm512_xor_si512(z1, fold512(z0, k512));
+  z2 = _mm512_xor_si512(z2, fold512(z1, k512));
+  z3 = _mm512_xor_si512(z3, fold512(z2, k512));
+  __m128i x = laneOf<3>(z3);
+  x = _mm_xor_si128(x, fold(laneOf<2>(z3), constants(kFold128)));
+  x = _mm_xor_si128(x, fold(laneOf<1>(z3), constants(kFold256)));
+  x = _mm_xor_si128(x, fold(laneOf<0>(z3), constants(kFold384)));
+  return finish(x, p, n);
+}
+
 #endif  // ZELVORA_X86_KERNELS
 
 using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
@@ -223,6 +281,7 @@ constexpr std::array<UpdateFunction, kernels::KernelsOf(kernels::Family::crc32).
 #ifdef ZELVORA_X86_KERNELS
         updatePclmul,
         updateVpclmul,
+        updateVpclmul512,
 #endif
 };
 

@@ -59,8 +59,11 @@ std::string OptionSynopsis(std::string_view name) {
 std::string HelpText() {
   std::string text =
       "Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
+      "  or:  zelvora-cli [OPTION]... md5|crc32 [--check] FILE...\n"
       "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
       "missing) is its source pane, standard output its target pane, byte for byte.\n"
+      "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
+      "--check reads such lines and checks each file they name, as md5sum -c does.\n"
       "\n"
       "Options:\n";
   for (const Option& option : Options()) {
@@ -81,11 +84,13 @@ std::string HelpText() {
               padded(std::string(command->caption), 16) + Direction(*command) + "\n";
     }
   }
+  text += "  " + std::string(kOwnDigitsNote) + "\n";
   text +=
       "\n"
       "Exit status:\n"
       "  0   done\n"
-      "  1   refused by a check (its message on standard error)\n"
+      "  1   refused by a check (its message on standard error); md5 and crc32 --check:\n"
+      "      a file did not match or could not be read\n"
       "  2   an error raised by the command (the error box's text), or out of memory\n"
       "  64  bad usage\n"
       "  74  an input could not be read or the output could not be written\n"
@@ -113,7 +118,7 @@ std::string ListText() {
     text += std::string(command.name) + '\t' + std::string(command.caption) + '\t' +
             Direction(command) + '\n';
   }
-  return text;
+  return text + "# " + std::string(kOwnDigitsNote) + '\n';
 }
 
 }  // namespace zelvora::cli

@@ -27,6 +27,11 @@ std::string Direction(const Command& command);
 // How an option is written: "-o, --output=FILE", "    --text[=CHARSET]".
 std::string OptionSynopsis(std::string_view name);
 
+// One line for --help, --list and the manual page: the Base16, Base32 and Base8 digits are the
+// tool's own, so standard hexadecimal or Base32 text is no input for them.
+inline constexpr std::string_view kOwnDigitsNote =
+    "Base16, Base32 and Base8 use Zelvora's own digits, not those of RFC 4648.";
+
 std::string HelpText();
 std::string VersionText();
 std::string ListText();

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,75 +19,196 @@ namespace {
 
 constexpr int kExitInputOutput = 74;
 constexpr std::string_view kProgram = "zelvora-cli: ";
+constexpr std::string_view kChangedWhileRead = "changed while being read";
 
-// What the signal handlers need, set before a signal can come: the temporary file to remove, and
-// the mapped input with the message that a failed read of it ends the program with.
-char gTemporary[PATH_MAX];
-volatile sig_atomic_t gHaveTemporary = 0;
+// ---------------------------------------------------------------------------------------------
+// Names in messages
+
+// The length of the character at `at`, and whether a terminal shows it as it is: a UTF-8
+// character but the controls (C0, DEL, C1) and the line and paragraph separators. A byte that
+// begins no whole, shortest, valid character is a character of its own, not shown.
+std::size_t characterAt(std::string_view text, std::size_t at, bool& shown) {
+  const auto first = static_cast<unsigned char>(text[at]);
+  shown = false;
+  if (first < 0x80) {
+    shown = first >= 0x20 && first != 0x7F;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t code = 0;
+  char32_t least = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2, code = first & 0x1F, least = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3, code = first & 0x0F, least = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4, code = first & 0x07, least = 0x10000;
+  } else {
+    return 1;
+  }
+  if (at + length > text.size()) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return 1;
+    code = code << 6 | (next & 0x3F);
+  }
+  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 1;
+  shown = !(code >= 0x80 && code < 0xA0) && code != 0x2028 && code != 0x2029;
+  return length;
+}
+
+// Characters the shell takes as something other than themselves.
+bool shellSpecial(char c, std::size_t at) {
+  if ((c == '#' || c == '~') && at == 0) return true;
+  return std::string_view(" !\"$&'()*;<=>?[\\^`|").find(c) != std::string_view::npos;
+}
+
+// Those of them that mean nothing special between double quotes either.
+bool fineInDoubleQuotes(char c) {
+  return std::string_view(" '#~").find(c) != std::string_view::npos;
+}
+
+void appendEscaped(std::string& out, unsigned char byte) {
+  constexpr std::string_view kLetters = "abtnvfr";  // \a (7) to \r (13)
+  out += '\\';
+  if (byte >= 7 && byte <= 13) {
+    out += kLetters[byte - 7];
+    return;
+  }
+  out += static_cast<char>('0' + (byte >> 6));
+  out += static_cast<char>('0' + ((byte >> 3) & 7));
+  out += static_cast<char>('0' + (byte & 7));
+}
+
+std::string quoted(std::string_view name, bool always) {
+  bool needsQuotes = always || name.empty();
+  bool allShown = true;
+  bool doubleQuotesDo = name.find('\'') != std::string_view::npos;
+  for (std::size_t at = 0; at < name.size();) {
+    bool shown = false;
+    const std::size_t length = characterAt(name, at, shown);
+    if (!shown) {
+      allShown = false;
+    } else if (length == 1 && shellSpecial(name[at], at)) {
+      needsQuotes = true;
+      doubleQuotesDo = doubleQuotesDo && fineInDoubleQuotes(name[at]);
+    }
+    at += length;
+  }
+  if (!needsQuotes && allShown) return std::string(name);
+  if (allShown && doubleQuotesDo) return "\"" + std::string(name) + "\"";
+  // 'a'\''b', and each byte not shown as $'\ooo' between quoted runs: 'a'$'\033''b'.
+  std::string out = "'";
+  bool escaping = false;
+  for (std::size_t at = 0; at < name.size();) {
+    bool shown = false;
+    const std::size_t length = characterAt(name, at, shown);
+    if (!shown) {
+      if (!escaping) out += "'$'";
+      escaping = true;
+      for (std::size_t k = 0; k < length; ++k) {
+        appendEscaped(out, static_cast<unsigned char>(name[at + k]));
+      }
+    } else {
+      if (escaping) out += "''";
+      escaping = false;
+      if (name[at] == '\'') {
+        out += "'\\''";
+      } else {
+        out.append(name.substr(at, length));
+      }
+    }
+    at += length;
+  }
+  out += '\'';
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Signals
+
+// What the signal handlers need, set before a signal can come: the mapped input, and the two
+// messages that a failed read of it ends the program with.
 const char* gMappingStart = nullptr;
 std::size_t gMappingSize = 0;
-char gMappingMessage[PATH_MAX + 128];
-std::size_t gMappingMessageSize = 0;
+int gMappingDescriptor = -1;
+off_t gMappingEnd = 0;  // the file's size when it was mapped
+char gMappingFailed[PATH_MAX + 128];
+std::size_t gMappingFailedSize = 0;
+char gMappingCut[PATH_MAX + 128];
+std::size_t gMappingCutSize = 0;
 
-void removeTemporary() {
-  if (gHaveTemporary != 0) unlink(gTemporary);
+// Each signal whose default action ends the program, but SIGKILL and SIGSTOP which no program
+// can catch, and SIGXFSZ, which is ignored so that a write past the file-size limit fails.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+struct sigaction gBefore[NSIG];
+
+bool raisedByTheProcessor(int signal, const siginfo_t* info) {
+  const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+  return fault && info->si_code > 0;
 }
 
-// Interrupted, hung up or terminated: the temporary file goes, then the signal ends the program
-// as it would have.
-extern "C" void onEndingSignal(int signal) {
-  removeTemporary();
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-// A mapped file whose pages cannot be read (an I/O error, or the file cut short meanwhile) is a
-// read error; any other bus error is left to end the program as usual.
-extern "C" void onBusError(int, siginfo_t* info, void*) {
+extern "C" void onEndingSignal(int signal, siginfo_t* info, void*) {
   const char* at = static_cast<const char*>(info->si_addr);
-  if (gMappingStart != nullptr && at >= gMappingStart && at < gMappingStart + gMappingSize) {
-    [[maybe_unused]] const ssize_t said = ::write(2, gMappingMessage, gMappingMessageSize);
-    removeTemporary();
+  if (signal == SIGBUS && gMappingStart != nullptr && at >= gMappingStart &&
+      at < gMappingStart + gMappingSize) {
+    // A mapped file whose pages cannot be read: cut short meanwhile, or an I/O error.
+    struct stat status {};
+    const bool cut = fstat(gMappingDescriptor, &status) == 0 && status.st_size < gMappingEnd;
+    [[maybe_unused]] const ssize_t said = cut ? ::write(2, gMappingCut, gMappingCutSize)
+                                              : ::write(2, gMappingFailed, gMappingFailedSize);
+    RemoveUnfinishedReplacements();
     _exit(kExitInputOutput);
   }
-  ::signal(SIGBUS, SIG_DFL);
+  RemoveUnfinishedReplacements();
+  // Then the signal ends the program as it would have: a fault of the processor comes again once
+  // the handler returns, to the handler before this one; a signal that was sent is sent again.
+  sigaction(signal, &gBefore[signal], nullptr);
+  if (!raisedByTheProcessor(signal, info)) raise(signal);
 }
 
+// Every ending signal removes the new file of -o, and a read error of a mapped input is told;
+// a signal the program was started with ignored stays ignored.
 void catchEndingSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  auto take = [](int signal) {
     struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
+    action.sa_sigaction = onEndingSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigfillset(&action.sa_mask);
+    if (sigaction(signal, nullptr, &gBefore[signal]) != 0) return;
+    if (gBefore[signal].sa_handler == SIG_IGN) return;
     sigaction(signal, &action, nullptr);
-  }
+  };
+  for (const int signal : kEndingSignals) take(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
 }
 
-void registerTemporary(const std::string& path) {
-  if (path.size() >= sizeof gTemporary) return;
-  std::memcpy(gTemporary, path.c_str(), path.size() + 1);
-  gHaveTemporary = 1;
-  catchEndingSignals();
+void ignoreFileSizeSignal() {
+  signal(SIGXFSZ, SIG_IGN);
 }
 
-void forgetTemporary() {
-  gHaveTemporary = 0;
+std::size_t messageInto(char* into, std::size_t room, const std::string& name,
+                        std::string_view reason) {
+  const int length =
+      std::snprintf(into, room, "%.*s%s: %.*s\n", static_cast<int>(kProgram.size()),
+                    kProgram.data(), name.c_str(), static_cast<int>(reason.size()), reason.data());
+  return std::min(static_cast<std::size_t>(std::max(length, 0)), room - 1);
 }
 
-void registerMapping(const char* start, std::size_t size, const std::string& name) {
-  const int length = std::snprintf(gMappingMessage, sizeof gMappingMessage, "%.*s%s: %s\n",
-                                   static_cast<int>(kProgram.size()), kProgram.data(), name.c_str(),
-                                   std::strerror(EIO));
-  gMappingMessageSize =
-      std::min(static_cast<std::size_t>(std::max(length, 0)), sizeof gMappingMessage - 1);
+void registerMapping(const char* start, std::size_t size, int descriptor, off_t end,
+                     const std::string& name) {
+  gMappingFailedSize = messageInto(gMappingFailed, sizeof gMappingFailed, name, strerror(EIO));
+  gMappingCutSize = messageInto(gMappingCut, sizeof gMappingCut, name, kChangedWhileRead);
+  gMappingDescriptor = descriptor;
+  gMappingEnd = end;
   gMappingSize = size;
   gMappingStart = start;
-  struct sigaction action {};
-  action.sa_sigaction = onBusError;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
+  catchEndingSignals();
 }
 
 std::size_t pageSize() {
@@ -95,10 +216,25 @@ std::size_t pageSize() {
   return size;
 }
 
+std::string replaceErrorText(const ReplaceError& error) {
+  return ReplaceErrorText(error, QuotedName);
+}
+
 }  // namespace
 
-IoError::IoError(const std::string& file, int error)
-    : std::runtime_error(file + ": " + std::strerror(error)) {}
+IoError::IoError(const std::string& name, int error)
+    : std::runtime_error(name + ": " + std::strerror(error)) {}
+
+IoError::IoError(const std::string& name, std::string_view reason)
+    : std::runtime_error(name + ": " + std::string(reason)) {}
+
+std::string QuotedName(std::string_view name) {
+  return quoted(name, false);
+}
+
+std::string QuotedWord(std::string_view word) {
+  return quoted(word, true);
+}
 
 void GuardStandardDescriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -115,13 +251,7 @@ void SayOnStandardError(std::string_view message) {
   std::string line(kProgram);
   line += message;
   line += '\n';
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t wrote = ::write(2, line.data() + done, line.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
+  WriteAll(2, line);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,10 +260,11 @@ void SayOnStandardError(std::string_view message) {
 Source::Source(int descriptor, std::string name, bool owned)
     : descriptor_(descriptor), name_(std::move(name)), owned_(owned) {
   struct stat status {};
+  if (fstat(descriptor_, &status) != 0) return;
+  regular_ = S_ISREG(status.st_mode);
+  sizeAtStart_ = status.st_size;
   // A pipe of a piece's size lets the writer run a piece ahead (the system's limit may refuse it).
-  if (fstat(descriptor_, &status) == 0 && S_ISFIFO(status.st_mode)) {
-    fcntl(descriptor_, F_SETPIPE_SZ, 1 << 20);
-  }
+  if (S_ISFIFO(status.st_mode)) fcntl(descriptor_, F_SETPIPE_SZ, 1 << 20);
 }
 
 Source Source::StandardInput() {
@@ -142,17 +273,19 @@ Source Source::StandardInput() {
 
 Source Source::File(const std::string& path) {
   const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) throw IoError(path, errno);
-  return Source(descriptor, path, true);
+  if (descriptor < 0) throw IoError(QuotedName(path), errno);
+  return Source(descriptor, QuotedName(path), true);
 }
 
 Source::Source(Source&& other) noexcept
     : descriptor_(other.descriptor_),
       name_(std::move(other.name_)),
       owned_(other.owned_),
-      triedMapping_(other.triedMapping_),
+      regular_(other.regular_),
+      sizeAtStart_(other.sizeAtStart_),
       mapping_(other.mapping_),
       mappedSize_(other.mappedSize_),
+      lead_(other.lead_),
       released_(other.released_),
       held_(other.held_),
       heldSize_(other.heldSize_),
@@ -171,29 +304,41 @@ Source::~Source() {
   if (owned_) close(descriptor_);
 }
 
-std::optional<std::string_view> Source::mapped() {
-  if (!triedMapping_) {
-    triedMapping_ = true;
-    struct stat status {};
-    // An empty regular file may still have bytes to read (the files of /proc), and some files
-    // cannot be mapped (those of /sys): both are read instead.
-    if (fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-      const auto size = static_cast<std::size_t>(status.st_size);
-      void* start = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor_, 0);
-      if (start != MAP_FAILED) {
-        mapping_ = static_cast<char*>(start);
-        mappedSize_ = size;
-        madvise(mapping_, size, MADV_SEQUENTIAL);
-        registerMapping(mapping_, size, name_);
-      }
-    }
+std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare) {
+  if (mapping_ != nullptr) return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
+  struct stat status {};
+  const off_t start = regular_ && held_ == nullptr ? lseek(descriptor_, 0, SEEK_CUR) : -1;
+  // An empty regular file may still have bytes to read (the files of /proc), and some files
+  // cannot be mapped (those of /sys): both are read instead.
+  if (start < 0 || fstat(descriptor_, &status) != 0 || status.st_size <= start) return std::nullopt;
+  const auto from = static_cast<off_t>(static_cast<std::size_t>(start) / pageSize() * pageSize());
+  const auto size = static_cast<std::size_t>(status.st_size - from);
+  rlimit addressSpace{};
+  if (onlyWithRoomToSpare && (getrlimit(RLIMIT_AS, &addressSpace) != 0 ||
+                              (addressSpace.rlim_cur != RLIM_INFINITY &&
+                               addressSpace.rlim_cur / 4 < static_cast<rlim_t>(size)))) {
+    return std::nullopt;
   }
-  if (mapping_ == nullptr) return std::nullopt;
-  return std::string_view(mapping_, mappedSize_);
+  // Populated at once: the whole file is read in any case, and one call maps its pages far
+  // faster than a fault for each.
+  void* placed = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_, from);
+  if (placed == MAP_FAILED) return std::nullopt;
+  mapping_ = static_cast<char*>(placed);
+  mappedSize_ = size;
+  lead_ = static_cast<std::size_t>(start - from);
+  madvise(mapping_, size, MADV_SEQUENTIAL);
+  registerMapping(mapping_, size, descriptor_, status.st_size, name_);
+  // Held is read: the offset stands after it, as after reading it.
+  lseek(descriptor_, status.st_size, SEEK_SET);
+  return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
+}
+
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  return mapped(true);
 }
 
 std::string_view Source::holdAll() {
-  if (const auto whole = mapped()) return *whole;
+  if (const auto whole = mapped(false)) return *whole;
   if (held_ != nullptr) return {held_, heldSize_};
   // Read into an anonymous mapping that grows in place where it can (no copy of what was read)
   // and is backed by huge pages where the system offers them.
@@ -220,14 +365,23 @@ std::string_view Source::holdAll() {
 std::size_t Source::read(char* into, std::size_t room) {
   for (;;) {
     const ssize_t got = ::read(descriptor_, into, room);
-    if (got >= 0) return static_cast<std::size_t>(got);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got == 0) break;
     if (errno != EINTR) throw IoError(name_, errno);
   }
+  // The end of a regular file before the size it had at the start is a file cut short meanwhile
+  // (a file of the system that tells a size it does not hold keeps telling it).
+  struct stat status {};
+  if (regular_ && room > 0 && fstat(descriptor_, &status) == 0 && status.st_size < sizeAtStart_ &&
+      lseek(descriptor_, 0, SEEK_CUR) < sizeAtStart_) {
+    throw IoError(name_, kChangedWhileRead);
+  }
+  return 0;
 }
 
 void Source::release(std::size_t offset) {
   if (mapping_ == nullptr) return;
-  const std::size_t end = std::min(offset, mappedSize_) / pageSize() * pageSize();
+  const std::size_t end = std::min(lead_ + offset, mappedSize_) / pageSize() * pageSize();
   if (end <= released_) return;
   madvise(mapping_ + released_, end - released_, MADV_DONTNEED);
   released_ = end;
@@ -236,90 +390,43 @@ void Source::release(std::size_t offset) {
 // ---------------------------------------------------------------------------------------------
 // Sink
 
-Sink::Sink(int descriptor, std::string name, std::string target, std::string temporary)
-    : descriptor_(descriptor),
-      name_(std::move(name)),
-      target_(std::move(target)),
-      temporary_(std::move(temporary)) {}
+Sink::Sink(int descriptor, std::string name) : descriptor_(descriptor), name_(std::move(name)) {
+  ignoreFileSizeSignal();
+}
 
 Sink Sink::StandardOutput() {
-  Sink sink(1, "standard output", "", "");
+  Sink sink(1, "standard output");
   sink.terminal_ = isatty(1) == 1;
   return sink;
 }
 
 Sink Sink::Replacing(const std::string& path) {
   if (path == "-") return StandardOutput();
-  // A symbolic link stays a link: the file it names is replaced.
-  std::string target = path;
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      free(resolved);
-    }
+  catchEndingSignals();
+  try {
+    auto replacement = std::make_unique<FileReplacement>(path);
+    Sink sink(replacement->descriptor(), QuotedName(path));
+    sink.replacement_ = std::move(replacement);
+    return sink;
+  } catch (const ReplaceError& error) {
+    throw IoError(QuotedName(path), replaceErrorText(error));
   }
-  mode_t mode = 0;
-  if (stat(target.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) throw IoError(path, EISDIR);
-    if (!S_ISREG(status.st_mode)) {
-      const int descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (descriptor < 0) throw IoError(path, errno);
-      return Sink(descriptor, path, "", "");
-    }
-    if (access(target.c_str(), W_OK) != 0) throw IoError(path, errno);
-    mode = status.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  } else {
-    throw IoError(path, errno);
-  }
-
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "."
-                             : slash == 0               ? ""
-                                                        : target.substr(0, slash);
-  std::string temporary = folder + "/.zelvora-cli-XXXXXX";
-  const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) throw IoError(path, errno);
-  Sink sink(descriptor, path, target, temporary);
-  registerTemporary(temporary);
-  if (fchmod(descriptor, mode) != 0) throw IoError(path, errno);
-  return sink;
 }
 
 Sink::Sink(Sink&& other) noexcept
     : descriptor_(other.descriptor_),
       name_(std::move(other.name_)),
-      target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
+      replacement_(std::move(other.replacement_)),
       terminal_(other.terminal_),
       wrote_(other.wrote_),
       last_(other.last_) {
   other.descriptor_ = -1;
-  other.temporary_.clear();
 }
 
-Sink::~Sink() {
-  if (descriptor_ > 2) close(descriptor_);
-  if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
-    forgetTemporary();
-  }
-}
+Sink::~Sink() = default;
 
 void Sink::write(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      throw IoError(name_, errno);
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  if (const int error = WriteAll(descriptor_, bytes); error != 0) throw IoError(name_, error);
   if (!bytes.empty()) {
     wrote_ = true;
     last_ = bytes.back();
@@ -328,17 +435,17 @@ void Sink::write(std::string_view bytes) {
 
 void Sink::commit() {
   if (terminal_ && wrote_ && last_ != '\n') write("\n");
-  // A file about to replace another reaches the disk before the rename, so that a crash cannot
-  // leave an empty file where the old one was; fsync also reports a write the system deferred.
-  if (!temporary_.empty() && fsync(descriptor_) != 0) throw IoError(name_, errno);
+  if (replacement_ != nullptr) {
+    try {
+      replacement_->commit();
+    } catch (const ReplaceError& error) {
+      throw IoError(name_, replaceErrorText(error));
+    }
+    return;
+  }
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (close(descriptor) != 0 && errno != EINTR) throw IoError(name_, errno);
-  if (!temporary_.empty()) {
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) throw IoError(name_, errno);
-    temporary_.clear();
-    forgetTemporary();
-  }
 }
 
 }  // namespace zelvora::cli

@@ -18,6 +18,8 @@ constexpr std::array kOptions = {
            "the RC4 key: the first line of FILE", Completes::file},
     Option{OptionId::text, "text", 0, Argument::optional, "CHARSET",
            "text in CHARSET in and out (default: the locale's)", Completes::charset},
+    Option{OptionId::check, "check", 'c', Argument::none, "",
+           "md5, crc32: check the files named in FILE's lines"},
     Option{OptionId::list, "list", 0, Argument::none, "",
            "list the commands: name, caption, panes"},
     Option{OptionId::help, "help", 'h', Argument::none, "", "show this help and exit"},

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "ciphers/UEncrypt.h"
+#include "cli/Checksums.h"
+#include "cli/ExitStatus.h"
 #include "cli/Help.h"
 #include "cli/Io.h"
+#include "cli/LineBreaks.h"
 #include "cli/Options.h"
 #include "cli/TextMode.h"
 #include "codecs/ConvBaseX.h"
@@ -30,12 +33,6 @@ namespace {
 
 using namespace zelvora;
 using namespace zelvora::cli;
-
-constexpr int kExitDone = 0;
-constexpr int kExitRefused = 1;
-constexpr int kExitError = 2;
-constexpr int kExitUsage = 64;
-constexpr int kExitInputOutput = 74;
 
 // Bad usage: the message, and the hint to --help after it.
 class UsageError : public std::runtime_error {
@@ -50,23 +47,33 @@ struct Invocation {
   std::string keyField{kDefaultKeyField};
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
+  bool check = false;                  // --check
   std::vector<std::string> operands;
 };
 
-// The first line of the file, without its line break: at most 64 KiB are read, which holds any
-// key these options take.
-std::string firstLine(const std::string& path) {
+// The longest first line of a key file that is read: far beyond any key these options take (the
+// key field's integer text, an RC4 key of 512 digits), and a bound on what a wrong file costs.
+constexpr std::size_t kKeyLineBound = std::size_t{1} << 20;
+
+// The first line of the file of `option`, without its line break, read whole; a first line
+// longer than kKeyLineBound is refused, naming the file.
+std::string firstLine(const std::string& path, std::string_view option) {
   Source source = Source::File(path);
-  std::string line(64 << 10, '\0');
-  std::size_t filled = 0;
-  while (filled < line.size()) {
-    const std::size_t got = source.read(line.data() + filled, line.size() - filled);
-    if (got == 0) break;
-    filled += got;
-    if (line.find_first_of("\r\n") < filled) break;
+  constexpr std::size_t kRead = 64 << 10;
+  std::string line;
+  for (;;) {
+    const std::size_t start = line.size();
+    line.resize(start + kRead);
+    const std::size_t got = source.read(line.data() + start, kRead);
+    line.resize(start + got);
+    const std::size_t end = line.find_first_of("\r\n", start);
+    if (end != std::string::npos) line.resize(end);
+    if (line.size() > kKeyLineBound) {
+      throw UsageError("the file '" + path + "' of " + std::string(option) +
+                       " has a first line longer than 1 MiB");
+    }
+    if (end != std::string::npos || got == 0) return line;
   }
-  line.resize(filled);
-  return line.substr(0, line.find_first_of("\r\n"));
 }
 
 std::string rc4KeyOf(std::string_view hex, std::string_view from) {
@@ -125,12 +132,13 @@ Invocation parse(int argc, char** argv) {
       if (known != nullptr) {
         throw UsageError("option '" + spelled(*known) + "' takes no value");
       }
-      if (optopt != 0) throw UsageError("unknown option '-" + std::string(1, char(optopt)) + "'");
+      if (optopt != 0)
+        throw UsageError("unknown option " + QuotedWord("-" + std::string(1, char(optopt))));
       const std::string name = given.substr(0, given.find('='));
       int matches = 0;
       for (const Option& o : options) matches += spelled(o).starts_with(name) ? 1 : 0;
-      if (matches > 1) throw UsageError("option '" + name + "' is ambiguous");
-      throw UsageError("unknown option '" + name + "'");
+      if (matches > 1) throw UsageError("option " + QuotedWord(name) + " is ambiguous");
+      throw UsageError("unknown option " + QuotedWord(name));
     }
     const Option& option = *optionOf(code);
     const std::string value = optarg != nullptr ? optarg : "";
@@ -154,6 +162,9 @@ Invocation parse(int argc, char** argv) {
       case OptionId::text:
         invocation.charset = value;
         break;
+      case OptionId::check:
+        invocation.check = true;
+        break;
       case OptionId::list:
       case OptionId::help:
       case OptionId::version:
@@ -165,36 +176,63 @@ Invocation parse(int argc, char** argv) {
   if (invocation.shows) return invocation;
 
   if (rc4Text) invocation.rc4Key = rc4KeyOf(*rc4Text, "--rc4-key");
-  if (rc4File) invocation.rc4Key = rc4KeyOf(firstLine(*rc4File), "the file of --rc4-key-file");
-  if (keyText) invocation.keyField = *keyText;
-  if (keyFile) invocation.keyField = firstLine(*keyFile);
-  if (invocation.operands.empty()) throw UsageError("no command given");
-  if (invocation.operands.size() > 2) {
-    throw UsageError("extra operand '" + invocation.operands[2] + "' (one COMMAND and one FILE)");
+  if (rc4File) {
+    invocation.rc4Key = rc4KeyOf(firstLine(*rc4File, "--rc4-key-file"),
+                                 "the file '" + *rc4File + "' of --rc4-key-file");
   }
+  if (keyText) invocation.keyField = *keyText;
+  if (keyFile) invocation.keyField = firstLine(*keyFile, "--key-file");
+  if (invocation.operands.empty()) throw UsageError("no command given");
+  const Command* command = FindCommand(invocation.operands[0]);
+  const bool sums = command != nullptr && SumsFiles(*command);
+  if (invocation.operands.size() > 2 && !sums) {
+    throw UsageError("extra operand " + QuotedWord(invocation.operands[2]) +
+                     " (one COMMAND and one FILE)");
+  }
+  if (invocation.check && !sums) throw UsageError("option '--check' is for md5 and crc32");
   return invocation;
 }
 
 // The source pane is the input, the target pane the sink, the message dialog and the error box
 // are standard error. With --text, the input is converted as a whole before the command and the
-// result after it.
+// result after it. A refusal or a result that a line break in the input caused gets a line more
+// that says so (cli/LineBreaks.h).
 class CommandLine final : public FrontEnd {
  public:
-  CommandLine(Source& source, Sink& sink, std::string keyField, const TextCharset* text)
-      : source_(source), sink_(sink), keyField_(std::move(keyField)), text_(text) {}
+  CommandLine(const Command& command, Source& source, Sink& sink, std::string keyField,
+              const TextCharset* text)
+      : command_(command),
+        source_(source),
+        sink_(sink),
+        keyField_(std::move(keyField)),
+        text_(text),
+        notes_(command) {}
 
   bool takesParts() const override { return true; }
   std::string_view holdSource(Pane) override {
-    if (text_ == nullptr) return source_.holdAll();
-    if (!converted_) converted_ = text_->toPane(source_.holdAll());
-    return *converted_;
+    if (text_ == nullptr) {
+      whole_ = source_.holdAll();
+    } else {
+      if (!converted_) converted_ = text_->toPane(source_.holdAll());
+      whole_ = *converted_;
+    }
+    return *whole_;
   }
+  // Read in pieces, so that memory stays bounded whatever the input's size; but a row that checks
+  // its source checks a file at hand all at once, and then writes its result as it is made
+  // instead of holding all of it.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    return source_.mapped();
+    whole_ = ChecksSource(command_) ? source_.mappedWithRoomToSpare() : std::nullopt;
+    return whole_;
   }
-  std::size_t readSource(char* into, std::size_t room) override { return source_.read(into, room); }
+  std::size_t readSource(char* into, std::size_t room) override {
+    const std::size_t got = source_.read(into, room);
+    notes_.saw({into, got});
+    return got;
+  }
   void releaseSource(std::size_t offset) override {
+    noteWholeUpTo(offset);
     if (text_ == nullptr) source_.release(offset);
   }
   void writeTarget(Pane, std::string_view bytes) override {
@@ -206,21 +244,39 @@ class CommandLine final : public FrontEnd {
   }
 
   std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
+  void showMessage(std::string_view utf8) override {
+    SayOnStandardError(utf8);
+    // A source read a piece at a time is known only by what the notes kept of it.
+    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(utf8);
+    if (!hint) hint = RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
+    if (hint) SayOnStandardError(*hint);
+  }
   void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
   void setLastJob(std::string_view) override {}
 
-  // The command is done: with --text, its result goes out now.
+  // The command is done: its warning, if any; with --text, its result goes out now.
   void finish() {
+    noteWholeUpTo(whole_ ? whole_->size() : 0);
+    if (const std::optional<std::string> warning = notes_.warning()) SayOnStandardError(*warning);
     if (text_ != nullptr) sink_.write(text_->fromPane(result_));
   }
 
  private:
+  // A source held or at hand is looked at for a line break read as data only as far as the
+  // command has read it, so that no page of a mapped file is read twice.
+  void noteWholeUpTo(std::size_t offset) {
+    if (!whole_ || !ReadsLineBreaksAsData(command_) || offset <= notes_.seen()) return;
+    notes_.saw(whole_->substr(notes_.seen(), offset - notes_.seen()));
+  }
+
+  const Command& command_;
   Source& source_;
   Sink& sink_;
   std::string keyField_;
   const TextCharset* text_;
   std::optional<std::string> converted_;
+  std::optional<std::string_view> whole_;  // the source, when it was held or at hand
+  SourceNotes notes_;                      // the source, when it was read a piece at a time
   std::string result_;
 };
 
@@ -257,15 +313,27 @@ int run(int argc, char** argv) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
     text = TextCharset::Open(charset);
     if (!text) {
-      SayOnStandardError("unknown character set '" + charset + "' (see iconv --list)");
+      SayOnStandardError("unknown character set " + QuotedWord(charset) + " (see iconv --list)");
       SayOnStandardError("Try 'zelvora-cli --help' for more information.");
       return kExitUsage;
     }
   }
   if (command == nullptr || command->name.empty()) {
-    SayOnStandardError("no such command: " + name + " (see --list)");
+    SayOnStandardError("no such command: " + QuotedWord(name) + " (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");
     return kExitUsage;
+  }
+
+  if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
+    Sink sink =
+        invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+    CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
+    return RunChecksums({*command,
+                         {invocation.operands.begin() + 1, invocation.operands.end()},
+                         invocation.check,
+                         text ? &*text : nullptr,
+                         environment},
+                        sink);
   }
 
   const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
@@ -273,7 +341,7 @@ int run(int argc, char** argv) {
   Sink sink =
       invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
   CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
-  CommandLine frontEnd(source, sink, invocation.keyField, text ? &*text : nullptr);
+  CommandLine frontEnd(*command, source, sink, invocation.keyField, text ? &*text : nullptr);
   switch (RunCommand(*command, frontEnd, environment)) {
     case Outcome::done:
       frontEnd.finish();

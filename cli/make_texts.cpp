@@ -51,7 +51,7 @@ std::string manCommands() {
              scdoc(command->caption) + "\", " + scdoc(Direction(*command)) + ".\n\n";
     }
   }
-  return out;
+  return out + scdoc(kOwnDigitsNote) + "\n\n";
 }
 
 // The template with its lines @OPTIONS@ and @COMMANDS@ and the word @VERSION@ filled in.

@@ -2,8 +2,9 @@
 include(GNUInstallDirs)
 
 # The manual pages (made when scdoc is found), the shell completions where bash-completion and zsh
-# look for them, and the package's documents: the copyright in Debian's machine-readable form and
-# the changelog, compressed as Debian keeps them.
+# look for them, and the documents: the copyright in Debian's machine-readable form and the
+# changelog, compressed as Debian keeps them. The Debian packages (debian/) take the same two files
+# from debian/ through debhelper, one copy for each package.
 foreach(_page IN LISTS ZELVORA_MAN_PAGES)
   install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -12,22 +13,22 @@ install(FILES ${ZELVORA_TEXTS_DIR}/zelvora-cli
 install(FILES ${ZELVORA_TEXTS_DIR}/_zelvora-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
-set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
-file(STRINGS ${_packaging}/changelog _changelog_top LIMIT_COUNT 1)
+set(_debian ${PROJECT_SOURCE_DIR}/debian)
+file(STRINGS ${_debian}/changelog _changelog_top LIMIT_COUNT 1)
 if(NOT _changelog_top MATCHES "^zelvora \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/changelog begins with \"${_changelog_top}\": its first entry "
+  message(FATAL_ERROR "debian/changelog begins with \"${_changelog_top}\": its first entry "
                       "must be for version ${PROJECT_VERSION}")
 endif()
 find_program(ZELVORA_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
-                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
-                   COMMAND ${CMAKE_COMMAND} -E copy ${_packaging}/changelog
-                           ${PROJECT_BINARY_DIR}/packaging/changelog
-                   COMMAND ${ZELVORA_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/packaging/changelog
-                   DEPENDS ${_packaging}/changelog VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+                   COMMAND ${CMAKE_COMMAND} -E copy ${_debian}/changelog
+                           ${PROJECT_BINARY_DIR}/doc/changelog
+                   COMMAND ${ZELVORA_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/doc/changelog
+                   DEPENDS ${_debian}/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 set(_doc ${CMAKE_INSTALL_DATADIR}/doc/zelvora)
-install(FILES ${_packaging}/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+install(FILES ${_debian}/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${_doc})
 
 # Desktop integration: the desktop entry, the icon in the hicolor theme (seven sizes and the

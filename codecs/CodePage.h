@@ -9,12 +9,14 @@
 namespace zelvora {
 
 // The code units of the text. A byte that starts no character of the code page (a lone lead
-// byte, an undefined byte) becomes the private-use unit U+F700 + byte, so that converting back
-// gives the same byte.
+// byte, a lead whose trail is no trail of it, an undefined byte) becomes the private-use unit
+// U+F700 + byte, so that converting back gives the same byte, and costs only itself: the byte
+// after it starts afresh.
 std::u16string CodePageToUtf16(std::string_view text);
 
 // The text in the code page. A unit of U+F780-U+F7FF becomes the byte it stands for; a character
-// the code page lacks, and a lone surrogate, become "?".
+// the code page lacks (a tag character too, which iconv would drop), and a lone surrogate, become
+// "?".
 std::string Utf16ToCodePage(std::u16string_view units);
 
 // The code page's name as iconv knows it.

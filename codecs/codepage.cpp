@@ -3,7 +3,9 @@
 // The exact steps: runs of ASCII are copied without iconv; every other run goes through iconv
 // whole, and a run that iconv refuses anywhere is converted again one character at a time, so
 // that what iconv refuses is replaced instead of stopping the conversion (iconv does not always
-// leave its input at the refused bytes, so nothing after a refusal is trusted).
+// leave its input at the refused bytes, so nothing after a refusal is trusted). A byte that
+// starts no character costs only itself: the conversion goes on at the next byte as at the start
+// of a text, so every character of the code page converts to its own units wherever it stands.
 //
 // The routines take the same steps in one pass over the text, from what iconv answered earlier,
 // once per thread, for each byte, pair of bytes or unit on its own (below). A run that meets an
@@ -17,7 +19,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "BuildSettings.h"
@@ -40,6 +41,10 @@ constexpr char16_t kLastByteUnit = 0xF7FF;
 
 // The longest character of the code pages iconv knows, in bytes.
 constexpr std::size_t kLongestCharacter = 4;
+
+bool isAscii(unsigned value) {
+  return value < 0x80;
+}
 
 class Converter {
  public:
@@ -133,9 +138,9 @@ struct Answers {
   }
   bool asciiIsItself = true;
   std::array<std::uint32_t, 0x100> bytes{};  // [byte]: iconv's answer for it alone
-  // [byte]: the step of a byte whose run ends after it, which has no pair to try.
+  // [byte]: the step of a byte at the end of the text, which has no pair to try.
   std::array<std::uint32_t, 0x100> alone{};
-  // [lead - 0x80][next]: the step of a byte of 0x80 and above whose next byte is in its run.
+  // [lead - 0x80][next]: the step of a byte of 0x80 and above with the byte after it.
   std::vector<std::uint32_t> steps = std::vector<std::uint32_t>(0x80 * 0x100, 0);
   std::vector<std::uint32_t> units;  // [unit]
 
@@ -199,28 +204,33 @@ std::uint32_t unitAnswer(Answers& a, char16_t unit) {
   return answer;
 }
 
-// Appends the units of one run of non-ASCII bytes.
-void appendRunAsUtf16(std::string_view run, std::u16string& result) {
+// Appends the units of the text from `start`, where a run of non-ASCII bytes (each of them
+// taking the byte after it) ends at `end`: the run through iconv whole, or, where iconv refuses
+// any of it, one character at a time. A byte that starts no character becomes its private-use
+// unit and the next byte starts afresh, so the walk may go on past `end`, until a character ends
+// before an ASCII byte. Returns where it stopped.
+std::size_t appendRunAsUtf16(std::string_view text, std::size_t start, std::size_t end,
+                             std::u16string& result) {
   Converter& converter = toUtf16();
-  const std::size_t start = result.size();
+  const std::size_t at = result.size();
   // A character of the code page never needs more units than it has bytes.
-  result.resize(start + run.size() + kLongestCharacter);
+  result.resize(at + (end - start) + kLongestCharacter);
+  auto into = [&](std::size_t from) { return reinterpret_cast<char*>(result.data() + from); };
   auto room = [&](std::size_t from) { return (result.size() - from) * sizeof(char16_t); };
-  std::ptrdiff_t bytes = converter.convert(
-      run.data(), run.size(), reinterpret_cast<char*>(result.data() + start), room(start));
+  std::ptrdiff_t bytes = converter.convert(text.data() + start, end - start, into(at), room(at));
   if (bytes >= 0) {
-    result.resize(start + static_cast<std::size_t>(bytes) / sizeof(char16_t));
-    return;
+    result.resize(at + static_cast<std::size_t>(bytes) / sizeof(char16_t));
+    return end;
   }
-  std::size_t produced = start;
-  std::size_t i = 0;
-  while (i < run.size()) {
+  std::size_t produced = at;
+  std::size_t i = start;
+  while (i < text.size() && !isAscii(static_cast<unsigned char>(text[i]))) {
+    if (result.size() < produced + kLongestCharacter) result.resize(produced + kLongestCharacter);
     // The shortest prefix that iconv takes as one character, or the byte alone.
     bytes = -1;
     std::size_t length = 1;
-    for (; length <= kLongestCharacter && i + length <= run.size(); ++length) {
-      bytes = converter.convert(run.data() + i, length,
-                                reinterpret_cast<char*>(result.data() + produced), room(produced));
+    for (; length <= kLongestCharacter && i + length <= text.size(); ++length) {
+      bytes = converter.convert(text.data() + i, length, into(produced), room(produced));
       if (bytes >= 0) break;
     }
     if (bytes >= 0) {
@@ -228,11 +238,12 @@ void appendRunAsUtf16(std::string_view run, std::u16string& result) {
       i += length;
     } else {
       result[produced++] =
-          static_cast<char16_t>(kByteUnitBase + static_cast<unsigned char>(run[i]));
+          static_cast<char16_t>(kByteUnitBase + static_cast<unsigned char>(text[i]));
       ++i;
     }
   }
   result.resize(produced);
+  return i;
 }
 
 // Appends the bytes of one run of non-ASCII units.
@@ -240,9 +251,17 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
   Converter& converter = fromUtf16();
   const std::size_t start = result.size();
   result.resize(start + run.size() * kLongestCharacter);
-  std::ptrdiff_t bytes =
-      converter.convert(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t),
-                        result.data() + start, result.size() - start);
+  // iconv drops the tag characters (U+E0000-U+E007F) without a word, so a run with a surrogate
+  // goes one character at a time, where a character that gives no bytes is one the code page
+  // lacks.
+  const bool surrogates = std::any_of(
+      run.begin(), run.end(), [](char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; });
+  std::ptrdiff_t bytes = -1;
+  if (!surrogates) {
+    bytes =
+        converter.convert(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(char16_t),
+                          result.data() + start, result.size() - start);
+  }
   if (bytes >= 0) {
     result.resize(start + static_cast<std::size_t>(bytes));
     return;
@@ -257,9 +276,9 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
     bytes =
         converter.convert(reinterpret_cast<const char*>(run.data() + i), length * sizeof(char16_t),
                           result.data() + produced, result.size() - produced);
-    if (bytes >= 0) {
+    if (bytes > 0) {
       produced += static_cast<std::size_t>(bytes);
-    } else if (unit >= kFirstByteUnit && unit <= kLastByteUnit) {
+    } else if (bytes < 0 && unit >= kFirstByteUnit && unit <= kLastByteUnit) {
       result[produced++] = static_cast<char>(unit - kByteUnitBase);
     } else {
       result[produced++] = '?';  // a character outside the basic plane is one "?"
@@ -269,37 +288,11 @@ void appendRunInCodePage(std::u16string_view run, std::string& result) {
   result.resize(produced);
 }
 
-bool isAscii(unsigned value) {
-  return value < 0x80;
-}
-
 void appendAscii(std::u16string& result, std::string_view ascii) {
   ascii::AppendWidened(result, ascii);
 }
 void appendAscii(std::string& result, std::u16string_view ascii) {
   ascii::AppendNarrowed(result, ascii);
-}
-
-// Copies ASCII runs without iconv and hands every other run to `appendRun`. A non-ASCII unit
-// takes `step` units into its run.
-template <typename Result, typename Text, typename AppendRun>
-Result convertByRuns(Text text, std::size_t step, AppendRun appendRun) {
-  using Unit = std::make_unsigned_t<typename Text::value_type>;
-  auto ascii = [&](std::size_t at) { return isAscii(static_cast<Unit>(text[at])); };
-  Result result;
-  result.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t run = ascii::AsciiRunLength(text.substr(i));
-    appendAscii(result, text.substr(i, run));
-    i += run;
-    std::size_t end = i;
-    while (end < text.size() && !ascii(end)) end += step;
-    end = std::min(end, text.size());
-    if (end > i) appendRun(text.substr(i, end - i), result);
-    i = end;
-  }
-  return result;
 }
 
 constexpr std::size_t kChunk = 4096;  // units or bytes per append
@@ -310,14 +303,44 @@ std::size_t runEnd(const char16_t* p, std::size_t n, std::size_t i) {
   return i;
 }
 
+// Copies ASCII runs without iconv and hands every other run, from where it begins to where
+// `runEnd` ends it, to `appendRun`, which returns where the conversion goes on.
+template <typename Result, typename Text, typename RunEnd, typename AppendRun>
+Result convertByRuns(Text text, RunEnd runEnd, AppendRun appendRun) {
+  Result result;
+  result.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t run = ascii::AsciiRunLength(text.substr(i));
+    appendAscii(result, text.substr(i, run));
+    i += run;
+    const std::size_t end = runEnd(text, i);
+    if (end > i) i = appendRun(text, i, end, result);
+  }
+  return result;
+}
+
 }  // namespace
 
+// A byte of 0x80 and above takes the byte after it into its run; a unit takes only itself.
 std::u16string codepage::ExactCodePageToUtf16(std::string_view text) {
-  return convertByRuns<std::u16string>(text, 2, appendRunAsUtf16);
+  auto byteRunEnd = [](std::string_view bytes, std::size_t i) {
+    while (i < bytes.size() && !isAscii(static_cast<unsigned char>(bytes[i]))) i += 2;
+    return std::min(i, bytes.size());
+  };
+  return convertByRuns<std::u16string>(text, byteRunEnd, appendRunAsUtf16);
 }
 
 std::string codepage::ExactUtf16ToCodePage(std::u16string_view units) {
-  return convertByRuns<std::string>(units, 1, appendRunInCodePage);
+  auto unitRunEnd = [](std::u16string_view text, std::size_t i) {
+    return runEnd(text.data(), text.size(), i);
+  };
+  auto appendRun = [](std::u16string_view text, std::size_t start, std::size_t end,
+                      std::string& result) {
+    appendRunInCodePage(text.substr(start, end - start), result);
+    return end;
+  };
+  return convertByRuns<std::string>(units, unitRunEnd, appendRun);
 }
 
 std::string_view PaneCodePage() {
@@ -428,14 +451,13 @@ constexpr std::size_t kPassBlock = 1024;
 // The units of the text as the exact steps give them, into the sink; false, having put nothing
 // that counts, when some byte or pair has an answer that cannot be used.
 //
-// The exact steps cut the text into runs (a byte of 0x80 and above takes the next byte into its
-// run, and a run ends at an ASCII byte that no such byte has taken), and convert a run one
-// position at a time: the byte alone when iconv takes it alone, else the byte and the next byte
-// of its run when iconv takes the pair, else the byte's private-use unit. So a pair is refused
-// where its second byte ends the run. Every position is answered as if a step began there,
-// without a branch on the bytes (runs are followed by whether each byte is a taken one), and the
-// walk from step to step is one bit carried along. A block ends early where eight ASCII bytes
-// begin outside a pair, which go to the sink whole; a run of pairs that iconv takes goes first.
+// The exact steps convert the text one position at a time, each step starting afresh: an ASCII
+// byte as itself; a byte of 0x80 and above alone when iconv takes it alone, else with the byte
+// after it when iconv takes the pair, else as the byte's private-use unit, the next byte starting
+// the next step. Every position is answered as if a step began there, without a branch on the
+// bytes, and the walk from step to step is one bit carried along. A block ends early where eight
+// ASCII bytes begin a step, which go to the sink whole; a run of pairs that iconv takes goes
+// first.
 template <typename Sink>
 bool convertToUnits(std::string_view text, Sink& sink) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -443,19 +465,17 @@ bool convertToUnits(std::string_view text, Sink& sink) {
   Answers& known = answers();
   if (!known.asciiIsItself) return false;
   static_assert(kPassBlock <= kSinkRoom);
-  bool taken = false;  // the byte at i is taken into its run by the byte before it
   ProgressMeter meter(n);
-  std::size_t i = 0;
+  std::size_t i = 0;  // where a step begins
   while (i < n) {
     meter.at(i);
     if (i + 8 <= n && ascii::EightAscii(p + i)) {
       const std::size_t run = ascii::AsciiRunLength(text.substr(i, kProgressBlock));
       sink.putAscii(text.substr(i, run));
       i += run;
-      taken = false;
       continue;
     }
-    if (!taken) {
+    {
       // Double-byte characters that iconv takes as pairs, one after another: most text of the
       // code page, which goes faster with a branch on each than with the masks below.
       char16_t* const units = sink.room(kPassBlock);
@@ -475,34 +495,28 @@ bool convertToUnits(std::string_view text, Sink& sink) {
     // Masks and bit operations rather than branches throughout: which way a random byte goes is
     // not predictable. Every position's step is worked out; a position is a step of the walk
     // unless the step before it took a pair, and only those are written.
-    unsigned takenHere = taken ? 1 : 0;
     unsigned visited = 1;
     std::size_t count = 0;
     std::size_t j = i;
     while (j < limit) {
       const unsigned b = p[j];
-      const unsigned takenNext = (takenHere ^ 1) & b >> 7;
       const unsigned hasNext = j + 1 < n ? 1 : 0;
       const unsigned next = hasNext != 0 ? p[j + 1] : 0;
-      const std::uint32_t inRun = 0u - (hasNext & (takenNext | next >> 7));  // the next byte
       const std::uint32_t withNext =
           known.stepWithNext(static_cast<unsigned char>(b), static_cast<unsigned char>(next));
       const std::uint32_t byItself = known.stepAlone(static_cast<unsigned char>(b));
-      const std::uint32_t high = 0u - (b >> 7);
-      const std::uint32_t step =
-          (((withNext & inRun) | (byItself & ~inRun)) & high) | (byItself & ~high);
+      const std::uint32_t paired = 0u - ((b >> 7) & hasNext);  // a high byte with one after it
+      const std::uint32_t step = (withNext & paired) | (byItself & ~paired);
       unusable |= step;
       walked[count] = static_cast<char16_t>(step);
       count += visited;
       visited = (visited & (step >> 16 & 1)) ^ 1;
-      takenHere = takenNext;
       ++j;
-      if (j + 8 <= n && ((takenHere ^ 1) & (ascii::EightAscii(p + j) ? 1u : 0u)) != 0) break;
+      if (j + 8 <= n && (visited & (ascii::EightAscii(p + j) ? 1u : 0u)) != 0) break;
     }
     if ((unusable & kStepUnusable) != 0) return false;
     sink.commit(count);
     // The walk goes on at j, or one byte after it when the step before took a pair.
-    taken = visited != 0 ? takenHere != 0 : takenHere == 0 && p[j] >= 0x80;
     i = j + (visited ^ 1);
   }
   meter.finish();

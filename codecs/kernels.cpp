@@ -26,6 +26,7 @@ constexpr KernelName kKernelNames[] = {
     {Kernel::avx2, "avx2", "x86-64 with AVX2"},
     {Kernel::pclmul, "pclmul", "x86-64 with PCLMULQDQ and SSE4.1"},
     {Kernel::vpclmul, "vpclmul", "x86-64 with VPCLMULQDQ, AVX2, PCLMULQDQ and SSE4.1"},
+    {Kernel::vpclmul512, "vpclmul512", "x86-64 with VPCLMULQDQ, AVX-512F, PCLMULQDQ and SSE4.1"},
 };
 
 const KernelName& entry(Kernel kernel) {
@@ -105,6 +106,9 @@ bool Supported(Kernel kernel) {
       return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
     case Kernel::vpclmul:
       return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2") &&
+             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    case Kernel::vpclmul512:
+      return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
              __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 #endif
     default:

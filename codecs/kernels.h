@@ -19,12 +19,13 @@
 namespace zelvora::kernels {
 
 enum class Kernel : unsigned char {
-  portable,  // plain C++ and tables; any CPU
-  sse2,      // 16 bytes per step (x86-64, which always has SSE2)
-  ssse3,     // sse2 and byte shuffles (x86-64 with SSSE3)
-  avx2,      // 32 bytes per step (x86-64 with AVX2)
-  pclmul,    // carry-less multiplication on 128 bits (x86-64 with PCLMULQDQ and SSE4.1)
-  vpclmul,   // carry-less multiplication on 256 bits (x86-64 with VPCLMULQDQ and AVX2)
+  portable,    // plain C++ and tables; any CPU
+  sse2,        // 16 bytes per step (x86-64, which always has SSE2)
+  ssse3,       // sse2 and byte shuffles (x86-64 with SSSE3)
+  avx2,        // 32 bytes per step (x86-64 with AVX2)
+  pclmul,      // carry-less multiplication on 128 bits (x86-64 with PCLMULQDQ and SSE4.1)
+  vpclmul,     // carry-less multiplication on 256 bits (x86-64 with VPCLMULQDQ and AVX2)
+  vpclmul512,  // carry-less multiplication on 512 bits (x86-64 with VPCLMULQDQ and AVX-512F)
 };
 
 enum class Family : unsigned char {
@@ -56,7 +57,7 @@ inline constexpr Kernel kUrl[] = {portable, sse2, ssse3};
 inline constexpr Kernel kBase32[] = {portable, avx2};
 inline constexpr Kernel kBase8[] = {portable, avx2};
 inline constexpr Kernel kXorKey[] = {portable, avx2};
-inline constexpr Kernel kCrc32[] = {portable, pclmul, vpclmul};
+inline constexpr Kernel kCrc32[] = {portable, pclmul, vpclmul, vpclmul512};
 #else
 inline constexpr Kernel kBase64[] = {portable};
 inline constexpr Kernel kHex[] = {portable};

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "commands/IntegerText.h"
-#include "commands/Pieces.h"
 #include "ciphers/CRC32.h"
 #include "ciphers/MD5.h"
 #include "ciphers/RC4.h"
@@ -14,6 +12,8 @@
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
 #include "codecs/Progress.h"
+#include "commands/IntegerText.h"
+#include "commands/Pieces.h"
 #include "host/MacIP.h"
 
 namespace zelvora {
@@ -374,6 +374,25 @@ const Command* FindCommand(std::string_view nameOrButton) {
     return (!c.name.empty() && c.name == nameOrButton) || c.button == nameOrButton;
   });
   return found == kCommands.end() ? nullptr : &*found;
+}
+
+namespace {
+
+bool anySourceCheck(const Command& command, bool wholeOnly) {
+  return std::any_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
+    return check.accepts != nullptr && check.subject == Subject::sourcePane &&
+           !(wholeOnly && check.bytewise);
+  });
+}
+
+}  // namespace
+
+bool ChecksSource(const Command& command) {
+  return anySourceCheck(command, false);
+}
+
+bool ChecksWholeSource(const Command& command) {
+  return anySourceCheck(command, true);
 }
 
 }  // namespace zelvora

@@ -97,6 +97,11 @@ std::span<const Command, kCommandCount> CommandTable();
 // The row with this command-line name or button name, or nullptr.
 const Command* FindCommand(std::string_view nameOrButton);
 
+// True when one of the row's checks examines its source pane; of those, one that must see all of
+// it at once (not Check::bytewise).
+bool ChecksSource(const Command& command);
+bool ChecksWholeSource(const Command& command);
+
 inline constexpr std::string_view kEmptyPaneMessage = "유효한 입력값을 입력해주세요";
 inline constexpr std::string_view kInvalidKeyMessage = "유효한 키값을 입력해주세요";
 

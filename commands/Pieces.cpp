@@ -59,6 +59,7 @@ std::size_t BeforeUtf8Start(std::string_view text) {
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   // The byte the escape or literal at `at` stands for, or -1 when it is no whole one.
   auto decoded = [&](std::size_t at) -> int {
+    if (at >= text.size()) return -1;
     if (text[at] != '%') return text[at] == '+' ? ' ' : byte(at);
     if (at + 2 >= text.size()) return -1;
     const int high = HexDigitValue(byte(at + 1)), low = HexDigitValue(byte(at + 2));
@@ -67,10 +68,19 @@ std::size_t BeforeUtf8Start(std::string_view text) {
   auto escaped = [&](std::size_t at) {
     return (at >= 1 && text[at - 1] == '%') || (at >= 2 && text[at - 2] == '%');
   };
+  // A three-byte sequence of 0xED or 0xFD whose second byte is 0xB0-0xBF is the low half of a
+  // surrogate pair, which the code page takes together with a high half before it: the cut must
+  // not part them. When the byte after is not known here, the cut waits.
+  auto startsLowSurrogate = [&](std::size_t at, int first) {
+    if ((first & 0xEF) != 0xED) return false;
+    const int second = decoded(at + (text[at] == '%' ? 3 : 1));
+    return second < 0 || (second >= 0xB0 && second <= 0xBF);
+  };
   for (std::size_t end = text.size(); end-- > 0;) {
     if (escaped(end)) continue;
     const int next = decoded(end);
-    if (next >= 0 && (next < 0x80 || next >= 0xC0)) return end;
+    if (next < 0) continue;
+    if (next < 0x80 || (next >= 0xC0 && !startsLowSurrogate(end, next))) return end;
   }
   return 0;
 }
@@ -97,29 +107,22 @@ bool isCharacter(unsigned char lead, unsigned char trail) {
 
 std::size_t BetweenCharacters(std::string_view text) {
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  // Mostly there are two ASCII bytes near the end.
-  for (std::size_t end = text.size() > 0 ? text.size() - 1 : 0; end > 0 && end + 64 > text.size();
-       --end) {
-    if (ascii(byte(end - 1)) && ascii(byte(end))) return end;
+  // A step ends after every ASCII byte (a character alone, or the trail of a pair), and none
+  // before it looks past it; mostly there is one near the end.
+  for (std::size_t end = text.size(); end > 0 && end + 64 > text.size(); --end) {
+    if (ascii(byte(end - 1))) return end;
   }
-  // Else the layer's runs from the start of the text, which begins at a cut.
+  // Else the steps from the start of the text, which begins at a cut: a byte of 0x80 and above
+  // with the byte after it when the two are a character, else alone, so that its step is known
+  // once the byte after it is.
   std::size_t last = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
+  for (std::size_t i = 0; i < text.size();) {
     if (ascii(byte(i))) {
       last = ++i;
       continue;
     }
-    while (i + 1 < text.size() && !ascii(byte(i)) && isCharacter(byte(i), byte(i + 1))) {
-      i += 2;
-      last = i;
-    }
-    if (i + 1 >= text.size()) break;  // the run may go on after the text
-    if (ascii(byte(i))) continue;     // the run ended after whole characters
-    // A pair that is no character: the rest of the run converts as the layer's fallback takes
-    // it, so the next cut is the run's end.
-    while (i < text.size() && !ascii(byte(i))) i += 2;
-    if (i >= text.size()) break;
+    if (i + 1 == text.size()) break;  // the byte after it may be a trail
+    i += isCharacter(byte(i), byte(i + 1)) ? 2 : 1;
     last = i;
   }
   return last;

@@ -39,14 +39,16 @@ std::size_t BeforePads(std::string_view text);
 std::size_t BetweenEscapes(std::string_view text);
 
 // URLDecode, then UTF-8: a cut between escapes before a byte that no UTF-8 sequence takes as its
-// continuation (below 0x80, or 0xC0 and above), given as itself or as an escape. After a whole
-// sequence the decoder starts anew there; after one cut short it refuses the text either way.
+// continuation (below 0x80, or 0xC0 and above), given as itself or as an escape, but never before
+// the low half of a surrogate pair (0xED or 0xFD, then 0xB0-0xBF), which the code page reads
+// together with a high half before it. After a whole sequence the decoder starts anew there;
+// after one cut short it refuses the text either way.
 std::size_t BeforeUtf8Start(std::string_view text);
 
-// The code-page layer: it copies ASCII bytes as they are and converts each run of other bytes
-// (a byte of 0x80 and above takes the byte after it into the run) on its own, pair by pair as
-// long as each pair is a character of the code page. A cut falls between two ASCII bytes, at
-// the end of a run, or inside a run after whole characters.
+// The code-page layer: it converts the text a step at a time, each starting afresh: an ASCII
+// byte alone; a byte of 0x80 and above with the byte after it when the two are a character of
+// the code page (characters of one or two bytes), else alone. A cut falls after an ASCII byte,
+// or after a step whose byte after it is in the text.
 std::size_t BetweenCharacters(std::string_view text);
 
 // Appends a piece's part of a result, taking over its buffer when `out` is empty.

@@ -66,20 +66,6 @@ CommandEnvironment MakeEnvironment(std::string rc4Key) {
 
 namespace {
 
-bool checksSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
-  });
-}
-
-// A check of the source that must see all of it at once.
-bool checksWholeSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane &&
-           !check.bytewise;
-  });
-}
-
 // One command's run through the flow: the source (held, at hand or read in pieces), the checks,
 // the transformation (whole, or in pieces for a front end that takes the result in parts), the
 // write and the last-job line.
@@ -108,7 +94,7 @@ class Flow {
       return std::nullopt;
     }
     try {
-      if (!inParts_ || checksWholeSource(command_)) {
+      if (!inParts_ || ChecksWholeSource(command_)) {
         whole_ = frontEnd_.holdSource(command_.source);
       } else {
         whole_ = frontEnd_.sourceAtHand(command_.source);
@@ -124,7 +110,7 @@ class Flow {
     if (whole_) sourceBytes_ = whole_->size();
     // A source read in pieces is checked a piece at a time, so nothing may be written before
     // the last piece has passed.
-    holdsResult_ = command_.streaming.holdsResult || (!whole_ && checksSource(command_));
+    holdsResult_ = command_.streaming.holdsResult || (!whole_ && ChecksSource(command_));
     return std::nullopt;
   }
 
@@ -269,7 +255,7 @@ class Flow {
   // transformation, so the rest of the source is read and checked first, and a refusal is told
   // instead of the failure.
   Outcome toldAfterChecks(const Stop& stop) {
-    if (stop.kind == Stop::Kind::failed && checksSource(command_)) {
+    if (stop.kind == Stop::Kind::failed && ChecksSource(command_)) {
       while (!atEnd_) {
         filled_ = 0;
         if (const auto refused = readMore()) return *refused;

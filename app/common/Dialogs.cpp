@@ -92,9 +92,13 @@ bool OpenWebAddress(const QUrl& address) {
   QString reason;
   if (currentOpener()(address, reason)) return true;
   reason = reason.trimmed();
-  if (reason.isEmpty()) reason = QStringLiteral("no program to open web addresses is set up");
+  if (reason.isEmpty()) {
+    reason = QCoreApplication::translate("zelvora::Dialogs",
+                                         "no program to open web addresses is set up");
+  }
   QString text =
-      QStringLiteral("The web address %1 could not be opened: %2").arg(address.toString(), reason);
+      QCoreApplication::translate("zelvora::Dialogs", "The web address %1 could not be opened: %2")
+          .arg(address.toString(), reason);
   if (!text.endsWith(u'.')) text += u'.';
   ShowErrorBox(text);
   return false;

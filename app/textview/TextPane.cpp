@@ -849,6 +849,17 @@ void TextPane::dropEvent(QDropEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // Context menu and focus
 
+namespace {
+
+// The standard items of a text's menu in the words of the toolkit's own text widgets, which its
+// translations carry into every language.
+QString toolkitText(const char* text) {
+  static const char* const kToolkitContext = "QWidgetTextControl";
+  return QCoreApplication::translate(kToolkitContext, text);
+}
+
+}  // namespace
+
 QMenu* TextPane::createContextMenu() {
   auto* menu = new QMenu(this);
   const bool sel = hasSelection();
@@ -860,20 +871,21 @@ QMenu* TextPane::createContextMenu() {
     connect(action, &QAction::triggered, this, slot);
     action->setEnabled(on);
   };
+  // The history lost with a write too large to keep is told where undo would be.
   if (!isUndoAvailable() && buffer_.historyLost())
     add(tr("Undo (the text before the last write was too large to keep)"), QKeySequence::UnknownKey,
         &TextPane::undo, false);
   else
-    add(tr("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
-  add(tr("&Redo"), QKeySequence::Redo, &TextPane::redo, isRedoAvailable());
+    add(toolkitText("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
+  add(toolkitText("&Redo"), QKeySequence::Redo, &TextPane::redo, isRedoAvailable());
   menu->addSeparator();
-  add(tr("Cu&t"), QKeySequence::Cut, &TextPane::cut, sel);
-  add(tr("&Copy"), QKeySequence::Copy, &TextPane::copy, sel);
-  add(tr("&Paste"), QKeySequence::Paste, &TextPane::paste, clip && clip->hasText());
+  add(toolkitText("Cu&t"), QKeySequence::Cut, &TextPane::cut, sel);
+  add(toolkitText("&Copy"), QKeySequence::Copy, &TextPane::copy, sel);
+  add(toolkitText("&Paste"), QKeySequence::Paste, &TextPane::paste, clip && clip->hasText());
   add(
-      tr("Delete"), QKeySequence::UnknownKey, [this] { insertText(QString()); }, sel);
+      toolkitText("Delete"), QKeySequence::UnknownKey, [this] { insertText(QString()); }, sel);
   menu->addSeparator();
-  add(tr("Select All"), QKeySequence::SelectAll, &TextPane::selectAll, length() > 0);
+  add(toolkitText("Select All"), QKeySequence::SelectAll, &TextPane::selectAll, length() > 0);
   if (!extraActions_.isEmpty()) {
     menu->addSeparator();
     menu->addActions(extraActions_);

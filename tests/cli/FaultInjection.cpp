@@ -6,6 +6,10 @@
 //   ZELVORA_FAIL_FSYNC=1         fsync fails with EIO, as it does when the disk lost a write
 //   ZELVORA_CUT_MAPPED_FILES=1   a file is cut to no bytes as soon as it is mapped, so that
 //                                reading the mapping fails
+//   ZELVORA_CUT_READ_FILE_AFTER=N  a regular file on standard input is cut to N bytes once N
+//                                bytes of it were read
+//   ZELVORA_NO_UNNAMED_FILES=1   open with O_TMPFILE fails with EOPNOTSUPP, as on a file system
+//                                without unnamed files
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +31,23 @@ long long limitOf(const char* name) {
 
 long long readSoFar = 0;
 long long writtenSoFar = 0;
+long long fileReadSoFar = 0;
+
+// Cuts the file open on the descriptor to `size` bytes, through a descriptor of its own.
+void cut(int descriptor, off_t size) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
+  const int writable = open(path, O_WRONLY);
+  if (writable >= 0) {
+    if (ftruncate(writable, size) != 0) std::perror("ftruncate");
+    close(writable);
+  }
+}
+
+bool isRegularFile(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 }  // namespace
 
@@ -43,7 +65,27 @@ ssize_t read(int descriptor, void* into, size_t room) {
   }
   const ssize_t got = real(descriptor, into, room);
   if (descriptor == 0 && got > 0) readSoFar += got;
+  static const long long cutAfter = limitOf("ZELVORA_CUT_READ_FILE_AFTER");
+  if (descriptor == 0 && got > 0 && cutAfter >= 0 && isRegularFile(descriptor)) {
+    fileReadSoFar += got;
+    if (fileReadSoFar >= cutAfter) cut(descriptor, cutAfter);
+  }
   return got;
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+  static auto real =
+      reinterpret_cast<int (*)(int, const char*, int, ...)>(dlsym(RTLD_NEXT, "openat"));
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode =
+      (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("ZELVORA_NO_UNNAMED_FILES") != nullptr) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return real(folder, path, flags, mode);
 }
 
 ssize_t write(int descriptor, const void* from, size_t count) {
@@ -75,16 +117,9 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
   static auto real =
       reinterpret_cast<void* (*)(void*, size_t, int, int, int, off_t)>(dlsym(RTLD_NEXT, "mmap"));
   void* mapped = real(address, length, protection, flags, descriptor, offset);
-  struct stat status {};
   if (mapped != MAP_FAILED && descriptor >= 0 && std::getenv("ZELVORA_CUT_MAPPED_FILES") &&
-      fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", descriptor);
-    const int writable = open(path, O_WRONLY);
-    if (writable >= 0) {
-      if (ftruncate(writable, 0) != 0) std::perror("ftruncate");
-      close(writable);
-    }
+      isRegularFile(descriptor)) {
+    cut(descriptor, 0);
   }
   return mapped;
 }

@@ -43,7 +43,7 @@ zelvora-cli --text=UTF-16L|UTF-16LE
 CASES
 
 # Every command of --list, and nothing else, is offered for an empty command word.
-commands=$("$cli" --list | cut -f1 | sort | tr '\n' ' ')
+commands=$("$cli" --list | grep -v '^# ' | cut -f1 | sort | tr '\n' ' ')
 [[ $(offered "zelvora-cli ") == "$commands" ]] || fail "the commands offered are not those of --list"
 
 if command -v zsh >/dev/null; then

@@ -28,20 +28,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/common/Contrast.h"
-#include "app/common/FormStyle.h"
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
-#include "commands/ApplicationTitle.h"
+#include "app/common/Contrast.h"
+#include "app/common/FormStyle.h"
 #include "app/textview/TextPane.h"
+#include "commands/ApplicationTitle.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/WindowFixture.h"
 
@@ -240,7 +242,8 @@ class DesktopTest : public QObject, WindowFixture {
   }
 
   // "Save As..." writes the bytes the commands read, lines joined by CR LF, into a new file or
-  // over an old one, which keeps its permissions; no temporary file is left behind.
+  // over an old one, which keeps its permissions, or through a link; no temporary file is left
+  // behind.
   void saveAsWritesThePaneBytes() {
     const QString fresh = path("fresh.txt");
     upper()->setPlainText(QString::fromUtf8("한\nb"));
@@ -256,9 +259,15 @@ class DesktopTest : public QObject, WindowFixture {
     struct stat info {};
     QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
     QCOMPARE(info.st_mode & 07777, 0640u);
-    QCOMPARE(QDir(folder_.path()).entryList({".saved.txt*"}, QDir::Hidden | QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
     QCOMPARE(lastJob(), kLastJobAtStartText);
+
+    // Through a link to a file yet to be made: the file is made, and the link stays a link.
+    const QString link = path("link.txt");
+    QVERIFY(QFile::link(path("made-through-link.txt"), link));
+    QCOMPARE(AcceptDialogs([&] { form_->saveFile(*upper(), link); }).size(), 0u);
+    QCOMPARE(readFile(path("made-through-link.txt")), QByteArray("\xC7\xD1\r\nb"));
+    QVERIFY(QFileInfo(link).isSymLink());
   }
 
   // A write that fails half-way (the file-size limit stops it) says why, leaves the old file
@@ -279,8 +288,7 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, target + " was not saved: File too large. The file was left as it was.");
     QCOMPARE(readFile(target), QByteArray("old contents"));
-    QCOMPARE(QDir(folder_.path()).entryList({".kept.txt*"}, QDir::Hidden | QDir::Files),
-             QStringList());
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
 
     const QString nowhere = path("no-such-folder/new.txt");
     const auto told = AcceptDialogs([&] { form_->saveFile(*lower(), nowhere); });
@@ -472,6 +480,38 @@ class DesktopTest : public QObject, WindowFixture {
     QCOMPARE(backgroundOf(about_->findChild<QLabel*>("Label1")), QColor(255, 255, 255));
     // The key field keeps its red hue.
     QCOMPARE(key->palette().color(QPalette::Text).hslHue(), 0);
+  }
+
+  // The last-job strip's labels are painted, not just coloured, to read at 4.5:1 on the strip:
+  // the typical pixel of their glyphs' strokes (the median of the pixels that differ from the
+  // strip by more than 1.5:1, the faint edges left out), in the light palette and in a dark one.
+  // Small Hangul has thin strokes, painted well lighter than the text's colour.
+  void lastJobStripIsPaintedReadably_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+  }
+  void lastJobStripIsPaintedReadably() {
+    QFETCH(bool, dark);
+    if (dark) switchPalette(darkPalette());
+    form_->setLastJob("64진수 인코딩");
+    for (const char* name : {"Label2", "lblLastJob"}) {
+      auto* label = control<QLabel>(name);
+      const QColor background = backgroundOf(label);
+      const QImage image = label->grab().toImage();
+      std::vector<double> strokes;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          const double ratio = ContrastRatio(image.pixelColor(x, y), background);
+          if (ratio > 1.5) strokes.push_back(ratio);
+        }
+      }
+      QVERIFY2(strokes.size() > 50, name);
+      std::nth_element(strokes.begin(), strokes.begin() + strokes.size() / 2, strokes.end());
+      const double typical = strokes[strokes.size() / 2];
+      qInfo("%s %s: strokes painted at %.2f:1", QTest::currentDataTag(), name, typical);
+      QVERIFY2(typical >= 4.5, qPrintable(QString("%1 %2:1").arg(name).arg(typical, 0, 'f', 2)));
+    }
   }
 
   // Assistive tools get the key field's name, tell the buttons whose captions repeat apart by

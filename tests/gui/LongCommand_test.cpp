@@ -6,6 +6,7 @@
 // The slow commands are rows of the table's shape run through TForm1::runCommand, whose
 // transformation reports progress and sleeps between steps.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -147,14 +148,14 @@ class LongCommandTest : public QObject, WindowFixture {
     closeWindows();
   }
 
-  // The dialog comes no sooner than the delay, names the command, shows how far it has come,
-  // and goes with the command; the wait cursor gives way to the busy one while it offers its
-  // button, and no cursor is left behind.
+  // The dialog comes no sooner than the delay, names the command (its progress bar too, for
+  // assistive tools), shows how far it has come, and goes with the command; the wait cursor gives
+  // way to the busy one while it offers its button, and no cursor is left behind.
   void progressShowsAfterTheDelay() {
     QElapsedTimer clock;
     qint64 firstSeen = -1;
     int mostShown = -1;
-    QString label;
+    QString label, barName;
     Qt::CursorShape cursorBefore = Qt::ArrowCursor, cursorWith = Qt::ArrowCursor;
     Every watch([&] {
       const QCursor* cursor = QGuiApplication::overrideCursor();
@@ -165,13 +166,16 @@ class LongCommandTest : public QObject, WindowFixture {
       if (firstSeen < 0) firstSeen = clock.elapsed();
       if (cursor != nullptr) cursorWith = cursor->shape();
       label = progress()->findChild<QLabel*>("progressLabel")->text();
-      mostShown = std::max(mostShown, progress()->findChild<QProgressBar*>("progressBar")->value());
+      auto* bar = progress()->findChild<QProgressBar*>("progressBar");
+      mostShown = std::max(mostShown, bar->value());
+      barName = QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name);
     });
     clock.start();
     runSlow(70);  // 1.4 s
     QVERIFY2(firstSeen >= CommandWait::kDialogDelay.count(),
              qPrintable(QString::number(firstSeen)));
     QVERIFY(label.contains("slow row"));
+    QVERIFY2(barName.contains("slow row"), qPrintable(barName));
     QVERIFY2(mostShown > 300, qPrintable(QString::number(mostShown)));  // of 1000
     QCOMPARE(cursorBefore, Qt::WaitCursor);
     QCOMPARE(cursorWith, Qt::BusyCursor);

@@ -1,11 +1,14 @@
 // Where the main window opens: at its designed place (537, 134) when it lies whole on the
-// screen there, else moved the least that keeps it whole, and to the screen's top left along an
-// axis where it is larger than the screen. First the rule over a table of frames and screen
-// areas, then the real window on the offscreen screen this run was started with (CTest starts it
-// once per screen of tests/gui/screens/, and once at twice the scale).
+// screen there, else moved the least that keeps it whole, and no larger than the screen leaves
+// room for, its client area scrolling. First the rule over a table of frames and screen areas,
+// then the real window on the offscreen screen this run was started with (CTest starts it once
+// per screen of tests/gui/screens/, and at twice and one and a half times the scale).
+// window_on_screen_test.sh checks the same under a real window manager.
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -50,7 +53,10 @@ class PlacementTest : public QObject {
 
   // The real window on this run's screen: whole on it, at the place worked out by hand for that
   // screen with the offscreen platform's frame of 2 pixels on each side (788 x 566 outside; at
-  // twice the scale the 2 pixels are 1 in the window's coordinates, 786 x 564).
+  // twice the scale the 2 pixels are 1 in the window's coordinates, 786 x 564). On a scaled
+  // screen the window keeps 1 pixel of its coordinates away from the area's edges; at 1.5 times,
+  // 1024 x 768 is 683 x 512 and the 2 pixels round to 1 again, so the window opens at (1, 1) in a
+  // frame of 681 x 510 around a client area of 679 x 508, smaller than the layout's 784 x 562.
   void windowOpensWhole() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen->availableGeometry();
@@ -62,9 +68,9 @@ class PlacementTest : public QObject {
     };
     const Case cases[] = {
         {{1400, 900}, 1.0, {537, 134}, {788, 566}},  // the designed place
-        {{1280, 1024}, 1.0, {492, 134}, {788, 566}},
-        {{1024, 768}, 1.0, {236, 134}, {788, 566}},
-        {{1200, 675}, 2.0, {414, 111}, {786, 564}},  // 2400 x 1350 pixels at twice the scale
+        {{1280, 1024}, 1.0, {492, 134}, {788, 566}}, {{1024, 768}, 1.0, {236, 134}, {788, 566}},
+        {{1200, 675}, 2.0, {413, 110}, {786, 564}},  // 2400 x 1350 pixels at twice the scale
+        {{683, 512}, 1.5, {1, 1}, {681, 510}},       // 1024 x 768 pixels at 1.5 times
     };
     const Case* found = nullptr;
     for (const Case& c : cases) {
@@ -82,6 +88,12 @@ class PlacementTest : public QObject {
     QTRY_COMPARE(form.frameGeometry().topLeft(), found->expected);
     QCOMPARE(form.frameGeometry().size(), found->frame);
     QVERIFY(area.contains(form.frameGeometry()));
+    // A window smaller than its layout scrolls to what it does not show.
+    const QSize client = form.size();
+    auto* scroll = form.findChild<QScrollArea*>(QStringLiteral("clientScroll"));
+    QVERIFY(scroll != nullptr);
+    QCOMPARE(scroll->horizontalScrollBar()->isVisible(), client.width() < 784);
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), client.height() < 562);
     qInfo("screen %dx%d at ratio %.0f: the window's frame at (%d, %d), %d x %d", area.width(),
           area.height(), screen->devicePixelRatio(), form.frameGeometry().x(),
           form.frameGeometry().y(), form.frameGeometry().width(), form.frameGeometry().height());

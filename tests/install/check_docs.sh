@@ -10,7 +10,7 @@ usr=$root/usr
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for page in zelvora-cli Zelvora; do
+for page in zelvora-cli zelvora; do
   file=$usr/share/man/man1/$page.1.gz
   if [[ ! -f $file ]]; then
     command -v scdoc >/dev/null && fail "missing $file"
@@ -22,6 +22,8 @@ for page in zelvora-cli Zelvora; do
     [[ -z $warnings ]] || fail "man warns about $file: $warnings"
   fi
   zcat "$file" | grep -q "^\.TH \"$page\" \"1\"" || fail "$file is not the page $page(1)"
+  zcat "$file" | grep -q 'not those of RFC 4648' ||
+    fail "$file does not say that the Base16, Base32 and Base8 digits are the tool's own"
 done
 
 [[ -f $usr/share/bash-completion/completions/zelvora-cli ]] || fail "no bash completion"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks an installed tree (the root under which usr/ lies): the desktop entry, the metainfo and
-# the icon's seven sizes and its scalable drawing are where the desktop looks for them, the executables are there, and
+# the icon's seven sizes and its scalable drawing are where the desktop looks for them, the
+# executables and the window's translations are there, and
 # desktop-file-validate and appstreamcli pass on them.
 # usage: check_tree.sh ROOT VERSION EXECUTABLE...
 set -u
@@ -15,6 +16,25 @@ desktop=$usr/share/applications/$id.desktop
 metainfo=$usr/share/metainfo/$id.metainfo.xml
 for f in "$desktop" "$metainfo"; do [[ -f $f ]] || fail "missing $f"; done
 for exe in "$@"; do [[ -x $usr/bin/$exe ]] || fail "missing executable usr/bin/$exe"; done
+# The window's Korean.
+[[ " $* " != *" zelvora "* || -s $usr/share/zelvora/translations/zelvora_ko.qm ]] ||
+  fail "missing usr/share/zelvora/translations/zelvora_ko.qm"
+
+# The window's command is `zelvora`, a relative link to the program file Zelvora: the dialogs'
+# title and the window's class come from the name of the file the system runs, and must stay
+# "Zelvora".
+window=$usr/bin/zelvora
+if [[ -e $window || -L $window ]]; then
+  if [[ ! -L $window ]]; then
+    fail "usr/bin/zelvora is no link to the program file Zelvora"
+  else
+    link=$(readlink "$window")
+    [[ $link != /* ]] || fail "usr/bin/zelvora links to the absolute $link"
+    program=$(readlink -f "$window")
+    [[ $(basename "$program") == Zelvora ]] || fail "usr/bin/zelvora runs $program, not a file named Zelvora"
+    [[ -f $program && -x $program ]] || fail "usr/bin/zelvora links to $link, which is no program"
+  fi
+fi
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20, its colour type is byte
 # 25 (6: red, green, blue and alpha, 8 bits each: 32-bit colour).

@@ -52,7 +52,11 @@ struct CommandCase {
 //   the bound itself).
 // - UUencode: Python's binascii.b2a_uu(data, backtick=True), its line feed left off.
 // - URL and UTF-8: the bytes of "가" (U+AC00; CP949 B0 A1, UTF-8 EA B0 80) and "안녕", as
-//   Python's codecs give them.
+//   Python's codecs give them; a byte that is no character of CP949 is the private-use unit
+//   U+F700 + byte, and the next byte starts afresh, as Python's cp949 codec with
+//   errors="replace" reads FE 81 5A (a replacement, then U+AC34); a character CP949 lacks, a
+//   surrogate pair (U+1F600) or a tag character (U+E0009) among them, is one "?", as Python's
+//   cp949 codec with errors="replace" writes it.
 // - RC4: RFC 6229's key stream for the key 01 02 03 04 05 (B2 39 63 ...), and OpenSSL's
 //   `enc -rc4-40 -K 5A656C766F` (the default key setting) for "abc"; unpadded Base64 by hand.
 // - CRC-32: the algorithm's check value for "123456789", Python's zlib.crc32 for "abc"; MD5:
@@ -106,6 +110,8 @@ inline constexpr CommandCase kCommandCases[] = {
     {"url-encode", "space and Korean", "a b\xB0\xA1", Expect::writes, "a+b%B0%A1"},
     {"url-encode", "empty pane", "", Expect::emptyPane},
     {"utf8-encode", "Korean", "\xB0\xA1", Expect::writes, "%EA%B0%80"},
+    {"utf8-encode", "a lead byte whose trail starts a character", "\xFE\x81\x5A", Expect::writes, "%EF%9F%BE%EA%B0%B4"},
+    {"utf8-encode", "an undefined byte before Korean", "\x80\xB0\xA1", Expect::writes, "%EF%9E%80%EA%B0%80"},
     {"utf8-encode", "empty pane", "", Expect::emptyPane},
     {"mime-encode", "padded", "Hello", Expect::writes, "SGVsbG8="},
     {"mime-encode", "empty pane", "", Expect::emptyPane},
@@ -170,6 +176,9 @@ inline constexpr CommandCase kCommandCases[] = {
     {"url-decode", "empty pane", "", Expect::emptyPane},
     {"utf8-decode", "Korean", "%EA%B0%80", Expect::writes, "\xB0\xA1"},
     {"utf8-decode", "two syllables", "%EC%95%88%EB%85%95", Expect::writes, "\xBE\xC8\xB3\xE7"},
+    {"utf8-decode", "a byte's own unit, then a character", "%EF%9F%BE%EA%B0%B4", Expect::writes, "\xFE\x81\x5A"},
+    {"utf8-decode", "a surrogate pair is one character", "a%ED%A0%BD%ED%B8%80b", Expect::writes, "a?b"},
+    {"utf8-decode", "a tag character is one character", "%AD%AD%80%AD%B0%89", Expect::writes, "?"},
     {"utf8-decode", "cut short empties the pane", "%EA%B0", Expect::writes, ""},
     {"utf8-decode", "no continuation byte", "%C3%28", Expect::writes, ""},
     {"utf8-decode", "no four-byte form", "%F0%9F%98%80", Expect::writes, ""},

@@ -40,7 +40,7 @@ TEST_P(CRC32Kernels, AgreeWithTheBitwiseReference) {
   std::mt19937 random(1);
   std::vector<std::size_t> lengths;
   for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
-  for (std::size_t n : {511, 512, 513, 1023, 1024, 1025, 4095, 4096, 4097, 5000}) {
+  for (std::size_t n : {511, 512, 513, 767, 768, 769, 1023, 1024, 1025, 4095, 4096, 4097, 5000}) {
     lengths.push_back(n);
   }
   for (int k = 0; k < 300; ++k) lengths.push_back(random() % 5001);

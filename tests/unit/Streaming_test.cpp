@@ -18,6 +18,7 @@
 #include "commands/Runner.h"
 #include "tests/support/PartsFrontEnd.h"
 #include "tests/support/RecordingFrontEnd.h"
+#include "tests/support/StreamedPieces.h"
 
 namespace zelvora {
 namespace {
@@ -41,73 +42,19 @@ std::string randomText(std::mt19937& random, std::size_t length, const Allowed& 
   return text;
 }
 
-// True when every check of the row's source pane accepts the text.
-bool sourceAccepted(const Command& command, std::string_view text) {
-  return std::all_of(command.checks.begin(), command.checks.end(), [&](const Check& check) {
-    return check.accepts == nullptr || check.subject != Check::Subject::sourcePane ||
-           check.accepts(text);
-  });
-}
-
-bool checksSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane;
-  });
-}
-
-// A check of the source that cannot be run a piece at a time.
-bool checksWholeSource(const Command& command) {
-  return std::any_of(command.checks.begin(), command.checks.end(), [](const Check& check) {
-    return check.accepts != nullptr && check.subject == Check::Subject::sourcePane &&
-           !check.bytewise;
-  });
-}
-
-std::vector<const Command*> streamingRows() {
-  std::vector<const Command*> rows;
-  for (const Command& command : CommandTable()) {
-    if (Streams(command)) rows.push_back(&command);
-  }
-  return rows;
-}
-
 CommandEnvironment environment() {
   CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
   environment.keyField = kDefaultKeyField;  // what the flow puts there after the key check
   return environment;
 }
 
-// The result, or the text of the error the transformation raised.
 std::string whole(const Command& command, std::string_view source) {
-  CommandEnvironment env = environment();
-  try {
-    return command.transform(source, env);
-  } catch (const std::exception& error) {
-    return std::string("error: ") + error.what();
-  }
+  return WholeTransformation(command, source, environment());
 }
 
-// The row's streaming form fed the source as the flow feeds it: each call's text runs from where
-// the last one stopped to the next of `ends` (a call that takes nothing is given the next longer
-// text), then the rest as the last piece. Only a row that holds its result may raise its error
-// after it was made; what it had produced is then dropped.
 std::string inPieces(const Command& command, std::string_view source,
                      const std::vector<std::size_t>& ends) {
-  CommandEnvironment env = environment();
-  const auto transformer = OpenStreaming(command, env);
-  std::string out;
-  std::size_t offset = 0;
-  try {
-    for (const std::size_t end : ends) {
-      if (end <= offset) continue;
-      offset += transformer->consume(source.substr(offset, end - offset), false, out);
-    }
-    EXPECT_EQ(transformer->consume(source.substr(offset), true, out), source.size() - offset);
-  } catch (const std::exception& error) {
-    EXPECT_TRUE(command.streaming.holdsResult) << error.what();
-    return std::string("error: ") + error.what();
-  }
-  return out;
+  return StreamedTransformation(command, source, ends, environment());
 }
 
 // The bytes drawn for a row: those its check accepts; for `refusable` false, also only those of
@@ -117,7 +64,7 @@ Allowed allowedFor(const Command& command, bool refusable) {
   Allowed allowed;
   for (int b = 0; b < 256; ++b) {
     const std::string pair(2, static_cast<char>(b));
-    allowed[b] = sourceAccepted(command, pair.substr(0, 1)) &&
+    allowed[b] = SourceAccepted(command, pair.substr(0, 1)) &&
                  (refusable || !whole(command, pair).starts_with("error: "));
   }
   return allowed;
@@ -125,8 +72,6 @@ Allowed allowedFor(const Command& command, bool refusable) {
 
 class StreamingForm : public testing::TestWithParam<const Command*> {};
 
-// Every cut in two of short texts, then pieces of one byte more at a time, then random pieces of
-// longer texts.
 // What a decode row reads most: the text an encode row writes, of a random text (kept only when
 // the row's check accepts it), cut to `length`.
 std::string encodedText(const Command& decoder, std::mt19937& random, std::size_t length) {
@@ -141,11 +86,13 @@ std::string encodedText(const Command& decoder, std::mt19937& random, std::size_
     const Command& encoder = *encoders[random() % encoders.size()];
     std::string text = whole(encoder, randomText(random, length, anyByte));
     text.resize(std::min(text.size(), length));
-    if (!text.starts_with("error: ") && sourceAccepted(decoder, text)) return text;
+    if (!text.starts_with("error: ") && SourceAccepted(decoder, text)) return text;
   }
   return {};
 }
 
+// Every cut in two of short texts, then pieces of one byte more at a time, then random pieces of
+// longer texts.
 TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {
   const Command& command = *GetParam();
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string_view>()(command.name)));
@@ -185,13 +132,91 @@ TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {
   }
 }
 
+// Texts where a cut rule has to look beyond the byte it would cut before, cut in two at every
+// position and fed a byte at a time. Each is written so that the whole-text transformation of
+// some row reads the bytes on both sides of a cut together.
+TEST_P(StreamingForm, EveryCutOfTextsThatJoinAcrossACut) {
+  const Command& command = *GetParam();
+  struct Case {
+    const char* name;
+    std::string source;
+  };
+  const Case cases[] = {
+      // UTF-8 decoding reads a surrogate pair as one character, whose halves each start at a
+      // byte that no sequence continues.
+      {"a surrogate pair as escapes", "a%ED%A0%BD%ED%B8%80b"},
+      {"a surrogate pair as bytes",
+       "a\xED\xA0\xBD\xED\xB8\x80"
+       "b"},
+      {"a surrogate pair, its low half escaped", "\xED\xA0\xBD%ed%b8%80"},
+      {"the low half in its other form", "%ED%A0%BD%FD%B0%80"},
+      {"a tag character", "%AD%AD%80%AD%B0%89"},
+      {"high halves before a low one", "%ED%A0%BD%ED%A0%BD%ED%B8%80%ED%B8%80"},
+      {"a low half after a malformed escape", "%ED%A0%BD%zz%ED%B8%80"},
+      // The code page goes on after a byte that is no character as at a fresh start.
+      {"stray bytes before characters of each kind",
+       "\xFE\x81\x5A\x80\x81\x41\xFF\xB0\xA1\xC6\x53\xFE\xFEx"},
+      {"a lead byte before a lead byte", "\x81\x81\x81\x5A\xB0\xB0\xA1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!SourceAccepted(command, c.source)) continue;
+    const std::string expected = whole(command, c.source);
+    for (std::size_t cut = 0; cut <= c.source.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      ASSERT_EQ(inPieces(command, c.source, {cut}), expected);
+    }
+    std::vector<std::size_t> byteByByte(c.source.size());
+    for (std::size_t end = 0; end < c.source.size(); ++end) byteByByte[end] = end + 1;
+    ASSERT_EQ(inPieces(command, c.source, byteByByte), expected);
+  }
+}
+
+// Random texts made of the pieces that the cut rules turn on (for UTF-8 decoding, mostly of whole
+// sequences), and what an encode row whose text the decode row accepts writes of them, in random
+// pieces of one to seven bytes.
+TEST_P(StreamingForm, SmallRandomPiecesOfTextsThatJoinAcrossCuts) {
+  const Command& command = *GetParam();
+  std::mt19937 random(static_cast<unsigned>(std::hash<std::string_view>()(command.name)) + 7);
+  std::vector<const Command*> encoders;
+  for (const Command& row : CommandTable()) {
+    if (row.source == Pane::encode && row.transform != nullptr) encoders.push_back(&row);
+  }
+  int compared = 0;
+  for (int sample = 0; sample < 1500; ++sample) {
+    std::string choices(random() % 120, '\0');
+    for (char& c : choices) c = static_cast<char>(random());
+    std::string source = PieceText(choices, sample % 4 != 0);
+    if (command.source == Pane::decode && sample % 2 == 1) {
+      std::shuffle(encoders.begin(), encoders.end(), random);
+      for (const Command* encoder : encoders) {
+        const std::string encoded = whole(*encoder, source);
+        if (SourceAccepted(command, encoded)) {
+          source = encoded;
+          break;
+        }
+      }
+    }
+    if (!SourceAccepted(command, source)) continue;
+    ++compared;
+    const std::string expected = whole(command, source);
+    for (int cutting = 0; cutting < 3; ++cutting) {
+      const auto ends = PieceEnds(source.size(), 7, [&] { return random(); });
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(source) << " in pieces ending at "
+                                      << testing::PrintToString(ends));
+      ASSERT_EQ(inPieces(command, source, ends), expected);
+    }
+  }
+  EXPECT_GT(compared, 700);
+}
+
 std::string testName(const testing::TestParamInfo<const Command*>& info) {
   std::string name(info.param->name);
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStreamingRow, StreamingForm, testing::ValuesIn(streamingRows()),
+INSTANTIATE_TEST_SUITE_P(EveryStreamingRow, StreamingForm, testing::ValuesIn(StreamingRows()),
                          testName);
 
 // ---------------------------------------------------------------------------------------------
@@ -208,7 +233,7 @@ std::vector<std::string> sourcesFor(const Command& command, std::mt19937& random
     sources.push_back(std::string(kStreamPiece - 1, 'A') + std::string(kStreamPiece, '%') + "41");
     // Refused after the first pieces: a row that holds its result, and one whose check sees
     // the source a piece at a time, has written nothing.
-    if (command.streaming.holdsResult || checksSource(command)) {
+    if (command.streaming.holdsResult || ChecksSource(command)) {
       sources.push_back(randomText(random, 2 * kStreamPiece, allowedFor(command, false)) +
                         "9G\r\n");
     }
@@ -254,7 +279,7 @@ TEST_P(StreamingFlow, EndsEveryRowAsTheRunnerDoes) {
           EXPECT_EQ(streamed.targetWrites, 0);
         }
         // A row that streams reads its source in pieces unless a check must see all of it.
-        const bool holds = !Streams(command) || checksWholeSource(command);
+        const bool holds = !Streams(command) || ChecksWholeSource(command);
         if (GetParam() == Delivery::pieces) {
           EXPECT_EQ(streamed.held, holds);
         }
@@ -285,7 +310,7 @@ TEST(StreamingFlow, AnErrorWhenTheTransformerIsMadeWritesNothing) {
 // decoder refuses a stream that never ends (standard input of /dev/zero) at once.
 TEST(StreamingFlow, ARefusedByteEndsTheReadingAtItsPiece) {
   for (const Command& command : CommandTable()) {
-    if (!Streams(command) || !checksSource(command) || checksWholeSource(command)) continue;
+    if (!Streams(command) || !ChecksSource(command) || ChecksWholeSource(command)) continue;
     SCOPED_TRACE(command.name);
     std::string source(4 * kStreamPiece, 'A');
     source[10] = '\n';

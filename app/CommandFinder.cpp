@@ -1,0 +1,176 @@
+#include "app/CommandFinder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "commands/CommandSearch.h"
+
+namespace zelvora {
+namespace {
+
+// The field's widest (a row of the longest caption, name, panes and last-job text fits), and its
+// distance from the window's edges.
+constexpr int kWidest = 600;
+constexpr int kMargin = 8;
+// Rows the list shows before it scrolls.
+constexpr int kRowsShown = 8;
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CommandFinder::CommandFinder(QWidget& window, std::function<void(const Command&)> run)
+    : QFrame(&window), window_(window), run_(std::move(run)) {
+  setObjectName(QStringLiteral("commandFinder"));
+  setAccessibleName(tr("Find a command"));
+  setFrameStyle(QFrame::Panel | QFrame::Raised);
+  setLineWidth(2);
+  setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(2);
+  field_ = new QLineEdit(this);
+  field_->setObjectName(QStringLiteral("commandFinderField"));
+  field_->setAccessibleName(tr("Find a command"));
+  field_->setPlaceholderText(tr("Caption, command name or last job"));
+  field_->setClearButtonEnabled(false);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("commandFinderList"));
+  list_->setAccessibleName(tr("Commands found"));
+  // The focus stays in the field while Up and Down choose in the list.
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setUniformItemSizes(true);
+  // In a window narrower than the rows, a row ends in "..." instead of scrolling sideways.
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setTextElideMode(Qt::ElideRight);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  layout->addWidget(field_);
+  layout->addWidget(list_);
+  field_->installEventFilter(this);
+  window_.installEventFilter(this);
+  connect(field_, &QLineEdit::textChanged, this, [this] { refill(); });
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    choose(list_->row(item));
+    runChosen();
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (isVisible() && now != nullptr && !isAncestorOf(now)) dismiss();
+  });
+  hide();
+}
+
+QString CommandFinder::Describe(const Command& command) {
+  QStringList parts{fromUtf8(command.caption)};
+  if (!command.name.empty()) parts << fromUtf8(command.name);
+  if (command.source == Pane::encode && command.target == Pane::decode) {
+    parts << tr("upper pane to lower pane");
+  } else if (command.source == Pane::decode && command.target == Pane::encode) {
+    parts << tr("lower pane to upper pane");
+  } else if (command.target == Pane::encode) {
+    parts << tr("into the upper pane");
+  }
+  if (!command.lastJob.empty()) parts << fromUtf8(command.lastJob).trimmed();
+  return parts.join(QStringLiteral("  \u00B7  "));
+}
+
+void CommandFinder::open() {
+  if (!isVisible()) {
+    focusBefore_ = QApplication::focusWidget();
+    field_->clear();
+    refill();
+    placeOverWindow();
+    show();
+    raise();
+  }
+  field_->selectAll();
+  field_->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CommandFinder::dismiss() {
+  if (!isVisible()) return;
+  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  hide();
+  if (hadFocus && focusBefore_ != nullptr) focusBefore_->setFocus(Qt::OtherFocusReason);
+}
+
+void CommandFinder::refill() {
+  shown_ = SearchCommands(field_->text().toStdString());
+  list_->clear();
+  for (const Command* command : shown_) list_->addItem(Describe(*command));
+  if (shown_.empty()) {
+    auto* none = new QListWidgetItem(tr("No command holds \"%1\"").arg(field_->text()), list_);
+    none->setFlags(Qt::NoItemFlags);
+  }
+  choose(0);
+}
+
+void CommandFinder::choose(int row) {
+  if (shown_.empty()) return;
+  row = std::clamp(row, 0, static_cast<int>(shown_.size()) - 1);
+  list_->setCurrentRow(row);
+  // The list tells assistive tools of its new current row itself.
+  list_->scrollToItem(list_->item(row));
+}
+
+void CommandFinder::runChosen() {
+  const int row = list_->currentRow();
+  if (row < 0 || row >= static_cast<int>(shown_.size())) return;
+  const Command& command = *shown_[static_cast<std::size_t>(row)];
+  dismiss();
+  run_(command);
+}
+
+void CommandFinder::placeOverWindow() {
+  const int width = std::min(kWidest, window_.width() - 2 * kMargin);
+  const int rows = std::min(kRowsShown, std::max(1, list_->count()));
+  const int rowHeight =
+      list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 2;
+  const QMargins frame = contentsMargins() + layout()->contentsMargins();
+  const int wanted = field_->sizeHint().height() + layout()->spacing() + rows * rowHeight +
+                     2 * list_->frameWidth() + frame.top() + frame.bottom();
+  const int height = std::min(wanted, window_.height() - 2 * kMargin);
+  setGeometry((window_.width() - width) / 2, kMargin, std::max(width, 0), std::max(height, 0));
+}
+
+bool CommandFinder::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_) {
+    if (event->type() == QEvent::Resize && isVisible()) placeOverWindow();
+    return false;
+  }
+  if (watched == field_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+      case Qt::Key_Escape:
+        dismiss();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        runChosen();
+        return true;
+      case Qt::Key_Up:
+        choose(list_->currentRow() - 1);
+        return true;
+      case Qt::Key_Down:
+        choose(list_->currentRow() + 1);
+        return true;
+      case Qt::Key_PageUp:
+        choose(list_->currentRow() - kRowsShown);
+        return true;
+      case Qt::Key_PageDown:
+        choose(list_->currentRow() + kRowsShown);
+        return true;
+      default:
+        break;
+    }
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+}  // namespace zelvora

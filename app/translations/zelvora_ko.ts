@@ -1,0 +1,209 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>RC4: encipher the upper pane into the lower pane</source>
+        <translation>RC4: 위쪽 창을 암호화하여 아래쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>Seed128: encipher the upper pane into the lower pane (not available yet: only shows a notice)</source>
+        <translation>Seed128: 위쪽 창을 암호화하여 아래쪽 창에 씁니다 (아직 제공되지 않음: 안내만 표시합니다)</translation>
+    </message>
+    <message>
+        <source>URL: percent-encode the upper pane into the lower pane</source>
+        <translation>URL: 위쪽 창을 퍼센트 인코딩하여 아래쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>UTF8: percent-encode the upper pane as UTF-8 into the lower pane</source>
+        <translation>UTF8: 위쪽 창을 UTF-8로 퍼센트 인코딩하여 아래쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>NOT(hex): invert the bits of the upper pane into hexadecimal digits in the lower pane</source>
+        <translation>NOT(hex): 위쪽 창의 비트를 반전하여 아래쪽 창에 16진수로 씁니다</translation>
+    </message>
+    <message>
+        <source>XOR Key(hex): encipher the upper pane with the XOR key into hexadecimal digits in the lower pane</source>
+        <translation>XOR Key(hex): 위쪽 창을 XOR 키로 암호화하여 아래쪽 창에 16진수로 씁니다</translation>
+    </message>
+    <message>
+        <source>XOR Key(B64): encipher the upper pane with the XOR key into Base64 in the lower pane</source>
+        <translation>XOR Key(B64): 위쪽 창을 XOR 키로 암호화하여 아래쪽 창에 Base64로 씁니다</translation>
+    </message>
+    <message>
+        <source>RC4: decipher the lower pane into the upper pane</source>
+        <translation>RC4: 아래쪽 창을 복호화하여 위쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>Seed128: decipher the lower pane into the upper pane (not available yet: only shows a notice)</source>
+        <translation>Seed128: 아래쪽 창을 복호화하여 위쪽 창에 씁니다 (아직 제공되지 않음: 안내만 표시합니다)</translation>
+    </message>
+    <message>
+        <source>URL: decode the percent escapes of the lower pane into the upper pane</source>
+        <translation>URL: 아래쪽 창의 퍼센트 이스케이프를 디코딩하여 위쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>UTF8: decode the UTF-8 percent escapes of the lower pane into the upper pane</source>
+        <translation>UTF8: 아래쪽 창의 UTF-8 퍼센트 이스케이프를 디코딩하여 위쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>NOT(hex): invert the hexadecimal digits of the lower pane back into the upper pane</source>
+        <translation>NOT(hex): 아래쪽 창의 16진수를 반전하여 위쪽 창에 되돌립니다</translation>
+    </message>
+    <message>
+        <source>XOR Key(hex): decipher the hexadecimal digits of the lower pane with the XOR key into the upper pane</source>
+        <translation>XOR Key(hex): 아래쪽 창의 16진수를 XOR 키로 복호화하여 위쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>XOR Key(B64): decipher the Base64 of the lower pane with the XOR key into the upper pane</source>
+        <translation>XOR Key(B64): 아래쪽 창의 Base64를 XOR 키로 복호화하여 위쪽 창에 씁니다</translation>
+    </message>
+    <message>
+        <source>XOR public key</source>
+        <translation>XOR 공개 키</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::CommandFinder</name>
+    <message>
+        <source>Find a command</source>
+        <translation>명령 찾기</translation>
+    </message>
+    <message>
+        <source>Caption, command name or last job</source>
+        <translation>버튼 이름, 명령 이름 또는 마지막 작업</translation>
+    </message>
+    <message>
+        <source>Commands found</source>
+        <translation>찾은 명령</translation>
+    </message>
+    <message>
+        <source>upper pane to lower pane</source>
+        <translation>위쪽 창에서 아래쪽 창으로</translation>
+    </message>
+    <message>
+        <source>lower pane to upper pane</source>
+        <translation>아래쪽 창에서 위쪽 창으로</translation>
+    </message>
+    <message>
+        <source>into the upper pane</source>
+        <translation>위쪽 창으로</translation>
+    </message>
+    <message>
+        <source>No command holds &quot;%1&quot;</source>
+        <translation>&quot;%1&quot;이(가) 들어 있는 명령이 없습니다</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::CommandWait</name>
+    <message>
+        <source>Running: %1</source>
+        <translation>실행 중: %1</translation>
+    </message>
+    <message>
+        <source>Progress of %1</source>
+        <translation>%1 진행 상황</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>Cancelling...</source>
+        <translation>취소하는 중...</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::Dialogs</name>
+    <message>
+        <source>no program to open web addresses is set up</source>
+        <translation>웹 주소를 열 프로그램이 설정되어 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>The web address %1 could not be opened: %2</source>
+        <translation>웹 주소 %1을(를) 열 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::PaneFiles</name>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>파일이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>일반 파일이 아닙니다</translation>
+    </message>
+    <message>
+        <source>it holds %1 bytes, more than the 1 GiB a pane takes</source>
+        <translation>%1바이트로, 창이 받을 수 있는 1 GiB보다 큽니다</translation>
+    </message>
+    <message>
+        <source>it grew beyond the 1 GiB a pane takes while it was read</source>
+        <translation>읽는 동안 창이 받을 수 있는 1 GiB보다 커졌습니다</translation>
+    </message>
+    <message>
+        <source>it holds a zero byte at offset %1, and a pane&apos;s text ends at its first zero byte</source>
+        <translation>오프셋 %1에 0 바이트가 있는데, 창의 텍스트는 첫 0 바이트에서 끝납니다</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::TApplication</name>
+    <message>
+        <source>Not enough memory to take in the text.</source>
+        <translation>텍스트를 받아들일 메모리가 부족합니다.</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::TForm1</name>
+    <message>
+        <source>Not enough memory to read the text of the source pane.</source>
+        <translation>원본 창의 텍스트를 읽을 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for this command on a text of %1 bytes.</source>
+        <translation>%1바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show a result of %1 bytes.</source>
+        <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Open File...</source>
+        <translation>파일 열기...</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>다른 이름으로 저장...</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>파일 열기</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>다른 이름으로 저장</translation>
+    </message>
+    <message>
+        <source>Drop one file at a time on a pane (%1 were dropped).</source>
+        <translation>창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (%1개를 놓았습니다).</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened in the pane: %2.</source>
+        <translation>%1 파일을 창에 열 수 없습니다: %2.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to open %1 (%2 bytes) in the pane.</source>
+        <translation>%1 파일(%2바이트)을 창에 열 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>not enough memory to read the pane&apos;s text</source>
+        <translation>창의 텍스트를 읽을 메모리가 부족합니다</translation>
+    </message>
+    <message>
+        <source>%1 was not saved: %2. The file was left as it was.</source>
+        <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 그대로 남아 있습니다.</translation>
+    </message>
+</context>
+</TS>

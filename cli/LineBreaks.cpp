@@ -1,0 +1,139 @@
+#include "cli/LineBreaks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zelvora::cli {
+namespace {
+
+// The rows that read a line break as data, and what each makes of it.
+struct DataReader {
+  std::string_view command;
+  std::string_view reads;
+};
+
+constexpr DataReader kDataReaders[] = {
+    {"mime-decode", "which MIMEDecode reads as the digit A (0), shifting every later digit"},
+    {"xx-decode", "which XXDecode reads as the digit + (0), shifting every later digit"},
+    {"rc4-decrypt", "and RC4 decryption gives nothing for a text with a character outside Base64"},
+};
+
+const DataReader* dataReaderOf(const Command& command) {
+  for (const DataReader& reader : kDataReaders) {
+    if (reader.command == command.name) return &reader;
+  }
+  return nullptr;
+}
+
+std::size_t firstOf(std::string_view text, char byte) {
+  if (text.empty()) return 0;  // memchr takes no null pointer, even for no bytes
+  const void* found = std::memchr(text.data(), byte, text.size());
+  return found == nullptr ? text.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// The offset of the first line break (or, with `zero`, zero byte too), or the text's size.
+std::size_t firstBreak(std::string_view text, bool zero) {
+  const std::size_t lineFeed = firstOf(text, '\n');
+  const std::size_t carriageReturn = firstOf(text.substr(0, lineFeed), '\r');
+  return zero ? firstOf(text.substr(0, carriageReturn), '\0') : carriageReturn;
+}
+
+bool onlyBreaks(std::string_view text) {
+  return text.find_first_not_of("\r\n") == std::string_view::npos;
+}
+
+// The row's check that shows this message, or -1.
+int checkShowing(const Command& command, std::string_view message) {
+  for (std::size_t k = 0; k < command.checks.size(); ++k) {
+    if (command.checks[k].accepts != nullptr && command.checks[k].message == message) {
+      return static_cast<int>(k);
+    }
+  }
+  return -1;
+}
+
+// The hint for the byte at `offset` of the refused text; `toTheEnd`: only line breaks follow.
+std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
+  const std::string what = ofKey ? "the key (--key)" : "the input";
+  const std::string position = "byte " + std::to_string(offset + 1);
+  if (byte == '\0') {
+    return what + " holds a zero byte at " + position +
+           ", which the check refuses: remove zero bytes with tr -d '\\000'";
+  }
+  if (ofKey) {
+    return what + " holds a line break at " + position +
+           ", which the check refuses: give the key without it (--key-file reads the first line "
+           "of its file, without the line break)";
+  }
+  if (toTheEnd) {
+    return what + " ends with a line break at " + position +
+           ", which the check refuses; echo adds one: give the text with printf '%s' instead, or "
+           "remove line breaks with tr -d '\\r\\n'";
+  }
+  return what + " holds a line break at " + position +
+         ", which the check refuses: remove line breaks with tr -d '\\r\\n'";
+}
+
+}  // namespace
+
+std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
+                                       std::string_view source, std::string_view keyField) {
+  const int index = checkShowing(command, message);
+  if (index < 0) return std::nullopt;
+  const Check& check = command.checks[static_cast<std::size_t>(index)];
+  const bool ofKey = check.subject == Check::Subject::keyField;
+  const std::string_view refused = ofKey ? keyField : source;
+  const std::size_t at = firstBreak(refused, true);
+  if (at == refused.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
+  return hintText(ofKey, at, refused[at], onlyBreaks(refused.substr(at)));
+}
+
+bool ReadsLineBreaksAsData(const Command& command) {
+  return dataReaderOf(command) != nullptr;
+}
+
+SourceNotes::SourceNotes(const Command& command)
+    : command_(command), followed_(ChecksSource(command) || ReadsLineBreaksAsData(command)) {}
+
+void SourceNotes::saw(std::string_view piece) {
+  if (!followed_) return;
+  if (piece.empty()) {
+    ended_ = true;
+    return;
+  }
+  if (found_) {
+    if (onlyBreaksAfter_) onlyBreaksAfter_ = onlyBreaks(piece);
+  } else {
+    const std::size_t at = firstBreak(piece, ChecksSource(command_));
+    for (std::size_t k = 0; k < command_.checks.size(); ++k) {
+      const Check& check = command_.checks[k];
+      if (check.accepts == nullptr || check.subject != Check::Subject::sourcePane) continue;
+      passedBefore_[k] = passedBefore_[k] && check.accepts(piece.substr(0, at));
+    }
+    if (at < piece.size()) {
+      found_ = seen_ + at;
+      foundByte_ = piece[at];
+      onlyBreaksAfter_ = onlyBreaks(piece.substr(at));
+    }
+  }
+  seen_ += piece.size();
+}
+
+std::optional<std::string> SourceNotes::refusalHint(std::string_view message) const {
+  const int index = checkShowing(command_, message);
+  if (index < 0 || !found_ || !passedBefore_[static_cast<std::size_t>(index)]) return std::nullopt;
+  if (command_.checks[static_cast<std::size_t>(index)].subject != Check::Subject::sourcePane) {
+    return std::nullopt;
+  }
+  return hintText(false, *found_, foundByte_, ended_ && onlyBreaksAfter_);
+}
+
+std::optional<std::string> SourceNotes::warning() const {
+  const DataReader* reader = dataReaderOf(command_);
+  if (reader == nullptr || !found_) return std::nullopt;
+  return "warning: the input holds a line break at byte " + std::to_string(*found_ + 1) + ", " +
+         std::string(reader->reads) + "; remove line breaks first with tr -d '\\r\\n'";
+}
+
+}  // namespace zelvora::cli
