@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds kQuietWait{50};
 constexpr std::chrono::milliseconds kTick{100};
 
 // Milliseconds on the monotonic clock.
-qint64 sinceStart() {
+qint64 monotonicMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -204,7 +204,7 @@ void CommandWait::begin(const QString& caption) {
   caption_ = caption;
   running_ = true;
   cancelled_ = false;
-  startedAt_ = sinceStart();
+  startedAt_ = monotonicMilliseconds();
 }
 
 void CommandWait::end() {
@@ -290,7 +290,8 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
   bool finished;
   {
     std::unique_lock lock(shared.mutex);
-    const auto quiet = std::max<qint64>(0, kQuietWait.count() - (sinceStart() - startedAt_));
+    const auto quiet =
+        std::max<qint64>(0, kQuietWait.count() - (monotonicMilliseconds() - startedAt_));
     finished = shared.ended.wait_for(lock, std::chrono::milliseconds(quiet),
                                      [&] { return shared.finished; });
   }
@@ -300,7 +301,8 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
     show.setTimerType(Qt::PreciseTimer);
     QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
     if (!dialog_)
-      show.start(std::max<qint64>(0, kDialogDelay.count() - (sinceStart() - startedAt_)));
+      show.start(
+          std::max<qint64>(0, kDialogDelay.count() - (monotonicMilliseconds() - startedAt_)));
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
       if (dialog_) dialog_->showProgress(progress_());

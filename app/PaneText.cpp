@@ -82,13 +82,6 @@ void readPaneInto(const TextBuffer& buffer, Allocate allocate) {
   });
 }
 
-// The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
-// bytes exactly when every line break of the bytes was CR LF: only then is an equal text left
-// alone.
-bool keepsIfEqual(const TextContent& content) {
-  return content.breaksWereCrLf;
-}
-
 }  // namespace
 
 std::string ReadPane(const TextPane& pane) {
@@ -156,8 +149,7 @@ void PaneWrite::prepare(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   std::optional<TextContent> content = ContentFromAscii(bytes);
   if (!content) content = ContentFromUtf16(QStringView(CodePageToUtf16(bytes)));
-  const bool keep = keepsIfEqual(*content);
-  write_.prepare(std::move(*content), keep);
+  take(std::move(*content));
 }
 
 void PaneWrite::prepare(std::string&& bytes) {
@@ -168,8 +160,15 @@ void PaneWrite::prepare(std::string&& bytes) {
     std::string().swap(bytes);
     content = ContentFromUtf16(QStringView(units));
   }
-  const bool keep = keepsIfEqual(*content);
-  write_.prepare(std::move(*content), keep);
+  take(std::move(*content));
+}
+
+// The pane keeps a line break as one '\n' and reads it back as CR LF, so its text equals the
+// bytes exactly when every line break of the bytes was CR LF: only then is an equal text left
+// alone.
+void PaneWrite::take(TextContent content) {
+  const bool keepIfEqual = content.breaksWereCrLf;
+  write_.prepare(std::move(content), keepIfEqual);
 }
 
 TextContent PaneWrite::finish() {

@@ -10,6 +10,7 @@
 
 #include "app/textview/TextContent.h"
 #include "app/textview/TextPane.h"
+
 namespace zelvora {
 
 // The pane's whole text in the pane code page, its lines joined by CR LF; the last line ends
@@ -41,6 +42,8 @@ class PaneWrite {
   TextContent finish();
 
  private:
+  void take(TextContent content);
+
   TextPane& pane_;
   TextPane::Write write_;
 };
