@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, build, run every test, build the Debian packages and
-#                    check them (lintian, smoke tests), then the tests again built with
-#                    AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target 10 s
+#   ./dev.sh test    install what is missing, check the sources' formatting, build, run every
+#                    test, build the Debian packages and check them (lintian, smoke tests), then
+#                    the tests again built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                    then each fuzz target from a fixed seed over its committed inputs
 #   ./dev.sh package install what is missing, build the Debian packages in build-deb/ and check them
+#   ./dev.sh format  format the sources with clang-format (.clang-format at the root)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +21,7 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev
   build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   hyperfine lintian scdoc strace
   bash-completion zsh
 )
@@ -69,6 +71,16 @@ build_sanitized() {
   cmake --build build-asan
 }
 
+# The project's own C++ sources: those git tracks (generated ones live in the build trees).
+sources() {
+  git ls-files -z -- '*.cpp' '*.h'
+}
+
+# Fails, naming each file and line, when clang-format would change a source.
+check_format() {
+  sources | xargs -0 clang-format --dry-run --Werror
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -80,8 +92,13 @@ case "${1:-}" in
     fi
     exec ./build/app/Zelvora
     ;;
+  format)
+    install_missing
+    sources | xargs -0 clang-format -i
+    ;;
   test)
     install_missing
+    check_format
     generate_korean_locale
     build
     (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
@@ -89,14 +106,14 @@ case "${1:-}" in
     build_sanitized
     # The huge-input tests measure memory, which the sanitizers' own bookkeeping would swamp.
     (cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -LE huge)
-    fuzz/run 10
+    fuzz/run
     ;;
   package)
     install_missing
     packages
     ;;
   *)
-    echo "usage: ./dev.sh run | test | package" >&2
+    echo "usage: ./dev.sh run | test | package | format" >&2
     exit 64
     ;;
 esac

@@ -273,22 +273,24 @@ ZELVORA_VPCLMUL512_TARGET std::uint32_t updateVpclmul512(std::uint32_t crc, cons
 
 #endif  // ZELVORA_X86_KERNELS
 
-using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
+struct Implementation {
+  kernels::Kernel kernel;
+  std::uint32_t (*update)(std::uint32_t crc, const unsigned char* data, std::size_t count);
+};
 
-constexpr std::array<UpdateFunction, kernels::KernelsOf(kernels::Family::crc32).size()>
-    kImplementations = {
-        updatePortable,
+constexpr std::array kImplementations = {
+    Implementation{kernels::Kernel::portable, updatePortable},
 #ifdef ZELVORA_X86_KERNELS
-        updatePclmul,
-        updateVpclmul,
-        updateVpclmul512,
+    Implementation{kernels::Kernel::pclmul, updatePclmul},
+    Implementation{kernels::Kernel::vpclmul, updateVpclmul},
+    Implementation{kernels::Kernel::vpclmul512, updateVpclmul512},
 #endif
 };
 
 }  // namespace
 
 std::uint32_t Update(std::uint32_t crc, const unsigned char* data, std::size_t count) {
-  return kernels::ActiveOf<kernels::Family::crc32>(kImplementations)(crc, data, count);
+  return kernels::ActiveOf<kernels::Family::crc32, kImplementations>().update(crc, data, count);
 }
 
 }  // namespace zelvora::crc32

@@ -110,14 +110,16 @@ ZELVORA_AVX2 std::uint16_t decipherAvx2(std::uint16_t state, const unsigned char
 
 #endif  // ZELVORA_X86_KERNELS
 
-using DecipherFunction = std::uint16_t (*)(std::uint16_t, const unsigned char*, unsigned char*,
-                                           std::size_t);
+struct Implementation {
+  kernels::Kernel kernel;
+  std::uint16_t (*decipher)(std::uint16_t state, const unsigned char* in, unsigned char* out,
+                            std::size_t count);
+};
 
-constexpr std::array<DecipherFunction, kernels::KernelsOf(kernels::Family::xorKey).size()>
-    kImplementations = {
-        decipherPortable,
+constexpr std::array kImplementations = {
+    Implementation{kernels::Kernel::portable, decipherPortable},
 #ifdef ZELVORA_X86_KERNELS
-        decipherAvx2,
+    Implementation{kernels::Kernel::avx2, decipherAvx2},
 #endif
 };
 
@@ -125,7 +127,8 @@ constexpr std::array<DecipherFunction, kernels::KernelsOf(kernels::Family::xorKe
 
 std::uint16_t Decipher(std::uint16_t state, const unsigned char* in, unsigned char* out,
                        std::size_t count) {
-  return kernels::ActiveOf<kernels::Family::xorKey>(kImplementations)(state, in, out, count);
+  return kernels::ActiveOf<kernels::Family::xorKey, kImplementations>().decipher(state, in, out,
+                                                                                 count);
 }
 
 }  // namespace zelvora::xor_cipher

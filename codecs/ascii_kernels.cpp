@@ -83,6 +83,7 @@ void narrowSse2(char* out, const char16_t* units, std::size_t n) {
 #endif  // ZELVORA_X86_KERNELS
 
 struct Implementation {
+  kernels::Kernel kernel;
   std::size_t (*run)(const unsigned char* p, std::size_t n);
   std::size_t (*unitRun)(const char16_t* units, std::size_t n);
   void (*widen)(char16_t* out, const unsigned char* p, std::size_t n);
@@ -90,14 +91,15 @@ struct Implementation {
 };
 
 constexpr std::array kImplementations = {
-    Implementation{runPortable, unitRunPortable, widenPortable, narrowPortable},
+    Implementation{kernels::Kernel::portable, runPortable, unitRunPortable, widenPortable,
+                   narrowPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{runSse2, unitRunSse2, widenSse2, narrowSse2},
+    Implementation{kernels::Kernel::sse2, runSse2, unitRunSse2, widenSse2, narrowSse2},
 #endif
 };
 
 const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::ascii>(kImplementations);
+  return kernels::ActiveOf<kernels::Family::ascii, kImplementations>();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "codecs/ConvBaseX.h"
 #include "codecs/Progress.h"
-#include "codecs/base8_kernels.h"
 #include "codecs/check_kernels.h"
 #include "codecs/digit_groups.h"
 #include "codecs/hex_kernels.h"
@@ -35,13 +34,13 @@ std::string Base16Decode(std::string_view text) {
 
 // Whole groups through the kernel; the final one or two bytes with their pads by the exact steps.
 std::string Base8Encode(std::string_view text) {
-  return EncodeDigitGroups<3, base8::AppendGroups, base8::ExactBase8Encode>(text);
+  return EncodeDigitGroups(text, kBase8Groups);
 }
 
 // Each group of eight decodes on its own: the whole groups through the kernel, a short final
 // group by the exact steps.
 std::string Base8Decode(std::string_view text) {
-  return DecodeDigitGroups<3, base8::AppendGroupBytes, base8::ExactBase8Decode>(text);
+  return DecodeDigitGroups(text, kBase8Groups);
 }
 
 }  // namespace zelvora

@@ -1,10 +1,11 @@
-// Base32 kernels: whole groups by tables on any CPU and by AVX2.
+// Base32 kernels: whole groups by tables on any CPU and by AVX2; and the exact steps, which take
+// any length and write the pads of a short final group.
 //
 // Bit layout of a group: bytes b1..b5 as eight 5-bit digits a..h, most significant bit first,
 //   b1: aaaaabbb  b2: bbcccccd  b3: ddddeeee  b4: efffffgg  b5: ggghhhhh
 // A digit is "A" + v for v of 0-25 and "a" + v - 26 for 26-31.
 
-#include "codecs/base32_kernels.h"
+#include "codecs/digit_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,10 @@
 #include <immintrin.h>
 #endif
 
-namespace zelvora::base32 {
+namespace zelvora {
 namespace {
+
+constexpr std::size_t kGroupBytes = 5;
 
 // kPairs[v]: the two digits of the ten bits v, the first in the low byte.
 constexpr std::array<std::uint16_t, 1024> kPairs = [] {
@@ -143,20 +146,94 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 #endif  // ZELVORA_X86_KERNELS
 
 constexpr std::array kImplementations = {
-    GroupKernel{encodePortable, decodeGroupsPortable},
+    GroupKernel{kernels::Kernel::portable, encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    GroupKernel{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{kernels::Kernel::avx2, encodeAvx2, decodeGroupsAvx2},
 #endif
 };
 
+void appendGroups(std::string& out, const unsigned char* data, std::size_t count) {
+  AppendEncodedGroups<kernels::Family::base32, kImplementations, kGroupBytes, 8>(out, data, count);
+}
+
+void appendGroupBytes(std::string& out, std::string_view text) {
+  AppendDecodedGroups<kernels::Family::base32, kImplementations, kGroupBytes, 8>(out, text);
+}
+
+std::string exactEncode(std::string_view text) {
+  auto digit = [](unsigned value) { return BaseXAlphabet[value]; };
+  auto byte = [&](std::size_t i) -> unsigned { return static_cast<unsigned char>(text[i]); };
+  std::string result;
+  result.reserve((text.size() + 4) / 5 * 8);
+  for (std::size_t i = 0; i < text.size(); i += 5) {
+    const std::size_t left = text.size() - i;
+    const unsigned b1 = byte(i);
+    result += digit(b1 >> 3);
+    if (left == 1) {
+      result += digit((b1 & 7) << 2);
+      result += "======";
+      break;
+    }
+    const unsigned b2 = byte(i + 1);
+    result += digit(((b1 & 7) << 2) + (b2 >> 6));
+    result += digit((b2 >> 1) & 0x1F);
+    if (left == 2) {
+      result += digit((b2 & 1) << 4);
+      result += "====";
+      break;
+    }
+    const unsigned b3 = byte(i + 2);
+    result += digit(((b2 & 1) << 4) + (b3 >> 4));
+    if (left == 3) {
+      result += digit((b3 & 0x0F) << 1);
+      result += "===";
+      break;
+    }
+    const unsigned b4 = byte(i + 3);
+    result += digit(((b3 & 0x0F) << 1) + (b4 >> 7));
+    result += digit((b4 >> 2) & 0x1F);
+    if (left == 4) {
+      result += digit((b4 & 3) << 3);
+      result += "=";
+      break;
+    }
+    const unsigned b5 = byte(i + 4);
+    result += digit(((b4 & 3) << 3) + (b5 >> 5));
+    result += digit(b5 & 0x1F);
+  }
+  return result;
+}
+
+std::string exactDecode(std::string_view text) {
+  const std::string digits = RemoveSpaces(text);
+  std::string result;
+  result.reserve(digits.size() / 8 * 5 + 4);
+  for (std::size_t g = 0; g < digits.size(); g += 8) {
+    // Characters of this group present in the text; a byte is written only when every
+    // character that carries its bits is there.
+    const std::size_t count = std::min<std::size_t>(8, digits.size() - g);
+    auto x = [&](std::size_t n) -> unsigned {
+      return BaseXValue(static_cast<unsigned char>(digits[g + n - 1]));
+    };
+    auto isPad = [&](std::size_t n) { return count >= n && digits[g + n - 1] == '='; };
+
+    if (count < 2) break;
+    result += static_cast<char>((x(1) & 0x1F) << 3 | (x(2) & 0x1C) >> 2);
+    if (isPad(3) || count < 4) continue;
+    result += static_cast<char>((x(2) & 3) << 6 | (x(3) & 0x1F) << 1 | (x(4) & 0x10) >> 4);
+    if (isPad(5) || count < 5) continue;
+    result += static_cast<char>((x(4) & 0x0F) << 4 | (x(5) & 0x1E) >> 1);
+    if (isPad(6) || count < 7) continue;
+    result += static_cast<char>((x(5) & 1) << 7 | (x(6) & 0x1F) << 2 | (x(7) & 0x18) >> 3);
+    if (isPad(8) || count < 8) continue;
+    result += static_cast<char>((x(7) & 7) << 5 | (x(8) & 0x1F));
+  }
+  return result;
+}
+
 }  // namespace
 
-void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  AppendEncodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, data, count);
-}
+const DigitGroupKernels kBase32Groups = {kGroupBytes, appendGroups, appendGroupBytes, exactEncode,
+                                         exactDecode};
 
-void AppendGroupBytes(std::string& out, std::string_view text) {
-  AppendDecodedGroups<kernels::Family::base32, 5, 8>(kImplementations, out, text);
-}
-
-}  // namespace zelvora::base32
+}  // namespace zelvora

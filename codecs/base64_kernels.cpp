@@ -254,6 +254,7 @@ ZELVORA_AVX2 void decodeZeroingAvx2(char* out, const char* text, std::size_t len
 #endif  // ZELVORA_X86_KERNELS
 
 struct Implementation {
+  kernels::Kernel kernel;
   std::size_t (*encode)(char* out, const unsigned char* p, std::size_t count, std::size_t readable);
   std::size_t (*decode)(char* out, const char* text, std::size_t length, std::size_t* written,
                         bool skipLineBreaks);
@@ -261,14 +262,15 @@ struct Implementation {
 };
 
 constexpr std::array kImplementations = {
-    Implementation{encodePortable, decodePortable, decodeZeroingPortable},
+    Implementation{kernels::Kernel::portable, encodePortable, decodePortable,
+                   decodeZeroingPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{encodeAvx2, decodeAvx2, decodeZeroingAvx2},
+    Implementation{kernels::Kernel::avx2, encodeAvx2, decodeAvx2, decodeZeroingAvx2},
 #endif
 };
 
 const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::base64>(kImplementations);
+  return kernels::ActiveOf<kernels::Family::base64, kImplementations>();
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Base8 kernels: whole groups by tables on any CPU and by AVX2.
+// Base8 kernels: whole groups by tables on any CPU and by AVX2; and the exact steps, which take
+// any length and write the pads of a short final group.
 //
 // Bit layout of a group: bytes b1 b2 b3 as eight 3-bit digits a..h, most significant first,
 //   b1: aaabbbcc  b2: cdddeeef  b3: ffggghhh
 // so that each six-bit field of the Base64 layout (aaaaaabb bbbbcccc ccdddddd) holds two digits.
 
-#include "codecs/base8_kernels.h"
+#include "codecs/digit_groups.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,10 @@
 #include "codecs/six_bit_avx2.h"
 #endif
 
-namespace zelvora::base8 {
+namespace zelvora {
 namespace {
+
+constexpr std::size_t kGroupBytes = 3;
 
 // kQuads[v]: the four digits of the twelve bits v, the first in the low byte.
 constexpr std::array<std::uint32_t, 4096> kQuads = [] {
@@ -127,9 +130,9 @@ ZELVORA_AVX2 std::size_t decodeGroupsAvx2(char* out, const unsigned char* p, std
 #endif  // ZELVORA_X86_KERNELS
 
 constexpr std::array kImplementations = {
-    GroupKernel{encodePortable, decodeGroupsPortable},
+    GroupKernel{kernels::Kernel::portable, encodePortable, decodeGroupsPortable},
 #ifdef ZELVORA_X86_KERNELS
-    GroupKernel{encodeAvx2, decodeGroupsAvx2},
+    GroupKernel{kernels::Kernel::avx2, encodeAvx2, decodeGroupsAvx2},
 #endif
 };
 
@@ -141,17 +144,15 @@ unsigned char byteAt(std::string_view text, std::size_t i) {
   return static_cast<unsigned char>(text[i]);
 }
 
-}  // namespace
-
-void AppendGroups(std::string& out, const unsigned char* data, std::size_t count) {
-  AppendEncodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, data, count);
+void appendGroups(std::string& out, const unsigned char* data, std::size_t count) {
+  AppendEncodedGroups<kernels::Family::base8, kImplementations, kGroupBytes, 8>(out, data, count);
 }
 
-void AppendGroupBytes(std::string& out, std::string_view text) {
-  AppendDecodedGroups<kernels::Family::base8, 3, 8>(kImplementations, out, text);
+void appendGroupBytes(std::string& out, std::string_view text) {
+  AppendDecodedGroups<kernels::Family::base8, kImplementations, kGroupBytes, 8>(out, text);
 }
 
-std::string ExactBase8Encode(std::string_view text) {
+std::string exactEncode(std::string_view text) {
   std::string result;
   result.reserve((text.size() + 2) / 3 * 8);
   for (std::size_t i = 0; i < text.size(); i += 3) {
@@ -180,7 +181,7 @@ std::string ExactBase8Encode(std::string_view text) {
   return result;
 }
 
-std::string ExactBase8Decode(std::string_view text) {
+std::string exactDecode(std::string_view text) {
   const std::string digits = RemoveSpaces(text);
   std::string result;
   result.reserve(digits.size() / 8 * 3 + 2);
@@ -202,4 +203,9 @@ std::string ExactBase8Decode(std::string_view text) {
   return result;
 }
 
-}  // namespace zelvora::base8
+}  // namespace
+
+const DigitGroupKernels kBase8Groups = {kGroupBytes, appendGroups, appendGroupBytes, exactEncode,
+                                        exactDecode};
+
+}  // namespace zelvora

@@ -111,20 +111,21 @@ ZELVORA_AVX2 std::size_t withoutSpacesAvx2(char* out, const char* in, std::size_
 #endif  // ZELVORA_X86_KERNELS
 
 struct Implementation {
+  kernels::Kernel kernel;
   bool (*allIn)(const ByteSet& set, const unsigned char* p, std::size_t n);
   // Writes the bytes other than spaces to out, which has room for n; returns how many.
   std::size_t (*withoutSpaces)(char* out, const char* in, std::size_t n);
 };
 
 constexpr std::array kImplementations = {
-    Implementation{allInPortable, withoutSpacesPortable},
+    Implementation{kernels::Kernel::portable, allInPortable, withoutSpacesPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{allInAvx2, withoutSpacesAvx2},
+    Implementation{kernels::Kernel::avx2, allInAvx2, withoutSpacesAvx2},
 #endif
 };
 
 const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::checks>(kImplementations);
+  return kernels::ActiveOf<kernels::Family::checks, kImplementations>();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// The shape Base8 and Base32 share (internal to the codecs library): groups of kGroupBytes bytes
-// written as eight digits, the whole groups through the family's kernel and a short final group
-// by the routine's exact steps, with progress reported between blocks of whole groups.
+// What Base8 and Base32 share (internal to the codecs library, its tests and the benchmark):
+// groups of `groupBytes` bytes written as eight digits, the whole groups through the family's
+// kernel (families base8 and base32 of codecs/kernels.h) and a short final group by the
+// routine's exact steps, with progress reported between blocks of whole groups.
 
 #include <cstddef>
 #include <string>
@@ -13,34 +14,48 @@
 
 namespace zelvora {
 
-template <std::size_t kGroupBytes, auto appendGroups, auto exactEncode>
-std::string EncodeDigitGroups(std::string_view text) {
-  const std::size_t whole = text.size() / kGroupBytes * kGroupBytes;
+struct DigitGroupKernels {
+  std::size_t groupBytes;
+  // Appends the eight digits of each group of bytes (count a multiple of groupBytes) at data.
+  void (*appendGroups)(std::string& out, const unsigned char* data, std::size_t count);
+  // Appends the bytes of each group of eight characters of text (its length a multiple of 8),
+  // spaces already removed, as the routine's decoder reads a whole group.
+  void (*appendGroupBytes)(std::string& out, std::string_view text);
+  // The routine's exact steps, kept as they were before the kernels, for the tests that compare
+  // the routines with them and for the short final group.
+  std::string (*exactEncode)(std::string_view text);
+  std::string (*exactDecode)(std::string_view text);
+};
+
+extern const DigitGroupKernels kBase32Groups;  // five bytes a group
+extern const DigitGroupKernels kBase8Groups;   // three bytes a group
+
+inline std::string EncodeDigitGroups(std::string_view text, const DigitGroupKernels& family) {
+  const std::size_t whole = text.size() / family.groupBytes * family.groupBytes;
   std::string result;
-  result.reserve((text.size() + kGroupBytes - 1) / kGroupBytes * 8);
+  result.reserve((text.size() + family.groupBytes - 1) / family.groupBytes * 8);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   ProgressMeter meter(text.size());
-  meter.blocks(whole, kGroupBytes, [&](std::size_t from, std::size_t to) {
-    appendGroups(result, bytes + from, to - from);
+  meter.blocks(whole, family.groupBytes, [&](std::size_t from, std::size_t to) {
+    family.appendGroups(result, bytes + from, to - from);
   });
-  if (whole < text.size()) result += exactEncode(text.substr(whole));
+  if (whole < text.size()) result += family.exactEncode(text.substr(whole));
   meter.finish();
   return result;
 }
 
 // Spaces are removed first; each group of eight then decodes on its own.
-template <std::size_t kGroupBytes, auto appendGroupBytes, auto exactDecode>
-std::string DecodeDigitGroups(std::string_view text) {
+inline std::string DecodeDigitGroups(std::string_view text, const DigitGroupKernels& family) {
   std::string storage;
   const std::string_view digits = checks::WithoutSpaces(text, storage);
   const std::size_t whole = digits.size() / 8 * 8;
   std::string result;
-  result.reserve(whole / 8 * kGroupBytes + kGroupBytes - 1);
+  result.reserve(whole / 8 * family.groupBytes + family.groupBytes - 1);
   ProgressMeter meter(digits.size());
   meter.blocks(whole, 8, [&](std::size_t from, std::size_t to) {
-    appendGroupBytes(result, digits.substr(from, to - from));
+    family.appendGroupBytes(result, digits.substr(from, to - from));
   });
-  if (whole < digits.size()) result += exactDecode(digits.substr(whole));
+  if (whole < digits.size()) result += family.exactDecode(digits.substr(whole));
   meter.finish();
   return result;
 }

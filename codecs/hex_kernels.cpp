@@ -260,21 +260,23 @@ ZELVORA_AVX2 std::size_t base16BytesAvx2(char* out, const unsigned char* p, std:
 #endif  // ZELVORA_X86_KERNELS
 
 struct Implementation {
+  kernels::Kernel kernel;
   void (*digits)(char* out, const unsigned char* p, std::size_t n, const DigitForm& form);
   std::size_t (*hexBytes)(char* out, const unsigned char* p, std::size_t pairs);
   std::size_t (*base16Bytes)(char* out, const unsigned char* p, std::size_t pairs);
 };
 
 constexpr std::array kImplementations = {
-    Implementation{digitsPortable, hexBytesPortable, base16BytesPortable},
+    Implementation{kernels::Kernel::portable, digitsPortable, hexBytesPortable,
+                   base16BytesPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{digitsSse2, hexBytesSse2, base16BytesSse2},
-    Implementation{digitsAvx2, hexBytesAvx2, base16BytesAvx2},
+    Implementation{kernels::Kernel::sse2, digitsSse2, hexBytesSse2, base16BytesSse2},
+    Implementation{kernels::Kernel::avx2, digitsAvx2, hexBytesAvx2, base16BytesAvx2},
 #endif
 };
 
 const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::hex>(kImplementations);
+  return kernels::ActiveOf<kernels::Family::hex, kImplementations>();
 }
 
 void appendDigits(std::string& out, std::string_view bytes, const DigitForm& form) {

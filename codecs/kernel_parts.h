@@ -30,6 +30,7 @@ void AppendByChunks(std::string& out, const Unit* in, std::size_t count, Write w
 
 // The kernels of a family that turns whole groups of bytes into digits and back.
 struct GroupKernel {
+  kernels::Kernel kernel;
   // Writes the digits of count bytes (whole groups) at p, of which `readable` may be read;
   // returns how many.
   std::size_t (*encode)(char* out, const unsigned char* p, std::size_t count, std::size_t readable);
@@ -41,19 +42,19 @@ struct GroupKernel {
 // chunk; a kernel may store up to kGroupSlack bytes past the bytes it decodes.
 inline constexpr std::size_t kGroupSlack = 8;
 
-template <kernels::Family family, std::size_t kGroupBytes, std::size_t kGroupDigits, std::size_t N>
-void AppendEncodedGroups(const std::array<GroupKernel, N>& implementations, std::string& out,
-                         const unsigned char* data, std::size_t count) {
+template <kernels::Family family, const auto& implementations, std::size_t kGroupBytes,
+          std::size_t kGroupDigits>
+void AppendEncodedGroups(std::string& out, const unsigned char* data, std::size_t count) {
   constexpr std::size_t kGroups = 4096 / kGroupDigits;
   AppendByChunks<kGroups * kGroupBytes, kGroups * kGroupDigits>(
-      out, data, count, kernels::ActiveOf<family>(implementations).encode);
+      out, data, count, kernels::ActiveOf<family, implementations>().encode);
 }
 
-template <kernels::Family family, std::size_t kGroupBytes, std::size_t kGroupDigits, std::size_t N>
-void AppendDecodedGroups(const std::array<GroupKernel, N>& implementations, std::string& out,
-                         std::string_view text) {
+template <kernels::Family family, const auto& implementations, std::size_t kGroupBytes,
+          std::size_t kGroupDigits>
+void AppendDecodedGroups(std::string& out, std::string_view text) {
   constexpr std::size_t kGroups = 4096 / kGroupDigits;
-  const auto decode = kernels::ActiveOf<family>(implementations).decode;
+  const auto decode = kernels::ActiveOf<family, implementations>().decode;
   AppendByChunks<kGroups * kGroupDigits, kGroups * kGroupBytes + kGroupSlack>(
       out, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
       [&](char* buffer, const unsigned char* p, std::size_t n, std::size_t) {

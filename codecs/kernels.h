@@ -138,11 +138,23 @@ namespace detail {
 std::atomic<unsigned char>& activeIndex(Family family);
 }
 
-// The implementation of the active kernel, from a family's table of implementations: one per
-// kernel of KernelsOf(family), in that order.
+// A family's table of implementations holds one entry per kernel of KernelsOf(family), in that
+// order, each naming its kernel in a member `kernel`.
 template <Family family, typename Implementation, std::size_t N>
-const Implementation& ActiveOf(const std::array<Implementation, N>& implementations) {
-  static_assert(N == KernelsOf(family).size(), "one implementation per kernel of the family");
+constexpr bool TagsFollowKernelsOf(const std::array<Implementation, N>& implementations) {
+  const std::span<const Kernel> expected = KernelsOf(family);
+  if (N != expected.size()) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (implementations[i].kernel != expected[i]) return false;
+  }
+  return true;
+}
+
+// The implementation of the active kernel, from a family's table of implementations.
+template <Family family, const auto& implementations>
+const auto& ActiveOf() {
+  static_assert(TagsFollowKernelsOf<family>(implementations),
+                "one implementation per kernel of the family, tagged, in KernelsOf's order");
   return implementations[detail::activeIndex(family).load(std::memory_order_relaxed)];
 }
 

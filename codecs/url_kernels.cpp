@@ -378,6 +378,7 @@ std::size_t decodeSsse3(const unsigned char* p, std::size_t n, std::size_t from,
 #endif
 
 struct Implementation {
+  kernels::Kernel kernel;
   // Decodes the positions of the n bytes at p that start in [from, until); returns where the
   // next one starts.
   std::size_t (*decode)(const unsigned char* p, std::size_t n, std::size_t from, std::size_t until,
@@ -388,15 +389,15 @@ struct Implementation {
 };
 
 constexpr std::array kImplementations = {
-    Implementation{decodePortable, encodePortable, lengthPortable},
+    Implementation{kernels::Kernel::portable, decodePortable, encodePortable, lengthPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{decodeSse2, encodePortable, lengthPortable},
-    Implementation{decodeSsse3, encodeSsse3, lengthSsse3},
+    Implementation{kernels::Kernel::sse2, decodeSse2, encodePortable, lengthPortable},
+    Implementation{kernels::Kernel::ssse3, decodeSsse3, encodeSsse3, lengthSsse3},
 #endif
 };
 
 const Implementation& active() {
-  return kernels::ActiveOf<kernels::Family::url>(kImplementations);
+  return kernels::ActiveOf<kernels::Family::url, kImplementations>();
 }
 
 const unsigned char* bytesOf(std::string_view text) {

@@ -3,8 +3,7 @@
 // characters as decoder texts, what the exact steps give.
 
 #include "codecs/ConvBaseX.h"
-#include "codecs/base32_kernels.h"
-#include "codecs/base8_kernels.h"
+#include "codecs/digit_groups.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace zelvora;
@@ -47,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size);
   const unsigned spoilEvery = input.byte() % 64;
   const std::string_view rest = input.rest();
-  check(kernels::Family::base32, rest, spoilEvery, Base32Encode, base32::ExactBase32Encode,
-        Base32Decode, base32::ExactBase32Decode);
-  check(kernels::Family::base8, rest, spoilEvery, Base8Encode, base8::ExactBase8Encode, Base8Decode,
-        base8::ExactBase8Decode);
+  check(kernels::Family::base32, rest, spoilEvery, Base32Encode, kBase32Groups.exactEncode,
+        Base32Decode, kBase32Groups.exactDecode);
+  check(kernels::Family::base8, rest, spoilEvery, Base8Encode, kBase8Groups.exactEncode,
+        Base8Decode, kBase8Groups.exactDecode);
   return 0;
 }

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "commands/IntegerText.h"
 #include "codecs/ConvBaseX.h"
+#include "commands/IntegerText.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace zelvora;

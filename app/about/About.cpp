@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "BuildSettings.h"
+#include "app/about/ZelvoraIcon.h"
 #include "app/common/Contrast.h"
 #include "app/common/Dialogs.h"
-#include "app/about/ZelvoraIcon.h"
 #include "ui_About.h"
 
 namespace zelvora {

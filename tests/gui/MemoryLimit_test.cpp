@@ -30,9 +30,9 @@
 #include "app/Main.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
+#include "app/textview/TextPane.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
-#include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/WindowFixture.h"
 

@@ -15,9 +15,9 @@
 
 #include "BuildSettings.h"
 #include "app/Application.h"
-#include "app/common/Dialogs.h"
 #include "app/Main.h"
 #include "app/about/About.h"
+#include "app/common/Dialogs.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/WindowFixture.h"
 

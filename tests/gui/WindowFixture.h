@@ -11,8 +11,8 @@
 
 #include "app/Main.h"
 #include "app/about/About.h"
-#include "commands/CommandTable.h"
 #include "app/textview/TextPane.h"
+#include "commands/CommandTable.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/support/Messages.h"
 #include "tests/support/QtText.h"

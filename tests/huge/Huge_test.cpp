@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandTable.h"
-#include "commands/Runner.h"
-#include "commands/Streaming.h"
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
+#include "commands/Streaming.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CommandCases.h"
 #include "tests/support/Process.h"

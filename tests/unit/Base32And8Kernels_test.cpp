@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "codecs/ConvBaseX.h"
-#include "codecs/base32_kernels.h"
-#include "codecs/base8_kernels.h"
+#include "codecs/digit_groups.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 
@@ -72,13 +71,13 @@ void checkFamily(std::mt19937& random, Encode encode, ExactEncode exactEncode, D
 
 TEST_P(Base32Kernels, RoutinesGiveTheExactSteps) {
   std::mt19937 random(32);
-  checkFamily(random, Base32Encode, base32::ExactBase32Encode, Base32Decode,
-              base32::ExactBase32Decode);
+  checkFamily(random, Base32Encode, kBase32Groups.exactEncode, Base32Decode,
+              kBase32Groups.exactDecode);
 }
 
 TEST_P(Base8Kernels, RoutinesGiveTheExactSteps) {
   std::mt19937 random(8);
-  checkFamily(random, Base8Encode, base8::ExactBase8Encode, Base8Decode, base8::ExactBase8Decode);
+  checkFamily(random, Base8Encode, kBase8Groups.exactEncode, Base8Decode, kBase8Groups.exactDecode);
 }
 
 ZELVORA_EACH_KERNEL(Base32Kernels);

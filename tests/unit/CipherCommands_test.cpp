@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "codecs/ConvBaseX.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
-#include "codecs/ConvBaseX.h"
 #include "host/AdapterStatus.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/RecordingFrontEnd.h"

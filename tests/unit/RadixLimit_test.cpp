@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandTable.h"
-#include "commands/Runner.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
+#include "commands/CommandTable.h"
+#include "commands/Runner.h"
 #include "tests/support/Messages.h"
 #include "tests/support/RecordingFrontEnd.h"
 
