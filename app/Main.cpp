@@ -30,6 +30,7 @@
 #include "app/common/Dialogs.h"
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
+#include "codecs/Progress.h"
 #include "ui_Main.h"
 
 namespace zelvora {
@@ -237,9 +238,21 @@ void TForm1::runCommand(const Command& command) {
     BusyCursor busy;
     InputBlock block(*this);
     running_ = &command;
-    RunCommand(command, *this, environment_);
-    running_ = nullptr;
-    std::string().swap(heldSource_);
+    wait_.begin(fromUtf8(command.caption));
+    struct Ended {
+      TForm1& form;
+      ~Ended() {
+        form.wait_.end();
+        form.running_ = nullptr;
+        form.heldSource_ = ByteBlock();
+        form.releasedSource_ = ByteBlock();
+      }
+    } ended{*this};
+    try {
+      RunCommand(command, *this, environment_);
+    } catch (const Cancelled&) {
+      // Cancelled while the source was read or the result's text was built: nothing changed.
+    }
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -248,8 +261,7 @@ void TForm1::runCommand(const Command& command) {
 }
 
 void TForm1::runTransformation(const std::function<void()>& work) {
-  const QString caption = running_ != nullptr ? fromUtf8(running_->caption) : QString();
-  wait_.run(caption, work);
+  wait_.run(work);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -280,16 +292,30 @@ void TForm1::writePane(Pane pane, std::string_view bytes) {
 }
 
 std::string_view TForm1::holdSource(Pane pane) {
-  heldSource_ = readPane(pane);
-  return heldSource_;
+  const TextPane& source = paneWidget(pane);
+  wait_.run([&] { heldSource_ = ReadPaneBytes(source); }, false);
+  return heldSource_.view();
 }
 
 void TForm1::releaseSource(std::size_t) {
-  std::string().swap(heldSource_);
+  releasedSource_ = std::move(heldSource_);
 }
 
 void TForm1::writeTarget(Pane pane, std::string_view bytes) {
   writePane(pane, bytes);
+}
+
+// The text is built on the worker, which first frees the source; the pane takes it here.
+void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
+  PaneWrite write(paneWidget(pane));
+  wait_.run(
+      [&] {
+        releasedSource_ = ByteBlock();
+        write.prepare(std::move(bytes));
+      },
+      false);
+  TextContent unkept = write.finish();
+  if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
 }
 
 std::string TForm1::readKeyField() {
@@ -297,11 +323,13 @@ std::string TForm1::readKeyField() {
 }
 
 void TForm1::showMessage(std::string_view utf8) {
+  wait_.hideDialog();
   BusyCursor::Pause pause;
   ShowMessageDialog(fromUtf8(utf8));
 }
 
 void TForm1::showError(std::string_view text) {
+  wait_.hideDialog();
   BusyCursor::Pause pause;
   ShowErrorBox(errorBoxText(text));
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/CommandWait.h"
+#include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
 
@@ -62,6 +63,7 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string_view holdSource(Pane pane) override;
   void releaseSource(std::size_t offset) override;
   void writeTarget(Pane pane, std::string_view bytes) override;
+  void writeWholeTarget(Pane pane, std::string&& bytes) override;
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   void showError(std::string_view text) override;
@@ -72,7 +74,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
-  // On a worker thread, with a progress dialog after a while (CommandWait.h).
+  // On a worker thread, with a progress dialog after a while (CommandWait.h); so are the reading
+  // of the source pane and the building of the result's text.
   void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
@@ -155,9 +158,10 @@ class TForm1 : public QWidget, public FrontEnd {
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
-  TransformationWait wait_{*this};
+  CommandWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
-  std::string heldSource_;            // its source pane's text
+  ByteBlock heldSource_;              // its source pane's text
+  ByteBlock releasedSource_;          // the same once released, freed while the result is built
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QSize designedClient_;              // the client area's size in the layout
