@@ -13,6 +13,7 @@
 // click. All nest; an exception leaving the command restores the cursor before the error box
 // appears.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace zelvora {

@@ -21,17 +21,26 @@
 #include <thread>
 
 #include "app/BusyCursor.h"
+#include "app/LargeBlocks.h"
 #include "codecs/Progress.h"
 #include "commands/ApplicationTitle.h"
 
 namespace zelvora {
 namespace {
 
-// A transformation that ends within this time is waited for without running the event loop: the
-// window is not painted meanwhile, which is too short to see.
+// A command whose phases end within this time of its click is waited for without running the
+// event loop: the window is not painted meanwhile, which is too short to see. Later phases run
+// the event loop at once, so that the phases' waits do not add up to a longer stall.
 constexpr std::chrono::milliseconds kQuietWait{50};
 // How often the progress dialog reads the work's progress.
 constexpr std::chrono::milliseconds kTick{100};
+
+// Milliseconds on the monotonic clock.
+qint64 monotonicMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool isInput(QEvent::Type type) {
   switch (type) {
@@ -96,6 +105,7 @@ class Listener : public ProgressListener {
 void runBody(Shared& shared, const std::function<void()>& work) {
   Listener listener(shared);
   ScopedProgressListener scope(listener);
+  PrefaultLargeBlocks prefault;
   try {
     work();
   } catch (...) {
@@ -134,8 +144,13 @@ class ProgressDialog : public QDialog {
     setFixedSize(sizeHint());
   }
 
+  // How far the work has come, in thousandths; -1: it tells nothing, the bar only shows that it
+  // runs.
   void showProgress(int permille) {
-    if (permille < 0) return;
+    if (permille < 0) {
+      if (bar_->maximum() != 0) bar_->setRange(0, 0);
+      return;
+    }
     if (bar_->maximum() != 1000) bar_->setRange(0, 1000);
     bar_->setValue(permille);
   }
@@ -176,11 +191,59 @@ bool InputBlock::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void TransformationWait::cancel() {
-  if (cancel_) cancel_();
+class CommandWait::Dialog : public ProgressDialog {
+ public:
+  using ProgressDialog::ProgressDialog;
+};
+
+CommandWait::CommandWait(QWidget& window) : window_(window) {}
+
+CommandWait::~CommandWait() = default;
+
+void CommandWait::begin(const QString& caption) {
+  caption_ = caption;
+  running_ = true;
+  cancelled_ = false;
+  startedAt_ = monotonicMilliseconds();
 }
 
-void TransformationWait::run(const QString& caption, const std::function<void()>& work) {
+void CommandWait::end() {
+  hideDialog();
+  running_ = false;
+}
+
+void CommandWait::hideDialog() {
+  cursor_.reset();
+  dialog_.reset();
+}
+
+void CommandWait::cancel() {
+  if (!running_) return;
+  cancelled_ = true;
+  if (cancelWork_) cancelWork_();
+}
+
+void CommandWait::showDialog() {
+  if (dialog_) return;
+  dialog_ = std::make_unique<Dialog>(&window_, caption_, [this] { cancel(); });
+  dialog_->showProgress(progress_ ? progress_() : -1);
+  dialog_->show();
+  cursor_ = std::make_unique<BusyCursor::Interactive>();
+}
+
+void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
+  // Work outside a command has a command of its own.
+  const bool ownCommand = !running_;
+  if (ownCommand) begin(caption_);
+  struct EndOwn {
+    CommandWait& wait;
+    bool own;
+    ~EndOwn() {
+      if (own) wait.end();
+    }
+  } endOwn{*this, ownCommand};
+  if (cancelled_) throw Cancelled();
+
   Shared shared;
   // Told by the worker when it has ended; outlives the worker, so that its message is either
   // delivered or dropped with it.
@@ -202,12 +265,15 @@ void TransformationWait::run(const QString& caption, const std::function<void()>
     if (shared.error) std::rethrow_exception(shared.error);
     return;
   }
-  cancel_ = [&shared] { shared.cancelled.store(true, std::memory_order_relaxed); };
+  cancelWork_ = [&shared] { shared.cancelled.store(true, std::memory_order_relaxed); };
+  progress_ = [&shared, reportsProgress] {
+    return reportsProgress ? shared.permille.load(std::memory_order_relaxed) : -1;
+  };
   // Whatever happens here, the worker has ended before this function returns.
   struct Join {
     std::thread& worker;
     Shared& shared;
-    std::function<void()>& cancel;
+    CommandWait& wait;
     ~Join() {
       if (worker.joinable()) {
         std::unique_lock lock(shared.mutex);
@@ -215,33 +281,31 @@ void TransformationWait::run(const QString& caption, const std::function<void()>
         lock.unlock();
         worker.join();
       }
-      cancel = nullptr;
+      wait.cancelWork_ = nullptr;
+      wait.progress_ = nullptr;
     }
-  } join{worker, shared, cancel_};
+  } join{worker, shared, *this};
+  if (dialog_) dialog_->showProgress(progress_());
 
-  QElapsedTimer clock;
-  clock.start();
   bool finished;
   {
     std::unique_lock lock(shared.mutex);
-    finished = shared.ended.wait_for(lock, kQuietWait, [&] { return shared.finished; });
+    const auto quiet =
+        std::max<qint64>(0, kQuietWait.count() - (monotonicMilliseconds() - startedAt_));
+    finished = shared.ended.wait_for(lock, std::chrono::milliseconds(quiet),
+                                     [&] { return shared.finished; });
   }
   if (!finished) {
-    std::unique_ptr<ProgressDialog> dialog;
-    std::unique_ptr<BusyCursor::Interactive> cursor;
     QTimer show;
     show.setSingleShot(true);
     show.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&show, &QTimer::timeout, [&] {
-      dialog = std::make_unique<ProgressDialog>(&window_, caption, [this] { cancel(); });
-      dialog->showProgress(shared.permille.load(std::memory_order_relaxed));
-      dialog->show();
-      cursor = std::make_unique<BusyCursor::Interactive>();
-    });
-    show.start(std::max<qint64>(0, kDialogDelay.count() - clock.elapsed()));
+    QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
+    if (!dialog_)
+      show.start(
+          std::max<qint64>(0, kDialogDelay.count() - (monotonicMilliseconds() - startedAt_)));
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (dialog) dialog->showProgress(shared.permille.load(std::memory_order_relaxed));
+      if (dialog_) dialog_->showProgress(progress_());
     });
     tick.start(kTick);
     // Ends when the worker says so, or early when the application is told to quit.
@@ -252,7 +316,10 @@ void TransformationWait::run(const QString& caption, const std::function<void()>
     if (!shared.finished) shared.cancelled.store(true, std::memory_order_relaxed);
   }
   worker.join();
-  if (shared.cancelled.load(std::memory_order_relaxed)) throw Cancelled();
+  if (shared.cancelled.load(std::memory_order_relaxed)) {
+    cancelled_ = true;
+    throw Cancelled();
+  }
   if (shared.error) std::rethrow_exception(shared.error);
 }
 

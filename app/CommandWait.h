@@ -1,17 +1,22 @@
 #pragma once
 
 // What the main window does while a command runs. The command's flow stays on the GUI thread
-// (checks, read, transformation, write, last-job line, one after the other); only the
-// transformation runs on a worker thread, and the GUI thread waits for it in a local event loop
-// that keeps the windows painted. Input aimed at the main window meanwhile is dropped, never
-// replayed after the command. A transformation that lasts longer than kDialogDelay shows a small
-// progress dialog whose Cancel button (or Escape, or its close box) ends it: the routine's next
-// progress report throws Cancelled, and the command changes nothing.
+// (checks, read, transformation, write, last-job line, one after the other); the long parts of
+// its phases (reading the source pane, the transformation, building the result's text) run on a
+// worker thread, and the GUI thread waits for each in a local event loop that keeps the windows
+// painted. Input aimed at the main window meanwhile is dropped, never replayed after the
+// command. A command that lasts longer than kDialogDelay from its click, whichever phase runs
+// then, shows a small progress dialog until it ends; its Cancel button (or Escape, or its close
+// box) ends it: the work's next progress report throws Cancelled, and the command changes
+// nothing.
 
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
+
+#include "app/BusyCursor.h"
 
 class QWidget;
 
@@ -35,32 +40,53 @@ class InputBlock : public QObject {
   QWidget& window_;
 };
 
-class TransformationWait {
+class CommandWait {
  public:
-  // How long a transformation runs before its progress dialog shows.
+  // How long after its click a command shows its progress dialog.
   static constexpr std::chrono::milliseconds kDialogDelay{500};
 
   // The progress dialog is shown over `window`.
-  explicit TransformationWait(QWidget& window) : window_(window) {}
-  TransformationWait(const TransformationWait&) = delete;
-  TransformationWait& operator=(const TransformationWait&) = delete;
+  explicit CommandWait(QWidget& window);
+  ~CommandWait();
+  CommandWait(const CommandWait&) = delete;
+  CommandWait& operator=(const CommandWait&) = delete;
+
+  // A command starts (its click): the dialog's delay counts from here, and `caption` names the
+  // command in it.
+  void begin(const QString& caption);
+  // The command has ended: its dialog goes. Also when no command runs.
+  void end();
+  // The command is about to speak to the user (a message, the error box): its dialog goes, and
+  // comes back only if work runs again after the delay.
+  void hideDialog();
 
   // Runs `work` on a worker thread and returns when it has ended, or rethrows on this thread what
-  // it threw. Throws Cancelled once the user has cancelled, even when the work ended regardless.
-  // `caption` names the command in the progress dialog. Returns only after the worker has
-  // ended, also when the application's event loop is told to quit meanwhile (the work is then
-  // cancelled). When no thread can be started, the work runs on this thread.
-  void run(const QString& caption, const std::function<void()>& work);
+  // it threw. Throws Cancelled once the user has cancelled during this command, even when the
+  // work ended regardless. `reportsProgress`: the work's progress reports move the dialog's bar
+  // (a transformation's); else the bar only shows that something runs. Returns only after the
+  // worker has ended, also when the application's event loop is told to quit meanwhile (the work
+  // is then cancelled). When no thread can be started, the work runs on this thread.
+  void run(const std::function<void()>& work, bool reportsProgress = true);
 
-  // True while run() waits for a worker.
-  bool running() const { return cancel_ != nullptr; }
+  // True between begin() and end().
+  bool running() const { return running_; }
 
-  // Asks the running work to end, as the Cancel button does. Does nothing when none runs.
+  // Asks the running command to end, as the Cancel button does. Does nothing when none runs.
   void cancel();
 
  private:
+  class Dialog;
+  void showDialog();
+
   QWidget& window_;
-  std::function<void()> cancel_;
+  QString caption_;
+  bool running_ = false;
+  bool cancelled_ = false;
+  qint64 startedAt_ = 0;  // the click, on the monotonic clock (milliseconds)
+  std::function<void()> cancelWork_;
+  std::unique_ptr<Dialog> dialog_;
+  std::unique_ptr<BusyCursor::Interactive> cursor_;
+  std::function<int()> progress_;  // the running work's progress, -1 while it has told none
 };
 
 }  // namespace zelvora

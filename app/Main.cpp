@@ -40,6 +40,8 @@ namespace zelvora {
 namespace {
 
 constexpr std::uint16_t kKeyA = 0x41;
+// The units in which the steps of opening a file count their progress (Progress.h's parts).
+constexpr std::size_t kProgressUnits = std::size_t{1} << 20;
 // The code handed to the key handlers for a key that has no one-byte code.
 constexpr std::uint16_t kOtherKey = 0xFFFF;
 // Text on a background the layout fixes reads at least this well.
@@ -241,9 +243,21 @@ void TForm1::runCommand(const Command& command) {
     BusyCursor busy;
     InputBlock block(*this);
     running_ = &command;
-    RunCommand(command, *this, environment_);
-    running_ = nullptr;
-    std::string().swap(heldSource_);
+    wait_.begin(fromUtf8(command.caption));
+    struct Ended {
+      TForm1& form;
+      ~Ended() {
+        form.wait_.end();
+        form.running_ = nullptr;
+        form.heldSource_ = ByteBlock();
+        form.releasedSource_ = ByteBlock();
+      }
+    } ended{*this};
+    try {
+      RunCommand(command, *this, environment_);
+    } catch (const Cancelled&) {
+      // Cancelled while the source was read or the result's text was built: nothing changed.
+    }
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -252,8 +266,7 @@ void TForm1::runCommand(const Command& command) {
 }
 
 void TForm1::runTransformation(const std::function<void()>& work) {
-  const QString caption = running_ != nullptr ? fromUtf8(running_->caption) : QString();
-  wait_.run(caption, work);
+  wait_.run(work);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -284,20 +297,38 @@ void TForm1::writePane(Pane pane, std::string_view bytes) {
 }
 
 std::string_view TForm1::holdSource(Pane pane) {
-  heldSource_ = readPane(pane);
-  return heldSource_;
+  const TextPane& source = paneWidget(pane);
+  wait_.run([&] { heldSource_ = ReadPaneBytes(source); }, false);
+  return heldSource_.view();
 }
 
 void TForm1::releaseSource(std::size_t) {
-  std::string().swap(heldSource_);
+  releasedSource_ = std::move(heldSource_);
 }
 
 void TForm1::writeTarget(Pane pane, std::string_view bytes) {
   writePane(pane, bytes);
-  // The pane's text is the command's now: Save As... names it after the command.
+  commandWrote(pane);
+}
+
+void TForm1::commandWrote(Pane pane) {
   const std::string_view command = running_ != nullptr ? running_->name : std::string_view();
   originOf(paneWidget(pane)) = {
       command.empty() ? QString() : fromUtf8(command) + QStringLiteral(".txt"), {}};
+}
+
+// The text is built on the worker, which first frees the source; the pane takes it here.
+void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
+  PaneWrite write(paneWidget(pane));
+  wait_.run(
+      [&] {
+        releasedSource_ = ByteBlock();
+        write.prepare(std::move(bytes));
+      },
+      false);
+  TextContent unkept = write.finish();
+  commandWrote(pane);
+  if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
 }
 
 std::string TForm1::readKeyField() {
@@ -305,11 +336,13 @@ std::string TForm1::readKeyField() {
 }
 
 void TForm1::showMessage(std::string_view utf8) {
+  wait_.hideDialog();
   BusyCursor::Pause pause;
   ShowMessageDialog(fromUtf8(utf8));
 }
 
 void TForm1::showError(std::string_view text) {
+  wait_.hideDialog();
   BusyCursor::Pause pause;
   ShowErrorBox(errorBoxText(text));
 }
@@ -420,10 +453,15 @@ void TForm1::filesDropped(TextPane& pane, const QList<QUrl>& files) {
   loadFile(pane, files.front().toLocalFile());
 }
 
-void TForm1::runFileWork(const QString& caption, const std::function<void()>& work) {
+void TForm1::runFileWork(const QString& caption, const std::function<void()>& steps) {
   BusyCursor busy;
   InputBlock block(*this);
-  wait_.run(caption, work);
+  wait_.begin(caption);
+  struct Ended {
+    CommandWait& wait;
+    ~Ended() { wait.end(); }
+  } ended{wait_};
+  steps();
 }
 
 void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& charset) {
@@ -431,17 +469,25 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
   const QString name = info.absoluteFilePath();
   try {
     OpenedFile opened;
-    // The pane's new text is built and measured on the worker; the pane only takes it.
-    std::optional<TextPane::MeasuredContent> measured;
-    runFileWork(tr("Open File %1").arg(info.fileName()), [&, measurer = pane.measurer()] {
-      opened = OpenFileForPane(path, charset);
-      if (opened.refusal.isEmpty()) measured.emplace(std::move(opened.content), measurer);
-    });
-    if (opened.refusal.isEmpty()) {
-      WritePaneContent(pane, std::move(*measured));
+    runFileWork(tr("Open File %1").arg(info.fileName()), [&] {
+      // The file is read and its text built and measured on the worker; the pane takes it here,
+      // as one write of its history.
+      PaneWrite write(pane);
+      wait_.run([&] {
+        {
+          const ProgressPart reading(0, 2, kProgressUnits);
+          opened = OpenFileForPane(path, charset);
+        }
+        const ProgressPart building(1, 2, kProgressUnits);
+        if (opened.refusal.isEmpty()) write.prepare(std::move(opened.bytes));
+      });
+      if (!opened.refusal.isEmpty()) return;
+      TextContent unkept = write.finish();
       originOf(pane) = {info.fileName(), opened.encoding};
       lastFolder_ = info.absolutePath();
-    } else {
+      if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
+    });
+    if (!opened.refusal.isEmpty()) {
       ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
     }
   } catch (const Cancelled&) {
@@ -466,10 +512,13 @@ void TForm1::saveFile(TextPane& pane, const QString& path,
   QString failure;
   bool placed = false;
   try {
-    PaneSnapshot snapshot = SnapshotPane(pane);
+    // The pane is read on the worker, as a command's source is: its text does not change
+    // meanwhile.
     runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
-      failure = SavePaneToFile(path, std::move(snapshot), how);
-      placed = failure.isEmpty();
+      wait_.run([&] {
+        failure = SavePaneToFile(path, pane, how);
+        placed = failure.isEmpty();
+      });
     });
   } catch (const Cancelled&) {
     // A Cancel that came after the file was in place changes nothing: the file is saved.

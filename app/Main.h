@@ -19,6 +19,7 @@
 
 #include "app/CommandWait.h"
 #include "app/PaneFiles.h"
+#include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
 
@@ -65,6 +66,7 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string_view holdSource(Pane pane) override;
   void releaseSource(std::size_t offset) override;
   void writeTarget(Pane pane, std::string_view bytes) override;
+  void writeWholeTarget(Pane pane, std::string&& bytes) override;
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   void showError(std::string_view text) override;
@@ -75,7 +77,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
-  // On a worker thread, with a progress dialog after a while (CommandWait.h).
+  // On a worker thread, with a progress dialog after a while (CommandWait.h); so are the reading
+  // of the source pane and the building of the result's text.
   void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File...", a drop and a file named on the command line
@@ -164,8 +167,10 @@ class TForm1 : public QWidget, public FrontEnd {
   void askAndOpen(TextPane& pane);
   void askAndSave(TextPane& pane);
   void filesDropped(TextPane& pane, const QList<QUrl>& files);
-  // Runs a file's reading or writing on the worker thread, as a command's transformation runs.
-  void runFileWork(const QString& caption, const std::function<void()>& work);
+  // Runs the steps of opening or saving a file as a command runs: the wait cursor, input to the
+  // window dropped, the progress dialog (named `caption`) from the delay on; the steps run their
+  // long parts with wait_.run().
+  void runFileWork(const QString& caption, const std::function<void()>& steps);
 
   // What the window knows of where a pane's text came from: the file it was opened from and how
   // that file was written, or the command that wrote it. Save As... proposes them.
@@ -174,12 +179,15 @@ class TForm1 : public QWidget, public FrontEnd {
     std::optional<FileEncoding> encoding;
   };
   PaneOrigin& originOf(const TextPane& pane);
+  // A command's result is the pane's text now: Save As... names it after the command.
+  void commandWrote(Pane pane);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
-  TransformationWait wait_{*this};
+  CommandWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
-  std::string heldSource_;            // its source pane's text
+  ByteBlock heldSource_;              // its source pane's text
+  ByteBlock releasedSource_;          // the same once released, freed while the result is built
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QSize designedClient_;              // the client area's size in the layout

@@ -162,16 +162,16 @@ QString fromLatin1(const std::string& text) {
 OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
   OpenedFile opened;
   FileForPane file = [&] {
-    const ProgressPart part(0, 3, kProgressUnits);
+    const ProgressPart part(0, 2, kProgressUnits);
     return ReadFileForPane(path);
   }();
   if (!file.refusal.isEmpty()) {
     opened.refusal = file.refusal;
     return opened;
   }
-  std::string pane;
+  std::string& pane = opened.bytes;
   {
-    const ProgressPart part(1, 3, kProgressUnits);
+    const ProgressPart part(1, 2, kProgressUnits);
     opened.encoding.charset = charset;
     if (charset.empty()) {
       const ProgressPart guessing(0, 2, kProgressUnits);
@@ -198,9 +198,7 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
       opened.refusal = zeroRefusal(pane, false);
     }
   }
-  if (!opened.refusal.isEmpty()) return opened;
-  const ProgressPart part(2, 3, kProgressUnits);
-  opened.content = PaneContent(pane);
+  if (!opened.refusal.isEmpty()) std::string().swap(pane);
   return opened;
 }
 
@@ -252,16 +250,15 @@ QString unwritableText(const UnwritableCharacter& at, const std::string& charset
 
 }  // namespace
 
-QString SavePaneToFile(const QString& path, PaneSnapshot snapshot, const FileEncoding& encoding) {
+QString SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding) {
   const std::optional<TextCharset> set = TextCharset::Open(encoding.charset);
   if (!set)
     return QCoreApplication::translate("zelvora::PaneFiles", "the character set %1 is not known")
         .arg(fromLatin1(encoding.charset));
   std::string bytes = [&] {
     const ProgressPart part(0, 3, kProgressUnits);
-    return ReadPane(snapshot);
+    return ReadPane(pane);
   }();
-  snapshot = {};
   TextInCharset text = [&] {
     const ProgressPart part(1, 3, kProgressUnits);
     return set->fromPaneExactly(std::move(bytes), encoding.breaks);

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/PaneText.h"
-#include "app/textview/TextContent.h"
 #include "codecs/TextCharset.h"
 
 namespace zelvora {
+
+class TextPane;
 
 // A number of bytes as the messages write it: 1,073,741,824.
 QString ByteCount(std::size_t bytes);
@@ -41,15 +41,15 @@ struct FileForPane {
 };
 FileForPane ReadFileForPane(const QString& path);
 
-// The file as a pane's new text, read in `charset` (empty: GuessCharset's choice; a UTF-8 file's
-// byte-order mark is no part of its text), with the encoding it was read in. A text that holds
-// a zero byte or character is refused as well (a pane ends at its first zero byte, so the pane
-// could not show it whole), as are the files ReadFileForPane refuses and a character set iconv
-// does not know. Progress and memory as ReadFileForPane.
+// The file as a pane's new text, in the pane code page, read in `charset` (empty: GuessCharset's
+// choice; a UTF-8 file's byte-order mark is no part of its text), with the encoding it was read
+// in. A text that holds a zero byte or character is refused as well (a pane ends at its first
+// zero byte, so the pane could not show it whole), as are the files ReadFileForPane refuses and
+// a character set iconv does not know. Progress and memory as ReadFileForPane.
 struct OpenedFile {
-  TextContent content;
+  std::string bytes;  // for a PaneWrite
   FileEncoding encoding;
-  QString refusal;  // empty when `content` is the file's text
+  QString refusal;  // empty when `bytes` are the file's text
 };
 OpenedFile OpenFileForPane(const QString& path, const std::string& charset);
 
@@ -63,8 +63,9 @@ QString WriteFileWhole(const QString& path, std::string_view bytes);
 
 // The pane's text, as the commands read it, written to `path` in the encoding: an empty text when
 // it is in place, else why not (a character the set cannot write, by its place: "EUC-KR has no
-// "똠" (U+B620), at line 2, column 3"; or WriteFileWhole's reason). Progress as WriteFileWhole;
+// "똠" (U+B620), at line 2, column 3"; or WriteFileWhole's reason). Reads the pane, so it may run
+// on another thread only while the pane's text does not change. Progress as WriteFileWhole;
 // throws std::bad_alloc when memory runs out, and `path` is as it was.
-QString SavePaneToFile(const QString& path, PaneSnapshot snapshot, const FileEncoding& encoding);
+QString SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding);
 
 }  // namespace zelvora

@@ -7,7 +7,6 @@
 #include <QString>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/textview/TextContent.h"
 #include "app/textview/TextPane.h"
@@ -17,34 +16,40 @@ namespace zelvora {
 // The pane's whole text in the pane code page, its lines joined by CR LF; the last line ends
 // without them unless the text ends with a line break.
 std::string ReadPane(const TextPane& pane);
-
-// A pane's text held aside as it stands, shared with the pane rather than copied (its line starts
-// are copied), so that its bytes can be made on a worker thread while the window waits: ReadPane
-// is ReadPane(SnapshotPane(pane)).
-struct PaneSnapshot {
-  QString text;
-  std::vector<qsizetype> lineStarts;
-};
-PaneSnapshot SnapshotPane(const TextPane& pane);
-std::string ReadPane(const PaneSnapshot& snapshot);
+// The same in a block whose pages the conversion's slices touch first, side by side (a command's
+// source, read whole).
+ByteBlock ReadPaneBytes(const TextPane& pane);
 
 // Replaces the pane's whole text with the bytes up to the first zero byte. CR LF, a lone CR and
 // a lone LF each show as one line break (and read back as CR LF). A write whose bytes equal what
 // the pane reads back changes nothing: caret, selection and scroll position stay. All or
 // nothing: when memory runs out (std::bad_alloc, which passes on) the pane is as it was.
 void WritePane(TextPane& pane, std::string_view bytes);
+// The same for bytes that are not needed afterwards (a command's result): their memory is given
+// back as the text is built, so that the two are not held at once. `bytes` is used up, whether
+// the write succeeds or not.
+void WritePaneReleasing(TextPane& pane, std::string&& bytes);
 
-// The same write in two steps, so that the text can be built on a worker thread (Qt Core only)
-// and handed to the pane on the GUI thread: WritePane is WritePaneContent(pane,
-// PaneContent(bytes)). Throws std::bad_alloc when memory runs out; the pane is as it was.
-TextContent PaneContent(std::string_view bytes);
-void WritePaneContent(TextPane& pane, TextContent content);
-// The same for a text measured aside too (TextPane::MeasuredContent), which a large text needs
-// so that the GUI thread makes no pass over it.
-void WritePaneContent(TextPane& pane, TextPane::MeasuredContent content);
+// The same write in steps, for a window that builds the new text on another thread: construct
+// and finish() on the pane's thread, prepare() between them on any thread while the pane's text
+// does not change. finish() returns the old text when the pane's history could not keep it, for
+// the caller to free where it likes.
+class PaneWrite {
+ public:
+  explicit PaneWrite(TextPane& pane);
+  void prepare(std::string_view bytes);
+  void prepare(std::string&& bytes);
+  TextContent finish();
+
+ private:
+  void take(TextContent content);
+
+  TextPane& pane_;
+  TextPane::Write write_;
+};
 
 // The text as the pane code page holds it: each character the code page lacks becomes "?", so
 // that a pane shows what the commands will read. Text the code page holds comes back unchanged.
-QString ToPaneCharacters(const QString& text);
+QString ToPaneCharacters(QString text);
 
 }  // namespace zelvora

@@ -147,10 +147,11 @@ class Flow {
     if (stop) return told(stop);
     frontEnd_.releaseSource(whole_->size());  // its memory is free for the write
     if (command_.target != Pane::none) {
+      const std::size_t resultBytes = result.size();
       try {
-        frontEnd_.writeTarget(command_.target, result);
+        frontEnd_.writeWholeTarget(command_.target, std::move(result));
       } catch (const std::bad_alloc&) {
-        frontEnd_.showError(WriteOutOfMemoryText(result.size()));
+        frontEnd_.showError(WriteOutOfMemoryText(resultBytes));
         return Outcome::failed;
       }
     }

@@ -49,6 +49,9 @@ class FrontEnd {
   // the pane's text (a window shows it up to its first zero byte). A std::bad_alloc leaves the
   // pane as it was and is told as memory running out.
   virtual void writeTarget(Pane pane, std::string_view bytes) = 0;
+  // The whole result, once, to a front end that does not take parts: the same as writeTarget(),
+  // but the front end may use up the bytes' memory as it writes them.
+  virtual void writeWholeTarget(Pane pane, std::string&& bytes) { writeTarget(pane, bytes); }
 
   virtual std::string readKeyField() = 0;
   // The message dialog; returns once the user has dismissed it. The text is UTF-8.

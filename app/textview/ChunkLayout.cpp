@@ -4,6 +4,7 @@
 #include <QTextLine>
 #include <QTextOption>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,8 @@ namespace {
 // An advance of the table that is not known: not measured yet, a surrogate (measured with its
 // pair each time), or an advance that is no multiple of 1/64.
 constexpr std::uint32_t kNotFixed = std::uint32_t(1) << 31;
+// How many characters at the start of each slice of a measure are looked up before the slices run.
+constexpr qsizetype kSample = 1024;
 
 // A chunk never starts between the two halves of a surrogate pair.
 bool splitsPair(QStringView text, qsizetype position) {
@@ -50,34 +53,66 @@ void makeRoom(std::vector<T>& v, size_t n) {
   if (n > v.capacity()) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
 }
 
+// A geometry kept in the history beside its text, and the font it was measured with.
+struct KeptGeometry {
+  ChunkLayout::Geometry geometry;
+  std::uint64_t fontStamp = 0;
+};
+
 }  // namespace
 
 ChunkLayout::ChunkLayout(const TextBuffer& buffer) : buffer_(buffer) {
   setFont(QFont());
 }
 
+ChunkLayout::ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer)
+    : buffer_(buffer),
+      font_(model.font_),
+      lineHeight_(model.lineHeight_),
+      ascent_(model.ascent_),
+      fontStamp_(model.fontStamp_),
+      advances_(model.advances_) {
+  // A font of its own: the toolkit keeps what it looked up for a font inside it, and the two
+  // threads must not both write there. Setting a value and back gives the copy its own.
+  font_.setKerning(true);
+  font_.setKerning(false);
+}
+
+std::unique_ptr<ChunkLayout> ChunkLayout::measurer() const {
+  static const TextBuffer noText;
+  return std::unique_ptr<ChunkLayout>(new ChunkLayout(*this, noText));
+}
+
+void ChunkLayout::learn(const ChunkLayout& measurer) {
+  if (measurer.fontStamp_ != fontStamp_) return;
+  for (size_t u = 0; u < advances_.size(); ++u)
+    if (advances_[u] == kNotFixed) advances_[u] = measurer.advances_[u];
+}
+
 void ChunkLayout::setFont(const QFont& font) {
   QFont drawn = font;
   drawn.setKerning(false);
   drawn.setStyleStrategy(QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
-  const QFont previousFont = measurer_.font_;
+  const QFont previousFont = font_;
   std::vector<std::uint32_t> advances(65536, kNotFixed);
-  measurer_.advances_.swap(advances);
-  measurer_.font_ = drawn;
+  advances_.swap(advances);
+  font_ = drawn;
+  ++fontStamp_;
   try {
     Geometry geometry = measure(buffer_.text(), buffer_.lineStarts());
     adopt(geometry);
   } catch (...) {
-    measurer_.font_ = previousFont;
-    measurer_.advances_.swap(advances);
+    font_ = previousFont;
+    --fontStamp_;
+    advances_.swap(advances);
     throw;
   }
-  const QFontMetrics metrics(measurer_.font_);
+  const QFontMetrics metrics(font_);
   lineHeight_ = std::max(1, metrics.lineSpacing());
   ascent_ = metrics.ascent();
 }
 
-double ChunkLayout::Measurer::advanceAt(QStringView text, qsizetype position) {
+double ChunkLayout::advanceAt(QStringView text, qsizetype position) const {
   const QChar c = text[position];
   if (c.isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate())
     return QFontMetricsF(font_).horizontalAdvance(text.mid(position, 2).toString());
@@ -92,7 +127,7 @@ double ChunkLayout::Measurer::advanceAt(QStringView text, qsizetype position) {
   return a;
 }
 
-double ChunkLayout::Measurer::sumAdvances(QStringView text, qsizetype begin, qsizetype end) {
+double ChunkLayout::sumAdvances(QStringView text, qsizetype begin, qsizetype end) const {
   const double known = fixedWidth(advances_.data(), text.utf16() + begin, end - begin);
   if (!std::isnan(known)) return known;
   double w = 0;
@@ -115,13 +150,21 @@ void ChunkLayout::appendChunks(QStringView text, qsizetype lineBegin, qsizetype 
   width = w;
 }
 
-void ChunkLayout::chunkStarts(QStringView text, qsizetype begin, qsizetype end,
+void ChunkLayout::chunkStarts(QStringView text, qsizetype begin, qsizetype end, bool ascii,
                               std::vector<qsizetype>& start) {
-  // Some room to spare, so that the first characters typed into a long line move nothing.
+  // Room to spare in proportion, so that the first characters typed into a very long line move
+  // nothing; a line of a few chunks gets none (at 16 more a line, a text of lines of 200
+  // characters held more in its index than in its text).
   size_t count = size_t((end - begin) / kChunk + 2);
-  count += count / 64 + 16;
+  count += count / 64;
   start.reserve(count);
   AdviseHugePages(start.data(), count * sizeof(qsizetype));
+  if (ascii) {
+    // No surrogate pair to keep whole: a chunk every kChunk characters, without reading the text.
+    start.resize(size_t((end - begin + kChunk - 1) / kChunk));
+    for (size_t k = 0; k < start.size(); ++k) start[k] = qsizetype(k) * kChunk;
+    return;
+  }
   for (qsizetype at = begin; at < end;) {
     start.push_back(at - begin);
     qsizetype next = std::min(end, at + kChunk);
@@ -148,8 +191,9 @@ double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end
 // every short line and of every chunk from the table of advances (NaN where the table lacks a
 // character); then, in order, the characters the table lacked are measured and the chunk widths
 // become left edges.
-ChunkLayout::Geometry ChunkLayout::Measurer::measure(QStringView text,
-                                                     const std::vector<qsizetype>& lineStarts) {
+ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
+                                           const std::vector<qsizetype>& lineStarts,
+                                           bool ascii) const {
   Geometry g;
   const qsizetype n = text.size();
   const qsizetype lines = qsizetype(lineStarts.size());
@@ -162,7 +206,7 @@ ChunkLayout::Geometry ChunkLayout::Measurer::measure(QStringView text,
     if (end - begin <= kChunk) continue;
     LongLine chunks;
     chunks.line = line;
-    chunkStarts(text, begin, end, chunks.start);
+    chunkStarts(text, begin, end, ascii, chunks.start);
     chunks.x.reserve(chunks.start.capacity());
     AdviseHugePages(chunks.x.data(), chunks.start.capacity() * sizeof(double));
     chunks.x.assign(chunks.start.size(), 0.0);
@@ -173,8 +217,24 @@ ChunkLayout::Geometry ChunkLayout::Measurer::measure(QStringView text,
   const char16_t* units = text.utf16();
   const int slices = SlicesFor(n);
   const auto byLine = [](const LongLine& l, qsizetype line) { return l.line < line; };
-  // A slice takes the short lines and the chunks that begin in its stretch of the text.
-  RunSlices(slices, [&](int s) {
+  // The characters the table lacks, one set per slice: a stretch whose width is not known marks
+  // them, so that each is measured once instead of the stretch being added up a character at a
+  // time (which a fresh pane's table would make of the whole text).
+  std::vector<std::vector<std::uint64_t>> lacking(static_cast<size_t>(slices));
+  const auto widthOf = [&](qsizetype from, qsizetype count, std::vector<std::uint64_t>* lacks) {
+    const double w = fixedWidth(table, units + from, count);
+    if (std::isnan(w) && lacks != nullptr) {
+      if (lacks->empty()) lacks->assign(0x10000 / 64, 0);
+      for (qsizetype i = from; i < from + count; ++i)
+        if (table[units[i]] == kNotFixed)
+          (*lacks)[units[i] >> 6] |= std::uint64_t(1) << (units[i] & 63);
+    }
+    return w;
+  };
+  // A slice takes the short lines and the chunks that begin in its stretch of the text; on the
+  // second round, only those whose width is still not known.
+  const auto pass = [&](int s, bool again) {
+    std::vector<std::uint64_t>* lacks = again ? nullptr : &lacking[size_t(s)];
     const qsizetype from = n / slices * s;
     const qsizetype to = s + 1 < slices ? n / slices * (s + 1) : n + 1;
     qsizetype line = qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), from) -
@@ -187,15 +247,37 @@ ChunkLayout::Geometry ChunkLayout::Measurer::measure(QStringView text,
         const std::vector<qsizetype>& st = chunks->start;
         size_t k = size_t(std::lower_bound(st.begin(), st.end(), from - begin) - st.begin());
         for (; k < st.size() && begin + st[k] < to; ++k) {
+          if (again && !std::isnan(chunks->x[k])) continue;
           const qsizetype chunkEnd = k + 1 < st.size() ? begin + st[k + 1] : end;
-          chunks->x[k] = fixedWidth(table, units + begin + st[k], chunkEnd - begin - st[k]);
+          chunks->x[k] = widthOf(begin + st[k], chunkEnd - begin - st[k], lacks);
         }
         ++chunks;
-      } else if (begin >= from) {
-        g.width[size_t(line)] = fixedWidth(table, units + begin, end - begin);
+      } else if (begin >= from && (!again || std::isnan(g.width[size_t(line)]))) {
+        g.width[size_t(line)] = widthOf(begin, end - begin, lacks);
       }
     }
-  });
+  };
+  // The first characters of each slice are measured here first: a text of few characters (every
+  // encoding's result) then finds them all in the table.
+  for (int s = 0; s < slices; ++s) {
+    const qsizetype from = n / slices * s;
+    for (qsizetype i = from; i < std::min(n, from + kSample); ++i)
+      if (advances_[units[i]] == kNotFixed && !QChar::isSurrogate(units[i])) advanceAt(text, i);
+  }
+  RunSlices(slices, [&](int s) { pass(s, false); });
+  bool measured = false;
+  for (const std::vector<std::uint64_t>& lacks : lacking) {
+    for (size_t word = 0; word < lacks.size(); ++word) {
+      for (std::uint64_t bits = lacks[word]; bits != 0; bits &= bits - 1) {
+        const auto unit = char16_t(word * 64 + size_t(std::countr_zero(bits)));
+        if (advances_[unit] == kNotFixed && !QChar::isSurrogate(unit)) {
+          advanceAt(QStringView(&unit, 1), 0);
+          measured = true;
+        }
+      }
+    }
+  }
+  if (measured) RunSlices(slices, [&](int s) { pass(s, true); });
 
   auto chunks = g.longLines.begin();
   for (qsizetype line = 0; line < lines; ++line) {
@@ -235,8 +317,14 @@ const ChunkLayout::LongLine* ChunkLayout::longLine(qsizetype line) const {
   return it != all.end() && it->line == line ? &*it : nullptr;
 }
 
+std::shared_ptr<void> ChunkLayout::keep(Geometry geometry) const {
+  return std::make_shared<KeptGeometry>(KeptGeometry{std::move(geometry), fontStamp_});
+}
+
 void ChunkLayout::follow(const TextBuffer::Change& change) {
-  if (change.removedBreaks() == 0 && change.addedBreaks == 0)
+  if (change.whole)
+    followWhole(change);
+  else if (change.removedBreaks() == 0 && change.addedBreaks == 0)
     followWithinLine(change);
   else
     followAcrossLines(change);
@@ -358,6 +446,28 @@ void ChunkLayout::followAcrossLines(const TextBuffer::Change& change) {
     recomputeMaxWidth();
 }
 
+// A whole new text: the geometry kept with it is taken when the same font measured it, else the
+// text is measured; the geometry of the text that left is kept in its place.
+void ChunkLayout::followWhole(const TextBuffer::Change& change) {
+  std::shared_ptr<KeptGeometry> kept;
+  if (change.kept != nullptr) kept = std::static_pointer_cast<KeptGeometry>(*change.kept);
+  if (kept && kept->fontStamp == fontStamp_) {
+    std::swap(geometry_, kept->geometry);
+    return;
+  }
+  Geometry measured = measure(buffer_.text(), buffer_.lineStarts());
+  if (change.kept != nullptr && !kept) {
+    kept = std::make_shared<KeptGeometry>();
+    *change.kept = kept;
+  }
+  // From here nothing allocates.
+  if (kept) {
+    kept->geometry = std::move(geometry_);
+    kept->fontStamp = fontStamp_;
+  }
+  geometry_ = std::move(measured);
+}
+
 ChunkLayout::Chunk ChunkLayout::chunkAt(qsizetype line, qsizetype position) const {
   const qsizetype begin = buffer_.lineBegin(line), end = buffer_.lineEnd(line);
   const LongLine* index = longLine(line);
@@ -402,7 +512,7 @@ void ChunkLayout::layoutChunk(QTextLayout& layout, const Chunk& chunk, const Pre
   QString s = buffer_.text().mid(chunk.begin, chunk.end - chunk.begin);
   for (QChar& c : s)
     if (c.unicode() < 0x20) c = u' ';
-  layout.setFont(measurer_.font_);
+  layout.setFont(font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
@@ -443,7 +553,7 @@ qsizetype ChunkLayout::positionAtX(qsizetype line, double x) const {
 }
 
 double ChunkLayout::widthOf(const QString& text) const {
-  return text.isEmpty() ? 0 : QFontMetricsF(measurer_.font_).horizontalAdvance(text);
+  return text.isEmpty() ? 0 : QFontMetricsF(font_).horizontalAdvance(text);
 }
 
 }  // namespace zelvora

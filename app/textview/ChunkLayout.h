@@ -17,6 +17,7 @@
 #include <QStringView>
 #include <QTextLayout>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/textview/TextBuffer.h"
@@ -56,40 +57,31 @@ class ChunkLayout {
     double maxWidth = 0;
   };
 
-  // What measuring a text needs: the font and the advances of its characters, learnt as they are
-  // first met. The layout holds one; a copy of it measures a large text on another thread while
-  // the layout goes on being used, and the layout takes the result with adopt().
-  class Measurer {
-   public:
-    Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts);
-
-   private:
-    friend class ChunkLayout;
-    double advanceAt(QStringView text, qsizetype position);
-    double sumAdvances(QStringView text, qsizetype begin, qsizetype end);
-    QFont font_;
-    std::vector<std::uint32_t> advances_;
-  };
-
   explicit ChunkLayout(const TextBuffer& buffer);
 
   // The font to draw with, and the measures that follow from it. Measures the text again, all or
   // nothing.
   void setFont(const QFont& font);
-  const QFont& font() const { return measurer_.font_; }
+  const QFont& font() const { return font_; }
   int lineHeight() const { return lineHeight_; }
   int ascent() const { return ascent_; }
 
-  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts) const {
-    return measurer_.measure(text, lineStarts);
-  }
+  // `ascii`: the text is known to hold ASCII alone, which spares a look for surrogate pairs.
+  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts,
+                   bool ascii = false) const;
   void adopt(Geometry& geometry) noexcept { std::swap(geometry_, geometry); }
-  // A copy of the layout's measurer; and whether what such a copy measured holds for the layout
-  // (its font is still the one the copy measured in), so that adopt() can take it.
-  Measurer measurer() const { return measurer_; }
-  bool measuresAlike(const Measurer& measurer) const { return measurer.font_ == measurer_.font_; }
+  // The geometry of a text, as the buffer's history keeps it beside the text (see
+  // TextBuffer::Change::kept): a whole text that comes back takes it instead of being measured
+  // again, unless the font changed meanwhile.
+  std::shared_ptr<void> keep(Geometry geometry) const;
   // Follows one change of the buffer (a TextBuffer::Follow).
   void follow(const TextBuffer::Change& change);
+
+  // A layout of no text that measures as this one does (its font, the advances it has found),
+  // for another thread to measure a text with while this one goes on being used; learn() takes
+  // back the advances it found.
+  std::unique_ptr<ChunkLayout> measurer() const;
+  void learn(const ChunkLayout& measurer);
 
   double maxWidth() const { return geometry_.maxWidth; }
   double lineWidth(qsizetype line) const { return geometry_.width[size_t(line)]; }
@@ -111,27 +103,32 @@ class ChunkLayout {
  private:
   using LongLine = Geometry::LongLine;
 
-  double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const {
-    return measurer_.sumAdvances(text, begin, end);
-  }
+  ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer);
+
+  double advanceAt(QStringView text, qsizetype position) const;
+  double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const;
   // Width of the line [begin, end); a line longer than a chunk also gets its chunks.
   double measureLine(QStringView text, qsizetype begin, qsizetype end, qsizetype line,
                      std::vector<LongLine>& longLines) const;
-  static void chunkStarts(QStringView text, qsizetype begin, qsizetype end,
+  static void chunkStarts(QStringView text, qsizetype begin, qsizetype end, bool ascii,
                           std::vector<qsizetype>& start);
   void appendChunks(QStringView text, qsizetype lineBegin, qsizetype from, qsizetype to, double x,
                     std::vector<qsizetype>& start, std::vector<double>& xs, double& width) const;
   const LongLine* longLine(qsizetype line) const;
   void followWithinLine(const TextBuffer::Change& change);
   void followAcrossLines(const TextBuffer::Change& change);
+  void followWhole(const TextBuffer::Change& change);
   void recomputeMaxWidth() noexcept;
 
   const TextBuffer& buffer_;
+  QFont font_;
   int lineHeight_ = 1;
   int ascent_ = 0;
   Geometry geometry_;
-  // The font, and per UTF-16 code unit its advance in 1/64 of a pixel, once measured.
-  mutable Measurer measurer_;
+  // Counts the fonts set, so that a kept geometry tells which font measured it.
+  std::uint64_t fontStamp_ = 0;
+  // Per UTF-16 code unit, its advance in 1/64 of a pixel, once measured.
+  mutable std::vector<std::uint32_t> advances_;
 };
 
 }  // namespace zelvora

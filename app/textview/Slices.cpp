@@ -9,7 +9,7 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kMaxSlices = 4;
+constexpr int kMaxSlices = 8;
 constexpr qsizetype kUnitsPerSlice = qsizetype(4) << 20;
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/textview/TextBuffer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace zelvora {
@@ -20,6 +23,7 @@ void TextBuffer::swapContent(TextContent& content) noexcept {
   undo_.clear();
   redo_.clear();
   mergeTyping_ = false;
+  historyLost_ = false;
 }
 
 void TextBuffer::reserveText(qsizetype length) {
@@ -102,6 +106,29 @@ void TextBuffer::reserveOneMore(std::vector<Edit>& stack) {
   if (stack.size() == stack.capacity()) stack.reserve(std::max<size_t>(16, stack.size() * 2));
 }
 
+std::size_t TextBuffer::bytesOf(const Edit& entry) {
+  return std::size_t(entry.text.size()) * sizeof(char16_t) +
+         entry.lineStarts.size() * sizeof(qsizetype);
+}
+
+std::size_t TextBuffer::historyBytes() const {
+  std::size_t bytes = 0;
+  for (const std::vector<Edit>* stack : {&undo_, &redo_})
+    for (const Edit& entry : *stack) bytes += bytesOf(entry);
+  return bytes;
+}
+
+bool TextBuffer::makeRoomInHistory(std::size_t adding) {
+  const std::size_t budget = (freeMemory_ ? freeMemory_() : SystemFreeMemory()) / 4;
+  if (adding > budget) return false;
+  std::size_t held = historyBytes();
+  // The oldest entries go first: what is left can still be undone step by step.
+  std::size_t dropped = 0;
+  while (dropped < undo_.size() && held + adding > budget) held -= bytesOf(undo_[dropped++]);
+  undo_.erase(undo_.begin(), undo_.begin() + qsizetype(dropped));
+  return held + adding <= budget;
+}
+
 TextBuffer::Change TextBuffer::replaceFollowed(qsizetype position, qsizetype length,
                                                QStringView text, QStringView removed,
                                                const Follow& follow) {
@@ -115,47 +142,144 @@ TextBuffer::Change TextBuffer::replaceFollowed(qsizetype position, qsizetype len
   return change;
 }
 
-TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, const QString& text,
-                                    bool typing, Selection before, const Follow& follow) {
-  const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
-                     undo_.back().typing && undo_.back().removed.isEmpty() &&
-                     undo_.back().position + undo_.back().inserted.size() == position &&
-                     !text.contains(u'\n');
-  Edit entry;
-  if (merge) {
-    QString& run = undo_.back().inserted;
-    if (run.capacity() < run.size() + text.size()) run.reserve(2 * (run.size() + text.size()));
-  } else {
-    entry = Edit{position, text_.mid(position, length), text, before, typing};
-    reserveOneMore(undo_);
+TextBuffer::Change TextBuffer::swapWhole(Edit& entry, const Follow& follow) {
+  Change change;
+  change.removedLength = text_.size();
+  change.insertedLength = entry.text.size();
+  change.lastLine = lineCount() - 1;
+  change.addedBreaks = qsizetype(entry.lineStarts.size()) - 1;
+  change.whole = true;
+  change.kept = &entry.measured;
+  text_.swap(entry.text);
+  lineStarts_.swap(entry.lineStarts);
+  if (!follow) {
+    entry.measured.reset();  // nothing measured the text that left
+    return change;
   }
-  const Change change = replaceFollowed(position, length, text, entry.removed, follow);
-  if (merge)
-    undo_.back().inserted.append(text);  // within the room made before
-  else
-    undo_.push_back(std::move(entry));
+  try {
+    follow(change);
+  } catch (...) {
+    text_.swap(entry.text);
+    lineStarts_.swap(entry.lineStarts);
+    throw;
+  }
+  return change;
+}
+
+bool TextBuffer::write(TextContent& content, Selection before, std::shared_ptr<void> measured,
+                       const Follow& follow) {
+  const std::size_t oldBytes =
+      std::size_t(text_.size()) * sizeof(char16_t) + lineStarts_.size() * sizeof(qsizetype);
+  const std::size_t budget = (freeMemory_ ? freeMemory_() : SystemFreeMemory()) / 4;
+  const bool keep = oldBytes <= budget;
+  if (keep) reserveOneMore(undo_);
+  Edit entry;
+  entry.text = std::move(content.text);
+  entry.lineStarts = std::move(content.lineStarts);
+  entry.before = before;
+  entry.write = true;
+  entry.measured = std::move(measured);
+  try {
+    entry.length = swapWhole(entry, follow).insertedLength;
+  } catch (...) {
+    content.text = std::move(entry.text);
+    content.lineStarts = std::move(entry.lineStarts);
+    throw;
+  }
+  mergeTyping_ = false;
   redo_.clear();
-  mergeTyping_ = typing && !text.contains(u'\n');
+  if (keep && makeRoomInHistory(oldBytes)) {
+    undo_.push_back(std::move(entry));
+    historyLost_ = false;
+    return true;
+  }
+  undo_.clear();
+  historyLost_ = true;
+  content.text = std::move(entry.text);
+  content.lineStarts = std::move(entry.lineStarts);
+  return false;
+}
+
+TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, QString text, bool typing,
+                                    Selection before, const Follow& follow) {
+  const bool breaks = text.contains(u'\n');
+  const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
+                     undo_.back().typing && undo_.back().text.isEmpty() &&
+                     undo_.back().position + undo_.back().length == position && !breaks;
+  Change change;
+  if (merge) {
+    change = replaceFollowed(position, 0, text, QStringView(), follow);
+    undo_.back().length += text.size();
+  } else {
+    reserveOneMore(undo_);
+    Edit entry;
+    entry.position = position;
+    entry.before = before;
+    entry.typing = typing;
+    if (position == 0 && length == text_.size()) {
+      // The whole text: the new string becomes the buffer's, the old one the entry's.
+      entry.lineStarts = LineStartsOf(text);
+      entry.text = std::move(text);
+      change = swapWhole(entry, follow);
+    } else {
+      entry.text = text_.mid(position, length);
+      change = replaceFollowed(position, length, text, entry.text, follow);
+    }
+    entry.length = change.insertedLength;
+    undo_.push_back(std::move(entry));
+  }
+  redo_.clear();
+  mergeTyping_ = typing && !breaks;
   return change;
 }
 
 // Undo takes the last entry of the undo history back and moves it to the redo history; redo
-// does it again and moves it back.
+// does it again and moves it back. Either way the stretch of the buffer and the entry's text
+// swap places.
 std::optional<TextBuffer::Selection> TextBuffer::step(bool back, const Follow& follow) {
   std::vector<Edit>& from = back ? undo_ : redo_;
   std::vector<Edit>& to = back ? redo_ : undo_;
   if (from.empty()) return std::nullopt;
   reserveOneMore(to);
   Edit& entry = from.back();
-  const QString& leaving = back ? entry.inserted : entry.removed;
-  const QString& coming = back ? entry.removed : entry.inserted;
-  replaceFollowed(entry.position, leaving.size(), coming, leaving, follow);
-  const qsizetype after = entry.position + entry.inserted.size();
-  const Selection selection = back ? entry.before : Selection{after, after};
+  const qsizetype coming = entry.text.size();
+  if (entry.write || (entry.position == 0 && entry.length == text_.size())) {
+    if (entry.lineStarts.empty()) entry.lineStarts = LineStartsOf(entry.text);
+    swapWhole(entry, follow);
+  } else {
+    QString leaving = text_.mid(entry.position, entry.length);
+    replaceFollowed(entry.position, entry.length, entry.text, leaving, follow);
+    entry.text = std::move(leaving);
+  }
+  entry.length = coming;
+  const qsizetype after = entry.position + coming;
+  const Selection selection = back          ? entry.before
+                              : entry.write ? Selection{0, 0}
+                                            : Selection{after, after};
   to.push_back(std::move(entry));
   from.pop_back();
   mergeTyping_ = false;
   return selection;
+}
+
+std::size_t SystemFreeMemory() {
+#if defined(__linux__)
+  FILE* info = std::fopen("/proc/meminfo", "re");
+  if (info != nullptr) {
+    char line[128];
+    unsigned long long kib = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, info) != nullptr)
+      found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+    std::fclose(info);
+    if (found) return std::size_t(kib) * 1024;
+  }
+#endif
+#if defined(_SC_AVPHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && size > 0) return std::size_t(pages) * std::size_t(size);
+#endif
+  return 0;
 }
 
 }  // namespace zelvora

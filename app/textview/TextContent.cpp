@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "app/textview/Slices.h"
 
 #if defined(__linux__)
+#include <dirent.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zelvora {
@@ -100,12 +108,65 @@ TextContent normalized(QStringView text) {
   return content;
 }
 
+// The same over the string itself, from its first CR at `from` on (`content` has the line starts
+// before it): a break never writes past the units it reads, so each line moves towards the start.
+TextContent normalizedInPlace(QString text, qsizetype from, TextContent content) {
+  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+  char16_t* out = begin + from;
+  const char16_t* in = out;
+  const char16_t* const end = begin + text.size();
+  while (in != end) {
+    in += writeBreak(in, end, out++, begin, content);
+    const char16_t* run = in;
+    while (end - in >= kBlock && !hasBreakOrCr(in)) in += kBlock;
+    while (in != end && *in != u'\r' && *in != u'\n') ++in;
+    std::memmove(out, run, size_t(in - run) * sizeof(char16_t));
+    out += in - run;
+  }
+  text.resize(out - begin);
+  content.text = std::move(text);
+  return content;
+}
+
 }  // namespace
+
+bool HugePagesPayOff() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  static const bool payOff = [] {
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(enabled, modes);
+    if (modes.find("[always]") == std::string::npos && modes.find("[madvise]") == std::string::npos)
+      return false;
+    // A guest that hands its free memory back to the host (a balloon device that reports free
+    // pages, feature bit 5) gets each fresh huge page from the host again, 512 small pages at a
+    // time, inside one fault: on such a machine a fresh 100 MiB took 3 to 5 times as long in
+    // huge pages as in small ones faulted in side by side.
+    const std::string balloons = "/sys/bus/virtio/drivers/virtio_balloon";
+    if (DIR* folder = opendir(balloons.c_str())) {
+      bool reports = false;
+      while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, "virtio", 6) != 0) continue;
+        std::ifstream features(balloons + "/" + entry->d_name + "/features");
+        std::string bits;
+        std::getline(features, bits);
+        reports = reports || (bits.size() > 5 && bits[5] == '1');
+      }
+      closedir(folder);
+      if (reports) return false;
+    }
+    return true;
+  }();
+  return payOff;
+#else
+  return false;
+#endif
+}
 
 void AdviseHugePages(void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-  if (bytes < 2 * kHugePage) return;
+  if (bytes < 2 * kHugePage || !HugePagesPayOff()) return;
   const std::uintptr_t from =
       (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
@@ -123,24 +184,45 @@ QString UninitializedString(qsizetype length) {
   return text;
 }
 
-TextContent ContentFromUtf16(const QString& text) {
+// A text with LF breaks alone needs only its line starts; one with CR gets a string of its own,
+// or has its breaks made '\n' where it lies when the string is its own already.
+TextContent ContentFromUtf16(QString text) {
   const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
   const char16_t* in = begin;
   const char16_t* const end = in + text.size();
   TextContent content;
-  // A text with LF breaks alone needs only its line starts.
   while (in != end) {
     if (end - in >= kBlock && !hasBreakOrCr(in)) {
       in += kBlock;
       continue;
     }
-    if (*in == u'\r') return normalized(text);
+    if (*in == u'\r') {
+      content.breaksWereCrLf = content.lineStarts.size() == 1;  // no lone LF before it
+      return text.isDetached() ? normalizedInPlace(std::move(text), in - begin, std::move(content))
+                               : normalized(text);
+    }
     if (*in == u'\n') content.lineStarts.push_back(in + 1 - begin);
     ++in;
   }
-  content.text = text;
+  content.text = std::move(text);
   content.breaksWereCrLf = content.lineStarts.size() == 1;
   return content;
+}
+
+std::vector<qsizetype> LineStartsOf(QStringView text) {
+  const char16_t* const begin = text.utf16();
+  const char16_t* in = begin;
+  const char16_t* const end = in + text.size();
+  std::vector<qsizetype> starts{0};
+  while (in != end) {
+    if (end - in >= kBlock && !hasBreakOrCr(in)) {
+      in += kBlock;
+      continue;
+    }
+    if (*in == u'\n') starts.push_back(in + 1 - begin);
+    ++in;
+  }
+  return starts;
 }
 
 TextContent ContentFromUtf16(QStringView text) {
@@ -188,12 +270,19 @@ AsciiScan scanAscii(const unsigned char* in, const unsigned char* end) {
 }
 
 // The second pass: the slice's characters from `out` on, its line starts from `starts` on
-// (`base` is the position of the slice's first character in the whole text).
-void writeAscii(const unsigned char* in, const unsigned char* end, char16_t* out, qsizetype base,
-                qsizetype* starts) {
+// (`base` is the position of the slice's first character in the whole text); where both ended.
+struct Written {
+  char16_t* out;
+  qsizetype* starts;
+};
+Written writeAscii(const unsigned char* in, const unsigned char* end, char16_t* out, qsizetype base,
+                   qsizetype* starts) {
   char16_t* const first = out;
   while (in != end) {
-    if (end - in >= kBlock && !widenBlock(in, out)) {
+    // A block with a break in it is widened whole and then written again a unit at a time, so
+    // it may write a few units past its own; with another block after it, those units are this
+    // call's own to write again, never those of the slice beside it.
+    if (end - in >= 2 * kBlock && !widenBlock(in, out)) {
       in += kBlock;
       out += kBlock;
       continue;
@@ -209,14 +298,30 @@ void writeAscii(const unsigned char* in, const unsigned char* end, char16_t* out
       *out++ = b;
     }
   }
+  return {out, starts};
 }
 
-}  // namespace
+// How much of a large source a slice writes before giving the source's pages behind it back.
+constexpr std::ptrdiff_t kReleaseStretch = std::ptrdiff_t(1) << 20;
+
+// Gives the whole pages of [from, to) back to the system; reading them afterwards gives zeros.
+void ReleasePages(const unsigned char* from, const unsigned char* to) {
+#if defined(__linux__)
+  static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)from;
+  (void)to;
+#endif
+}
 
 // Two passes over slices side by side: the first counts the characters and line breaks of each
 // slice (and looks for bytes above 0x7F), so that the second writes every slice straight into
-// its place in a string of the exact length.
-std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
+// its place in a string of the exact length, a stretch at a time, giving back the bytes' pages
+// behind it when told to.
+std::optional<TextContent> contentFromAscii(std::string_view bytes, bool release) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype n = qsizetype(bytes.size());
   const int slices = SlicesFor(n);
@@ -240,6 +345,7 @@ std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
   }
   content.text = UninitializedString(units);
   content.lineStarts.assign(size_t(breaks) + 1, 0);
+  content.ascii = true;
   std::vector<qsizetype> base(static_cast<size_t>(slices), 0), firstStart(base);
   for (int s = 1; s < slices; ++s) {
     base[size_t(s)] = base[size_t(s) - 1] + scans[size_t(s) - 1].units;
@@ -249,32 +355,52 @@ std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
   qsizetype* const starts = content.lineStarts.data() + 1;
   RunSlices(slices, [&](int s) {
     const size_t k = size_t(s);
-    writeAscii(data + cut[k], data + cut[k + 1], out + base[k], base[k], starts + firstStart[k]);
+    const unsigned char* in = data + cut[k];
+    char16_t* o = out + base[k];
+    qsizetype* st = starts + firstStart[k];
+    while (in != data + cut[k + 1]) {
+      const unsigned char* stretchEnd =
+          in + std::min<std::ptrdiff_t>(kReleaseStretch, data + cut[k + 1] - in);
+      // A CR LF pair stays in one stretch.
+      if (stretchEnd != data + cut[k + 1] && stretchEnd[-1] == '\r' && *stretchEnd == '\n')
+        ++stretchEnd;
+      const Written w = writeAscii(in, stretchEnd, o, o - out, st);
+      o = w.out;
+      st = w.starts;
+      if (release) ReleasePages(in, stretchEnd);
+      in = stretchEnd;
+    }
   });
   return content;
 }
 
+}  // namespace
+
+std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
+  return contentFromAscii(bytes, false);
+}
+
+std::optional<TextContent> ContentFromAscii(std::string&& bytes) {
+  std::optional<TextContent> content = contentFromAscii(bytes, true);
+  if (content) std::string().swap(bytes);
+  return content;
+}
+
+bool MayBeAscii(QStringView text, const std::vector<qsizetype>& lineStarts) {
+  const char16_t* const units = text.utf16();
+  const qsizetype firstEnd = lineStarts.size() > 1 ? lineStarts[1] - 1 : text.size();
+  return std::none_of(units, units + std::min<qsizetype>(firstEnd, 4096),
+                      [](char16_t u) { return u >= 0x80; });
+}
+
 // Each slice packs its stretch of the text; the character at position p goes to byte p + l, l
 // being its line (after the l CR LF before it), and a line break to the CR LF there.
-std::optional<std::string> AsciiWithCrLf(QStringView text,
-                                         const std::vector<qsizetype>& lineStarts) {
+bool WriteAsciiWithCrLf(QStringView text, const std::vector<qsizetype>& lineStarts, char* out) {
   const char16_t* const units = text.utf16();
   const qsizetype n = text.size();
   const qsizetype lines = qsizetype(lineStarts.size());
-  // A text that is not ASCII mostly shows it in its first line; look there before allocating.
-  const qsizetype firstEnd = lines > 1 ? lineStarts[1] - 1 : n;
-  if (std::any_of(units, units + std::min<qsizetype>(firstEnd, 4096),
-                  [](char16_t u) { return u >= 0x80; }))
-    return std::nullopt;
-
-  const std::size_t total = std::size_t(n) + std::size_t(lines - 1);
-  std::string bytes;
-  bytes.reserve(total);
-  AdviseHugePages(bytes.data(), total);
-  bytes.resize(total);
   const int slices = SlicesFor(n);
   std::vector<char16_t> seen(static_cast<size_t>(slices), 0);
-  char* const out = bytes.data();
   RunSlices(slices, [&](int s) {
     const qsizetype from = n / slices * s;
     const qsizetype to = s + 1 < slices ? n / slices * (s + 1) : n;
@@ -299,9 +425,34 @@ std::optional<std::string> AsciiWithCrLf(QStringView text,
     }
     seen[size_t(s)] = all;
   });
-  if (std::any_of(seen.begin(), seen.end(), [](char16_t all) { return all >= 0x80; }))
-    return std::nullopt;
+  return std::none_of(seen.begin(), seen.end(), [](char16_t all) { return all >= 0x80; });
+}
+
+std::optional<std::string> AsciiWithCrLf(QStringView text,
+                                         const std::vector<qsizetype>& lineStarts) {
+  if (!MayBeAscii(text, lineStarts)) return std::nullopt;
+  std::string bytes(AsciiLengthWithCrLf(text, lineStarts), '\0');
+  if (!WriteAsciiWithCrLf(text, lineStarts, bytes.data())) return std::nullopt;
   return bytes;
+}
+
+ByteBlock::ByteBlock(std::size_t size) : data_(static_cast<char*>(std::malloc(size ? size : 1))) {
+  if (data_ == nullptr) throw std::bad_alloc();
+  size_ = size;
+  AdviseHugePages(data_, size);
+}
+
+ByteBlock::~ByteBlock() {
+  std::free(data_);
+}
+
+ByteBlock::ByteBlock(ByteBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
+  std::swap(data_, other.data_);
+  std::swap(size_, other.size_);
+  return *this;
 }
 
 }  // namespace zelvora

@@ -120,14 +120,16 @@ TextPane::~TextPane() {
 
 // Every text the user puts in comes here: filtered, its line breaks made '\n', replacing
 // [position, position + length), recorded for undo. All or nothing.
-void TextPane::applyEdit(qsizetype position, qsizetype length, const QString& rawText, bool typing,
+void TextPane::applyEdit(qsizetype position, qsizetype length, QString rawText, bool typing,
                          bool filter) {
   const bool filtered = filter && inputFilter_ && !rawText.isEmpty();
-  const QString text = ContentFromUtf16(filtered ? inputFilter_(rawText) : rawText).text;
+  QString text =
+      ContentFromUtf16(filtered ? inputFilter_(std::move(rawText)) : std::move(rawText)).text;
   if (length == 0 && text.isEmpty()) return;
   keepOfferedText();
-  buffer_.edit(position, length, text, typing, {anchor_, caret_}, followLayout_);
-  caret_ = anchor_ = position + text.size();
+  const qsizetype inserted = text.size();
+  buffer_.edit(position, length, std::move(text), typing, {anchor_, caret_}, followLayout_);
+  caret_ = anchor_ = position + inserted;
   afterEdit();
   restartBlink();
 }
@@ -155,37 +157,55 @@ void TextPane::resetText(const QString& text) {
 }
 
 void TextPane::setContent(TextContent content) {
-  replaceAll(std::move(content), true);
+  Write write = startWrite();
+  write.prepare(std::move(content), true);
+  finishWrite(std::move(write));
 }
 
 void TextPane::resetContent(TextContent content) {
-  replaceAll(std::move(content), false);
+  Write write = startWrite();
+  write.prepare(std::move(content), false);
+  finishWrite(std::move(write));
 }
 
-TextPane::MeasuredContent::MeasuredContent(TextContent text, ChunkLayout::Measurer measuring)
-    : content(std::move(text)),
-      measurer(std::move(measuring)),
-      geometry(measurer.measure(content.text, content.lineStarts)) {}
-
-void TextPane::setContent(MeasuredContent content) {
-  TextContent text = std::move(content.content);
-  replaceAll(std::move(text), true, &content);
+TextPane::Write TextPane::startWrite() const {
+  Write write;
+  write.pane_ = this;
+  write.measurer_ = layout_.measurer();
+  return write;
 }
 
-void TextPane::resetContent(MeasuredContent content) {
-  TextContent text = std::move(content.content);
-  replaceAll(std::move(text), false, &content);
+void TextPane::Write::prepare(TextContent content, bool keepIfEqual) {
+  unchanged_ = keepIfEqual && content.text == pane_->buffer_.text();
+  if (!unchanged_)
+    measured_ =
+        measurer_->keep(measurer_->measure(content.text, content.lineStarts, content.ascii));
+  content_ = std::move(content);
+  prepared_ = true;
 }
 
-// The new text is measured aside; only once everything is built does the pane take it.
-void TextPane::replaceAll(TextContent content, bool keepIfEqual, MeasuredContent* measured) {
+// Only once everything is built does the pane take the text.
+TextContent TextPane::finishWrite(Write write) {
+  if (!write.prepared_ || write.unchanged_) return {};
+  layout_.learn(*write.measurer_);
+  keepOfferedText();
+  const bool kept =
+      buffer_.write(write.content_, {anchor_, caret_}, std::move(write.measured_), followLayout_);
+  afterReplacingAll();
+  return kept ? TextContent() : std::move(write.content_);
+}
+
+// A text replaced whole, and not a write: the history goes with the old text.
+void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
   if (keepIfEqual && content.text == buffer_.text()) return;
-  ChunkLayout::Geometry geometry = measured != nullptr && layout_.measuresAlike(measured->measurer)
-                                       ? std::move(measured->geometry)
-                                       : layout_.measure(content.text, content.lineStarts);
+  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
   keepOfferedText();
   buffer_.swapContent(content);
   layout_.adopt(geometry);
+  afterReplacingAll();
+}
+
+void TextPane::afterReplacingAll() {
   caret_ = anchor_ = 0;
   goalX_ = -1;
   preedit_ = {};
@@ -208,8 +228,8 @@ QString TextPane::selectedText() const {
   return text().mid(selectionStart(), selectionEnd() - selectionStart());
 }
 
-void TextPane::insertText(const QString& text) {
-  applyEdit(selectionStart(), selectionEnd() - selectionStart(), text, false);
+void TextPane::insertText(QString text) {
+  applyEdit(selectionStart(), selectionEnd() - selectionStart(), std::move(text), false);
 }
 
 void TextPane::undo() {
@@ -250,11 +270,11 @@ void TextPane::paste() {
 
 // Text that goes in at a point of the pane (a middle click, a drop): the caret goes there first,
 // so that undo comes back to it; a failing insertion leaves the caret where it was.
-void TextPane::insertAt(qsizetype position, const QString& text) {
+void TextPane::insertAt(qsizetype position, QString text) {
   const qsizetype caret = caret_, anchor = anchor_;
   caret_ = anchor_ = position;
   try {
-    applyEdit(position, 0, text, false);
+    applyEdit(position, 0, std::move(text), false);
   } catch (...) {
     caret_ = caret;
     anchor_ = anchor;
@@ -875,7 +895,12 @@ QMenu* TextPane::createContextMenu() {
     connect(action, &QAction::triggered, this, slot);
     action->setEnabled(on);
   };
-  add(toolkitText("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
+  // The history lost with a write too large to keep is told where undo would be.
+  if (!isUndoAvailable() && buffer_.historyLost())
+    add(tr("Undo (the text before the last write was too large to keep)"), QKeySequence::UnknownKey,
+        &TextPane::undo, false);
+  else
+    add(toolkitText("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
   add(toolkitText("&Redo"), QKeySequence::Redo, &TextPane::redo, isRedoAvailable());
   menu->addSeparator();
   add(toolkitText("Cu&t"), QKeySequence::Cut, &TextPane::cut, sel);

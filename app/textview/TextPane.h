@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "app/textview/ChunkLayout.h"
 #include "app/textview/TextBuffer.h"
@@ -53,21 +54,34 @@ class TextPane : public QAbstractScrollArea {
   void setText(const QString& text);
   // The same, but a text equal to the current one is written too (caret to the start).
   void resetText(const QString& text);
-  // The same two for a text built aside (see TextContent.h), which the pane takes as it is.
+  // The same two for a text built aside (see TextContent.h), which the pane takes as it is, as a
+  // write: one step of the undo history, which Ctrl+Z takes back to the text before, its caret
+  // and selection. The old text moves into the history while it takes less than a quarter of
+  // the memory the system has free; a larger one is freed, the history with it, and the Undo
+  // item of the context menu says so.
   void setContent(TextContent content);
   void resetContent(TextContent content);
-  // A text built and measured aside, on any thread, with a measurer taken from the pane on the
-  // GUI thread: the pane takes it as setContent and resetContent do, without a pass over it on
-  // the GUI thread (unless the pane's font changed meanwhile).
-  struct MeasuredContent {
-    MeasuredContent(TextContent text, ChunkLayout::Measurer measurer);
-    TextContent content;
-    ChunkLayout::Measurer measurer;
-    ChunkLayout::Geometry geometry;
+
+  // The same write in steps, for a text that another thread builds and measures: startWrite()
+  // and finishWrite() on the pane's thread, Write::prepare() between them on any thread, so long
+  // as the pane's text does not change meanwhile (it reads the text, and measures with a layout
+  // of its own). `keepIfEqual` as setContent() (true) or resetContent() (false).
+  class Write {
+   public:
+    void prepare(TextContent content, bool keepIfEqual);
+
+   private:
+    friend class TextPane;
+    const TextPane* pane_ = nullptr;
+    std::unique_ptr<ChunkLayout> measurer_;
+    TextContent content_;
+    std::shared_ptr<void> measured_;
+    bool unchanged_ = false;
+    bool prepared_ = false;
   };
-  ChunkLayout::Measurer measurer() const { return layout_.measurer(); }
-  void setContent(MeasuredContent content);
-  void resetContent(MeasuredContent content);
+  Write startWrite() const;
+  // Returns the old text when the history could not keep it, for the caller to free.
+  TextContent finishWrite(Write write);
 
   qsizetype length() const { return buffer_.size(); }
   qsizetype lineCount() const { return buffer_.lineCount(); }
@@ -90,6 +104,10 @@ class TextPane : public QAbstractScrollArea {
   qsizetype positionAt(QPoint viewportPoint) const;
 
   bool isUndoAvailable() const { return buffer_.canUndo(); }
+  // Where the history's budget takes the system's free memory from (tests give a fixed amount).
+  void setHistoryFreeMemory(TextBuffer::FreeMemory freeMemory) {
+    buffer_.setFreeMemory(std::move(freeMemory));
+  }
   bool isRedoAvailable() const { return buffer_.canRedo(); }
 
   // Text the input method is composing, shown at the caret but not part of text().
@@ -128,9 +146,7 @@ class TextPane : public QAbstractScrollArea {
   // Every text the user puts into the pane (typing, paste, middle-click paste, drop, an input
   // method's commit) passes through the filter first; setText does not. The window uses it to
   // show at once what the commands will read.
-  void setInputFilter(std::function<QString(const QString&)> filter) {
-    inputFilter_ = std::move(filter);
-  }
+  void setInputFilter(std::function<QString(QString)> filter) { inputFilter_ = std::move(filter); }
   // Actions of the window's own, shown at the end of the context menu after a separator.
   void setExtraContextMenuActions(const QList<QAction*>& actions) { extraActions_ = actions; }
 
@@ -144,7 +160,7 @@ class TextPane : public QAbstractScrollArea {
   void paste();
   void undo();
   void redo();
-  void insertText(const QString& text);  // replaces the selection
+  void insertText(QString text);  // replaces the selection
   void ensureCursorVisible();
 
  signals:
@@ -184,14 +200,15 @@ class TextPane : public QAbstractScrollArea {
   enum class Scroll { toCaret, no };
 
   // Editing.
-  void applyEdit(qsizetype position, qsizetype length, const QString& text, bool typing,
+  void applyEdit(qsizetype position, qsizetype length, QString text, bool typing,
                  bool filter = true);
-  void replaceAll(TextContent content, bool keepIfEqual, MeasuredContent* measured = nullptr);
+  void replaceAll(TextContent content, bool keepIfEqual);
+  void afterReplacingAll();
   void afterEdit();
   void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
   void insertFromMimeData(const QMimeData* data);
-  void insertAt(qsizetype position, const QString& text);
+  void insertAt(qsizetype position, QString text);
   void dragSelection();
   void dropOwnSelection(QDropEvent* event, qsizetype position);
 
@@ -245,7 +262,7 @@ class TextPane : public QAbstractScrollArea {
   ChunkLayout::Preedit preedit_;
   QPointer<QMimeData> offer_;  // the primary selection while it reads from this pane
 
-  std::function<QString(const QString&)> inputFilter_;
+  std::function<QString(QString)> inputFilter_;
   QList<QAction*> extraActions_;
 };
 

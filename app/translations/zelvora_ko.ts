@@ -269,4 +269,11 @@
         <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 만들어지지 않았습니다.</translation>
     </message>
 </context>
+<context>
+    <name>zelvora::TextPane</name>
+    <message>
+        <source>Undo (the text before the last write was too large to keep)</source>
+        <translation>실행 취소 (마지막으로 쓰기 전의 텍스트는 너무 커서 보관하지 못했습니다)</translation>
+    </message>
+</context>
 </TS>

@@ -172,7 +172,7 @@ class LongCommandTest : public QObject, WindowFixture {
     });
     clock.start();
     runSlow(70);  // 1.4 s
-    QVERIFY2(firstSeen >= TransformationWait::kDialogDelay.count(),
+    QVERIFY2(firstSeen >= CommandWait::kDialogDelay.count(),
              qPrintable(QString::number(firstSeen)));
     QVERIFY(label.contains("slow row"));
     QVERIFY2(barName.contains("slow row"), qPrintable(barName));
@@ -183,6 +183,56 @@ class LongCommandTest : public QObject, WindowFixture {
     QVERIFY(!progressShown());
     QCOMPARE(lower()->toPlainText(), QString("slow result"));
     QCOMPARE(lastJob(), QString("slow job"));
+  }
+
+  // A command's phases share one dialog: its delay counts from the click (begin), whichever phase
+  // runs then, also one that ran on the GUI thread; once shown it stays between the phases, and
+  // goes at the end.
+  void oneDialogAcrossThePhases() {
+    CommandWait wait(*form_);
+    QElapsedTimer clock;
+    qint64 firstSeen = -1;
+    Every watch([&] {
+      if (firstSeen < 0 && progressShown()) firstSeen = clock.elapsed();
+    });
+    clock.start();
+    wait.begin("phases");
+    QTest::qSleep(350);  // a phase on the GUI thread
+    wait.run([] { std::this_thread::sleep_for(350ms); }, false);
+    QVERIFY2(firstSeen >= CommandWait::kDialogDelay.count(),
+             qPrintable(QString::number(firstSeen)));
+    QVERIFY(progressShown());  // between two phases
+    wait.run([] { std::this_thread::sleep_for(100ms); });
+    QVERIFY(progressShown());
+    wait.end();
+    QVERIFY(!progressShown());
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+  }
+
+  // A cancel ends the phase that runs and every later one of the command, whose work does not
+  // even start; the next command runs again.
+  void aCancelEndsEveryLaterPhase() {
+    CommandWait wait(*form_);
+    Every cancel([&] {
+      if (progressShown())
+        QTest::mouseClick(progress()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+    });
+    const auto slowPhase = [] {
+      for (int step = 0; step < 200; ++step) {
+        ReportProgress(std::size_t(step), 200);
+        std::this_thread::sleep_for(10ms);
+      }
+    };
+    bool laterRan = false;
+    wait.begin("cancelled");
+    QVERIFY_THROWS_EXCEPTION(Cancelled, wait.run(slowPhase));
+    QVERIFY_THROWS_EXCEPTION(Cancelled, wait.run([&] { laterRan = true; }, false));
+    wait.end();
+    QVERIFY(!laterRan);
+    wait.begin("the next");
+    wait.run([&] { laterRan = true; });
+    wait.end();
+    QVERIFY(laterRan);
   }
 
   // A command shorter than the delay never shows the dialog.

@@ -2,17 +2,21 @@
 // message boxes, read and closed from a timer while the command waits for them.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -171,6 +175,104 @@ class MainWindowTest : public QObject {
     click("btnEnBase64");
     QVERIFY(lower()->toPlainText() != first);
     QVERIFY(!lower()->textCursor().hasSelection());
+  }
+
+  // A command's write is one step of its target pane's history: Ctrl+Z brings back the text
+  // typed before it with its selection, Ctrl+Shift+Z and Ctrl+Y write the result again, and the
+  // typing before the write is still there to undo. The last-job line is no part of it.
+  void commandResultIsOneUndoStep_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("to Base64 into the lower pane") << "btnEnBase64"
+                                                   << "hi"
+                                                   << "aGk=";
+    QTest::newRow("Base64 to into the upper pane") << "btnDeBase64"
+                                                   << "aGk="
+                                                   << "hi";
+  }
+  void commandResultIsOneUndoStep() {
+    QFETCH(QString, button);
+    QFETCH(QString, source);
+    QFETCH(QString, result);
+    const bool decoding = button.startsWith("btnDe");
+    TextPane* from = decoding ? lower() : upper();
+    TextPane* target = decoding ? upper() : lower();
+    from->setPlainText(source);
+    target->setFocus();
+    QTest::keyClicks(target, "typed");
+    target->setSelection(1, 3);
+    click(button.toLatin1().constData());
+    QCOMPARE(target->toPlainText(), result);
+    const QString job = lastJob();
+    QVERIFY(job != kLastJobAtStartText);
+
+    struct Key {
+      int modifiers;
+      Qt::Key key;
+      const char* text;
+    };
+    const Key keys[] = {
+        {Qt::ControlModifier, Qt::Key_Z, "typed"},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, nullptr},
+        {Qt::ControlModifier, Qt::Key_Z, "typed"},
+        {Qt::ControlModifier, Qt::Key_Y, nullptr},
+        {Qt::ControlModifier, Qt::Key_Z, "typed"},
+        {Qt::ControlModifier, Qt::Key_Z, ""},
+    };
+    for (const Key& k : keys) {
+      QTest::keyClick(target, k.key, Qt::KeyboardModifiers(k.modifiers));
+      const QString expected = k.text != nullptr ? QString::fromLatin1(k.text) : result;
+      QCOMPARE(target->toPlainText(), expected);
+      if (expected == "typed") {
+        QCOMPARE(target->anchorPosition(), 1);
+        QCOMPARE(target->cursorPosition(), 3);
+      }
+      QCOMPARE(from->toPlainText(), source);
+      QCOMPARE(lastJob(), job);
+    }
+  }
+
+  // A pane whose old text could not be kept (no memory to spare) takes the write all the same;
+  // the history is gone, and the Undo item of its menu says why.
+  void writeWithoutRoomForItsOldText() {
+    lower()->setHistoryFreeMemory([] { return std::size_t(0); });
+    lower()->setFocus();
+    QTest::keyClicks(lower(), "typed");
+    upper()->setPlainText("hi");
+    click("btnEnBase64");
+    QCOMPARE(lower()->toPlainText(), QString("aGk="));
+    QTest::keyClick(lower(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lower()->toPlainText(), QString("aGk="));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            lower()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(lower()->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu != nullptr);
+    const QAction* undo = menu->actions().value(0);
+    QVERIFY(undo != nullptr);
+    QVERIFY(undo->text().contains("too large to keep"));
+    QVERIFY(!undo->isEnabled());
+    menu->close();
+  }
+
+  // A file opened into a pane is one undo step too.
+  void openedFileIsOneUndoStep() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("opened.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("opened\r\nfile") == 12);
+    file.close();
+    upper()->setFocus();
+    QTest::keyClicks(upper(), "typed");
+    form_->loadFile(*upper(), path);
+    QCOMPARE(ReadPane(*upper()), std::string("opened\r\nfile"));
+    QTest::keyClick(upper(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(upper()->toPlainText(), QString("typed"));
+    QTest::keyClick(upper(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(ReadPane(*upper()), std::string("opened\r\nfile"));
   }
 
   // Ctrl+A, also with Shift or Alt held, selects the pane that has the key; A alone types.

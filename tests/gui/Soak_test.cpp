@@ -39,22 +39,6 @@ using namespace zelvora;
 
 namespace {
 
-// How a pane shows written bytes and reads them back: up to the first zero byte, with CR LF, a
-// lone CR and a lone LF each one line break, read back as CR LF.
-std::string asPaneShowsIt(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::string shown;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      shown += "\r\n";
-    } else {
-      shown += bytes[i];
-    }
-  }
-  return shown;
-}
-
 std::uint64_t seedFromEnvironment() {
   if (const char* given = std::getenv("ZELVORA_SOAK_SEED"); given != nullptr && *given != '\0') {
     return std::strtoull(given, nullptr, 0);
@@ -270,7 +254,7 @@ class SoakTest : public QObject {
     }
     if (command.action == Action::transform && command.target != Pane::none) {
       const std::string written = command.target == Pane::encode ? after.upper : after.lower;
-      expect(written == asPaneShowsIt(shadow.pane(command.target)),
+      expect(written == AsPaneShowsIt(shadow.pane(command.target)),
              "the target pane does not show the command's result");
     }
     if (command.action == Action::transform && command.target == Pane::none) {

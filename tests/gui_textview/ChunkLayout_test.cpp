@@ -124,6 +124,37 @@ TEST(ChunkLayout, AnotherFontMeasuresTheTextAgain) {
   }
 }
 
+// Writes of whole texts, their undo and redo, with the font changed in between: the geometry
+// the history kept comes back with its text, and is measured again under another font.
+TEST(ChunkLayout, WritesAndTheirUndoKeepTheWidthsOfAFreshMeasure) {
+  TextBuffer buffer;
+  buffer.setFreeMemory([] { return std::size_t(1) << 40; });
+  ChunkLayout layout(buffer);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  layout.setFont(font);
+  const auto follow = [&](const TextBuffer::Change& change) { layout.follow(change); };
+  const QString texts[] = {QString(900, u'W') + u"\nil"_qs, u"short\n한글\n"_qs.repeated(40),
+                           QString(2000, u'i')};
+  int step = 0;
+  for (const QString& text : texts) {
+    zelvora::TextContent content = zelvora::ContentFromUtf16(text);
+    buffer.write(content, {}, layout.keep(layout.measure(content.text, content.lineStarts)),
+                 follow);
+    expectGeometryOfTheText(buffer, layout, ++step);
+  }
+  for (int pixels : {13, 13, 20}) {
+    font.setPixelSize(pixels);
+    layout.setFont(font);
+    ASSERT_TRUE(buffer.undo(follow));
+    expectGeometryOfTheText(buffer, layout, ++step);
+  }
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_TRUE(buffer.redo(follow));
+    expectGeometryOfTheText(buffer, layout, ++step);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -28,14 +28,7 @@
 
 #include "app/PaneText.h"
 #include "app/textview/TextPane.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELVORA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELVORA_ASAN 1
-#endif
-#endif
+#include "tests/support/Sanitizers.h"
 
 namespace {
 

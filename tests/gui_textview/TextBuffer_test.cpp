@@ -64,6 +64,22 @@ void expectIndexMatchesText(const TextBuffer& buffer, const char* where) {
   ASSERT_EQ(buffer.lineStarts(), plainLineStarts(buffer.text()));
 }
 
+// Undo all the way back gives every earlier text in turn, and redo all the way gives them again;
+// `texts` are the texts from the first on, the buffer's now last.
+void expectUndoAndRedoWalk(TextBuffer& buffer, const std::vector<QString>& texts) {
+  for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
+    ASSERT_TRUE(buffer.undo(nullptr));
+    ASSERT_EQ(buffer.text(), *it);
+    expectIndexMatchesText(buffer, "after undo");
+  }
+  EXPECT_FALSE(buffer.undo(nullptr));
+  for (auto it = texts.begin() + 1; it != texts.end(); ++it) {
+    ASSERT_TRUE(buffer.redo(nullptr));
+    ASSERT_EQ(buffer.text(), *it);
+    expectIndexMatchesText(buffer, "after redo");
+  }
+}
+
 QString randomInsert(std::mt19937& rng) {
   static const char16_t kPieces[] = u"ab\nxyz\n\n q";
   std::uniform_int_distribution<int> length(0, 6), piece(0, 10);
@@ -107,17 +123,7 @@ TEST(TextBuffer, UndoAndRedoWalkBackAndForthThroughTheEdits) {
     buffer.edit(position, length, inserted, false, {position, position}, nullptr);
     texts.push_back(buffer.text());
   }
-  for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
-    ASSERT_TRUE(buffer.undo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after undo");
-  }
-  EXPECT_FALSE(buffer.undo(nullptr));
-  for (auto it = texts.begin() + 1; it != texts.end(); ++it) {
-    ASSERT_TRUE(buffer.redo(nullptr));
-    ASSERT_EQ(buffer.text(), *it);
-    expectIndexMatchesText(buffer, "after redo");
-  }
+  expectUndoAndRedoWalk(buffer, texts);
   EXPECT_FALSE(buffer.redo(nullptr));
 }
 
@@ -181,6 +187,136 @@ TEST(TextBuffer, AFailingFollowTakesTheChangeBack) {
   }
 }
 
+TextContent contentOf(const QString& text) {
+  return ContentFromUtf16(QStringView(text));  // a string of its own, not shared with `text`
+}
+
+constexpr std::size_t kPlentyOfMemory = std::size_t(1) << 40;
+
+// Random edits, some of them over the whole text, and writes of whole texts, then undo all the
+// way back and redo all the way: every earlier text in turn, with its index.
+TEST(TextBuffer, UndoAndRedoWalkThroughEditsAndWrites) {
+  std::mt19937 rng(11);
+  TextBuffer buffer;
+  buffer.setFreeMemory([] { return kPlentyOfMemory; });
+  setText(buffer, u"start\ntext"_qs);
+  std::vector<QString> texts{buffer.text()};
+  for (int step = 0; step < 300; ++step) {
+    const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+    QString inserted = randomInsert(rng) + u"w"_qs;
+    if (kind == 0) {
+      TextContent content = contentOf(inserted.repeated(3));
+      ASSERT_TRUE(buffer.write(content, {0, 0}, nullptr, nullptr));
+    } else if (kind == 1) {
+      buffer.edit(0, buffer.size(), inserted, false, {0, buffer.size()}, nullptr);
+    } else {
+      const qsizetype position = std::uniform_int_distribution<qsizetype>(0, buffer.size())(rng);
+      const qsizetype length =
+          std::uniform_int_distribution<qsizetype>(0, buffer.size() - position)(rng) % 4;
+      buffer.edit(position, length, inserted, kind == 2, {position, position}, nullptr);
+    }
+    texts.push_back(buffer.text());
+  }
+  expectUndoAndRedoWalk(buffer, texts);
+}
+
+// A write, and an edit of the whole text, hand strings between the buffer and the history: the
+// storage that comes back is the one that left, not a copy of it.
+TEST(TextBuffer, WholeTextsMoveBetweenTheBufferAndTheHistory) {
+  TextBuffer buffer;
+  buffer.setFreeMemory([] { return kPlentyOfMemory; });
+  TextContent first = contentOf(u"first\ntext"_qs);
+  const QChar* const firstData = first.text.constData();
+  buffer.swapContent(first);
+  TextContent written = contentOf(u"written"_qs);
+  const QChar* const writtenData = written.text.constData();
+  ASSERT_TRUE(buffer.write(written, {2, 4}, nullptr, nullptr));
+  EXPECT_EQ(buffer.text().constData(), writtenData);
+  EXPECT_TRUE(written.text.isEmpty());
+  QString pasted = u"pasted\nover all"_qs;
+  const QChar* const pastedData = pasted.constData();
+  buffer.edit(0, buffer.size(), std::move(pasted), false, {0, 7}, nullptr);
+  EXPECT_EQ(buffer.text().constData(), pastedData);
+
+  struct Step {
+    const char* name;
+    bool undo;
+    const QChar* data;
+    TextBuffer::Selection selection;
+  };
+  const Step steps[] = {
+      {"undo the paste", true, writtenData, {0, 7}},
+      {"undo the write", true, firstData, {2, 4}},
+      {"redo the write", false, writtenData, {0, 0}},
+      {"redo the paste", false, pastedData, {15, 15}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    const auto selection = s.undo ? buffer.undo(nullptr) : buffer.redo(nullptr);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(buffer.text().constData(), s.data);
+    EXPECT_EQ(selection->anchor, s.selection.anchor);
+    EXPECT_EQ(selection->caret, s.selection.caret);
+    expectIndexMatchesText(buffer, s.name);
+  }
+}
+
+// The history keeps the text a write replaced while it takes less than a quarter of the free
+// memory, dropping its oldest entries to make room; a text too large for that is freed, and the
+// history with it. Each write replaces a text of 1000 units (2,000 bytes and 8 of line starts).
+TEST(TextBuffer, WritesKeepTheirOldTextsWithinAQuarterOfTheFreeMemory) {
+  constexpr std::size_t kEntry = 2008;
+  struct Case {
+    const char* name;
+    std::size_t freeMemory;
+    int undoSteps;  // after three writes
+    bool lost;
+  };
+  const Case cases[] = {
+      {"all three fit", 4 * 3 * kEntry, 3, false},
+      {"two fit: the oldest goes", 4 * 2 * kEntry + 3, 2, false},
+      {"one fits", 4 * kEntry, 1, false},
+      {"none fits", 4 * kEntry - 4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBuffer buffer;
+    buffer.setFreeMemory([&] { return c.freeMemory; });
+    TextContent content = contentOf(QString(1000, u'0'));
+    buffer.swapContent(content);
+    for (char16_t digit : {u'1', u'2', u'3'}) {
+      TextContent next = contentOf(QString(1000, QChar(digit)));
+      const bool kept = buffer.write(next, {}, nullptr, nullptr);
+      EXPECT_EQ(kept, !c.lost);
+      // What was not kept comes back to be freed.
+      EXPECT_EQ(next.text, kept ? QString() : QString(1000, QChar(char16_t(digit - 1))));
+    }
+    EXPECT_EQ(buffer.historyLost(), c.lost);
+    int steps = 0;
+    while (buffer.undo(nullptr)) ++steps;
+    EXPECT_EQ(steps, c.undoSteps);
+    EXPECT_EQ(buffer.text(), QString(1000, QChar(char16_t(u'3' - steps))));
+  }
+}
+
+// A write whose follower fails changes nothing: the text, the history and the content handed in.
+TEST(TextBuffer, AWriteWhoseFollowFailsChangesNothing) {
+  const auto failing = [](const TextBuffer::Change&) { throw std::bad_alloc(); };
+  TextBuffer buffer;
+  buffer.setFreeMemory([] { return kPlentyOfMemory; });
+  setText(buffer, u"old\ntext"_qs);
+  buffer.edit(0, 0, u"0"_qs, false, {0, 0}, nullptr);
+  TextContent content = contentOf(u"new\ntext\n"_qs);
+  EXPECT_THROW(buffer.write(content, {}, nullptr, failing), std::bad_alloc);
+  EXPECT_EQ(buffer.text(), u"0old\ntext"_qs);
+  expectIndexMatchesText(buffer, "after the failed write");
+  EXPECT_EQ(content.text, u"new\ntext\n"_qs);
+  EXPECT_EQ(content.lineStarts, plainLineStarts(content.text));
+  ASSERT_TRUE(buffer.undo(nullptr));
+  EXPECT_EQ(buffer.text(), u"old\ntext"_qs);
+  EXPECT_FALSE(buffer.canUndo());
+}
+
 // Where the values come from: the plain loops above.
 TEST(TextContent, LineBreaksOfEveryKindBecomeOneEach) {
   struct Case {
@@ -208,8 +344,12 @@ TEST(TextContent, LineBreaksOfEveryKindBecomeOneEach) {
     EXPECT_EQ(ascii->lineStarts, plainLineStarts(plain.text));
     EXPECT_EQ(ascii->breaksWereCrLf, plain.crLf);
     const QString utf16 = QString::fromLatin1(c.bytes.data(), qsizetype(c.bytes.size()));
+    // A string of its own has its breaks changed where it lies.
+    QString owned = utf16;
+    owned.detach();
     for (const TextContent& content :
-         {ContentFromUtf16(utf16), ContentFromUtf16(QStringView(utf16))}) {
+         {ContentFromUtf16(utf16), ContentFromUtf16(QStringView(utf16)),
+          ContentFromUtf16(std::move(owned))}) {
       EXPECT_EQ(content.text, plain.text);
       EXPECT_EQ(content.lineStarts, plainLineStarts(plain.text));
       EXPECT_EQ(content.breaksWereCrLf, plain.crLf);

@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
-#include <optional>
 #include <thread>
 
 #include "app/BusyCursor.h"
@@ -742,8 +741,9 @@ class TextPaneTest : public QObject {
     QCOMPARE(show(*pane_), u"a^b|c"_qs);
   }
 
-  // A text measured on another thread, with the pane's measurer, lays out as the pane lays out
-  // the same text it measures itself; after a change of font the pane measures it again.
+  // A write prepared on another thread, measured with the pane's measurer there, lays out as the
+  // pane lays out the same text it measures itself; after a change of font the pane measures it
+  // again.
   void textMeasuredAsideLaysOutTheSame() {
     QString longLine;
     for (int i = 0; i < 200; ++i) longLine += u"한글 word\t%1 "_qs.arg(i);
@@ -760,15 +760,14 @@ class TextPaneTest : public QObject {
     const QFont before = other_->font();
     for (const bool fontChanges : {false, true}) {
       for (const QString& text : texts) {
-        zelvora::ChunkLayout::Measurer measurer = other_->measurer();
-        std::optional<TextPane::MeasuredContent> measured;
-        std::thread([&] { measured.emplace(zelvora::ContentFromUtf16(text), measurer); }).join();
+        TextPane::Write write = other_->startWrite();
+        std::thread([&] { write.prepare(zelvora::ContentFromUtf16(text), true); }).join();
         if (fontChanges) {
           QFont larger = before;
           larger.setPixelSize(before.pixelSize() + 7);
           other_->setFont(larger);
         }
-        other_->setContent(std::move(*measured));
+        other_->finishWrite(std::move(write));
         QCOMPARE(other_->text(), text);
         const QList<int> aside = geometry(text);
         other_->resetText(text);
