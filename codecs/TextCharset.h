@@ -55,8 +55,10 @@ class TextCharset {
   bool isPaneCodePage() const;
 
  private:
-  explicit TextCharset(std::string name) : name_(std::move(name)) {}
+  TextCharset(std::string name, bool asciiIsItself)
+      : name_(std::move(name)), asciiIsItself_(asciiIsItself) {}
   std::string name_;
+  bool asciiIsItself_;  // the set writes each ASCII character as the one byte of its code
 };
 
 // The character set of the user's locale (LC_ALL, LC_CTYPE, LANG); UTF-8 in the C and POSIX

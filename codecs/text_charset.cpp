@@ -225,9 +225,16 @@ Utf8Form utf8Form(std::string_view bytes) {
 
 std::optional<TextCharset> TextCharset::Open(const std::string& name) {
   if (name.empty()) return std::nullopt;
-  const Conversion in(kUtf16, name), out(name, kUtf16);
+  const Conversion in(kUtf16, name);
+  Conversion out(name, kUtf16);
   if (!in.valid() || !out.valid()) return std::nullopt;
-  return TextCharset(name);
+  std::u16string ascii(0x80, u'\0');
+  for (char16_t c = 0; c < 0x80; ++c) ascii[c] = c;
+  std::size_t refusedAt = 0;
+  const std::string written = out.run(asBytes(ascii), 2, nullptr, &refusedAt);
+  const bool asciiIsItself = refusedAt == std::string_view::npos && written.size() == 0x80 &&
+                             std::equal(ascii.begin(), ascii.end(), written.begin());
+  return TextCharset(name, asciiIsItself);
 }
 
 bool TextCharset::isPaneCodePage() const {
@@ -269,7 +276,9 @@ std::string TextCharset::fromPane(std::string_view bytes) const {
 
 TextInCharset TextCharset::fromPaneExactly(std::string bytes, LineBreaks breaks) const {
   TextInCharset out;
-  if (isPaneCodePage()) {
+  // The pane code page writes the bytes as they are; so does a set in which ASCII is itself, for
+  // a text of ASCII alone (every result of an encoding).
+  if (isPaneCodePage() || (asciiIsItself_ && ascii::AsciiRunLength(bytes) == bytes.size())) {
     out.bytes = withBreaks(std::move(bytes), breaks);
     return out;
   }

@@ -43,6 +43,10 @@ TEST(TextCharset, SavingWritesEachSetsBytesAndTheChosenLineBreaks) {
        std::string("\xFF\xFE"
                    "a\0\x5C\xD5",
                    6)},
+      {"ASCII alone in UTF-16", "UTF-16", "a\nb", LineBreaks::crLf,
+       std::string("\xFF\xFE"
+                   "a\0\r\0\n\0b\0",
+                   10)},
       {"EUC-KR", "EUC-KR", "\xC7\xD1\r\n", LineBreaks::lf, "\xC7\xD1\n"},
       {"the pane code page writes the bytes as they are", "CP949", "\x80\xFF\xC7\xD1\r\nx\r\n",
        LineBreaks::crLf, "\x80\xFF\xC7\xD1\r\nx\r\n"},
