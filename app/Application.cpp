@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -33,10 +36,35 @@ void addLayoutFonts() {
   }
 }
 
+// The toolkit fills large areas of a window on the threads of the global pool and waits until
+// they are done; a thread the pool cannot start, when memory runs short, leaves that wait
+// unended and the window hangs while it paints. So the pool's threads are started once, here,
+// and never expire: a paint never has to start one.
+void keepPaintThreads() {
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  pool.setExpiryTimeout(-1);
+  const int threads = pool.maxThreadCount();
+  // Each task waits until all have begun, so that each one holds a thread of its own. The
+  // semaphores outlive this function for a task that begins late.
+  struct Start {
+    QSemaphore begun, go;
+  };
+  const auto start = std::make_shared<Start>();
+  for (int k = 0; k < threads; ++k) {
+    pool.start([start] {
+      start->begun.release();
+      start->go.acquire();
+    });
+  }
+  start->begun.tryAcquire(threads, 2000);
+  start->go.release(threads);
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   addLayoutFonts();
+  keepPaintThreads();
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
   setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
                                           static_cast<qsizetype>(settings::kVersion.size())));
