@@ -17,7 +17,7 @@ PACKAGES=(
   fonts-nanum fonts-wine
   libgtest-dev libgmock-dev
   zlib1g-dev libssl-dev
-  xvfb xauth openbox dbus at-spi2-core
+  xvfb xauth openbox dbus at-spi2-core qt6-gtk-platformtheme python3-pyqt6
   desktop-file-utils appstream dpkg-dev
   build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev

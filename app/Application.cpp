@@ -89,6 +89,36 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
+StartupArguments ReadStartupArguments(const QStringList& arguments) {
+  StartupArguments read;
+  bool options = true;
+  QStringList operands;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (options && argument == u"--") {
+      options = false;
+    } else if (options && (argument == u"--help" || argument == u"-h")) {
+      read.help = true;
+    } else if (options && argument.startsWith(u'-') && argument != u"-") {
+      read.usageError = QStringLiteral("unknown option '%1'").arg(argument);
+      return read;
+    } else {
+      operands << argument;
+    }
+  }
+  if (operands.size() > 1) {
+    read.usageError = QStringLiteral("one file at most (%1 were given)").arg(operands.size());
+  } else if (!operands.isEmpty()) {
+    read.file = operands.front();
+  }
+  return read;
+}
+
+QString StartupUsage(const QString& program) {
+  return QStringLiteral("Usage: %1 [FILE]\nOpens the window, with FILE's text in the upper pane.")
+      .arg(program);
+}
+
 bool DisplayAvailable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
     const char* value = std::getenv(name);

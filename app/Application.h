@@ -15,6 +15,19 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// What the window was asked to do on its command line (the toolkit's own options already taken
+// out): `Zelvora [FILE]` opens FILE into the upper pane, as "Open File..." does; `--` ends the
+// options. `usageError` says what is wrong with any other command line.
+struct StartupArguments {
+  QString file;        // empty: none
+  QString usageError;  // empty: the arguments are fine
+  bool help = false;   // --help: the usage is printed and the program ends
+};
+StartupArguments ReadStartupArguments(const QStringList& arguments);
+
+// The usage line of the window's command line.
+QString StartupUsage(const QString& program);
+
 // True when the toolkit has somewhere to show windows: an X display, a Wayland display, or a
 // platform named in QT_QPA_PLATFORM (offscreen, for the tests).
 bool DisplayAvailable();

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -23,6 +24,7 @@
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
+#include "app/FileDialogs.h"
 #include "app/PaneFiles.h"
 #include "app/PaneText.h"
 #include "app/about/About.h"
@@ -31,12 +33,15 @@
 #include "app/textview/TextPane.h"
 #include "codecs/CodePage.h"
 #include "codecs/Progress.h"
+#include "codecs/TextCharset.h"
 #include "ui_Main.h"
 
 namespace zelvora {
 namespace {
 
 constexpr std::uint16_t kKeyA = 0x41;
+// The units in which the steps of opening a file count their progress (Progress.h's parts).
+constexpr std::size_t kProgressUnits = std::size_t{1} << 20;
 // The code handed to the key handlers for a key that has no one-byte code.
 constexpr std::uint16_t kOtherKey = 0xFFFF;
 // Text on a background the layout fixes reads at least this well.
@@ -303,6 +308,13 @@ void TForm1::releaseSource(std::size_t) {
 
 void TForm1::writeTarget(Pane pane, std::string_view bytes) {
   writePane(pane, bytes);
+  commandWrote(pane);
+}
+
+void TForm1::commandWrote(Pane pane) {
+  const std::string_view command = running_ != nullptr ? running_->name : std::string_view();
+  originOf(paneWidget(pane)) = {
+      command.empty() ? QString() : fromUtf8(command) + QStringLiteral(".txt"), {}};
 }
 
 // The text is built on the worker, which first frees the source; the pane takes it here.
@@ -315,6 +327,7 @@ void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
       },
       false);
   TextContent unkept = write.finish();
+  commandWrote(pane);
   if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
 }
 
@@ -393,17 +406,43 @@ void TForm1::addFileActions(TextPane& pane) {
   auto* save = new QAction(tr("Save As..."), this);
   open->setObjectName(pane.objectName() + QStringLiteral("Open"));
   save->setObjectName(pane.objectName() + QStringLiteral("Save"));
+  // Queued: the action is triggered from inside the menu's own key or mouse handling, and the
+  // menu is gone once the dialog returns.
   connect(open, &QAction::triggered, this, [this, &pane] {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"));
-    if (!path.isEmpty()) loadFile(pane, path);
+    QMetaObject::invokeMethod(
+        this, [this, &pane] { askAndOpen(pane); }, Qt::QueuedConnection);
   });
   connect(save, &QAction::triggered, this, [this, &pane] {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save As"));
-    if (!path.isEmpty()) saveFile(pane, path);
+    QMetaObject::invokeMethod(
+        this, [this, &pane] { askAndSave(pane); }, Qt::QueuedConnection);
   });
   pane.setExtraContextMenuActions({open, save});
-  connect(&pane, &TextPane::filesDropped, this,
-          [this, &pane](const QList<QUrl>& files) { filesDropped(pane, files); });
+  // Queued too: the drop has been answered (as a copy) before the file is read.
+  connect(
+      &pane, &TextPane::filesDropped, this,
+      [this, &pane](const QList<QUrl>& files) { filesDropped(pane, files); }, Qt::QueuedConnection);
+}
+
+TForm1::PaneOrigin& TForm1::originOf(const TextPane& pane) {
+  return &pane == ui_->mmDecode ? lowerOrigin_ : upperOrigin_;
+}
+
+void TForm1::askAndOpen(TextPane& pane) {
+  const std::optional<FileToOpen> chosen = AskFileToOpen(this, lastFolder_);
+  if (!chosen) return;
+  lastFolder_ = QFileInfo(chosen->path).absolutePath();
+  loadFile(pane, chosen->path, chosen->charset);
+}
+
+void TForm1::askAndSave(TextPane& pane) {
+  const PaneOrigin& origin = originOf(pane);
+  const QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
+  const QString suggested = lastFolder_.isEmpty() ? name : QDir(lastFolder_).filePath(name);
+  const std::optional<FileToSave> chosen =
+      AskFileToSave(this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset()}));
+  if (!chosen) return;
+  lastFolder_ = QFileInfo(chosen->path).absolutePath();
+  saveFile(pane, chosen->path, chosen->encoding);
 }
 
 void TForm1::filesDropped(TextPane& pane, const QList<QUrl>& files) {
@@ -414,32 +453,90 @@ void TForm1::filesDropped(TextPane& pane, const QList<QUrl>& files) {
   loadFile(pane, files.front().toLocalFile());
 }
 
-void TForm1::loadFile(TextPane& pane, const QString& path) {
+void TForm1::runFileWork(const QString& caption, const std::function<void()>& steps) {
+  BusyCursor busy;
+  InputBlock block(*this);
+  wait_.begin(caption);
+  struct Ended {
+    CommandWait& wait;
+    ~Ended() { wait.end(); }
+  } ended{wait_};
+  steps();
+}
+
+void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& charset) {
   const QFileInfo info(path);
   const QString name = info.absoluteFilePath();
   try {
-    const FileForPane file = ReadFileForPane(path);
-    if (!file.refusal.isEmpty()) {
-      ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, file.refusal));
-      return;
+    OpenedFile opened;
+    runFileWork(tr("Open File %1").arg(info.fileName()), [&] {
+      // The file is read and its text built and measured on the worker; the pane takes it here,
+      // as one write of its history.
+      PaneWrite write(pane);
+      wait_.run([&] {
+        {
+          const ProgressPart reading(0, 2, kProgressUnits);
+          opened = OpenFileForPane(path, charset);
+        }
+        const ProgressPart building(1, 2, kProgressUnits);
+        if (opened.refusal.isEmpty()) write.prepare(std::move(opened.bytes));
+      });
+      if (!opened.refusal.isEmpty()) return;
+      TextContent unkept = write.finish();
+      originOf(pane) = {info.fileName(), opened.encoding};
+      lastFolder_ = info.absolutePath();
+      if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
+    });
+    if (!opened.refusal.isEmpty()) {
+      ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
     }
-    WritePane(pane, file.bytes);
+  } catch (const Cancelled&) {
+    // The pane is as it was.
   } catch (const std::bad_alloc&) {
     ShowErrorBox(tr("Not enough memory to open %1 (%2 bytes) in the pane.")
                      .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
   }
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    close();
+  }
 }
 
-void TForm1::saveFile(TextPane& pane, const QString& path) {
-  const QString name = QFileInfo(path).absoluteFilePath();
+void TForm1::saveFile(TextPane& pane, const QString& path,
+                      const std::optional<FileEncoding>& encoding) {
+  const QFileInfo info(path);
+  const QString name = info.absoluteFilePath();
+  const bool existed = info.exists();
+  const FileEncoding how =
+      encoding.value_or(originOf(pane).encoding.value_or(FileEncoding{LocaleCharset()}));
   QString failure;
+  bool placed = false;
   try {
-    failure = WriteFileWhole(path, ReadPane(pane));
+    // The pane is read on the worker, as a command's source is: its text does not change
+    // meanwhile.
+    runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
+      wait_.run([&] {
+        failure = SavePaneToFile(path, pane, how);
+        placed = failure.isEmpty();
+      });
+    });
+  } catch (const Cancelled&) {
+    // A Cancel that came after the file was in place changes nothing: the file is saved.
+    if (!placed) failure.clear();
   } catch (const std::bad_alloc&) {
     failure = tr("not enough memory to read the pane's text");
   }
   if (!failure.isEmpty()) {
-    ShowErrorBox(tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure));
+    ShowErrorBox(existed
+                     ? tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure)
+                     : tr("%1 was not saved: %2. No file was made.").arg(name, failure));
+  } else if (placed) {
+    originOf(pane) = {info.fileName(), how};
+    lastFolder_ = info.absolutePath();
+  }
+  if (closeWhenDone_) {
+    closeWhenDone_ = false;
+    close();
   }
 }
 

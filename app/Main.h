@@ -11,11 +11,14 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/CommandWait.h"
+#include "app/PaneFiles.h"
 #include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
@@ -78,13 +81,18 @@ class TForm1 : public QWidget, public FrontEnd {
   // of the source pane and the building of the result's text.
   void runTransformation(const std::function<void()>& work) override;
 
-  // Opens a file into the pane, as "Open File..." and a drop do: the file's bytes as a command's
-  // result would be written, or an error box naming the file and the reason and the pane left
-  // as it was. The last-job line stays.
-  void loadFile(TextPane& pane, const QString& path);
-  // Saves the pane's bytes, as a command reads them, to the file; a failure is told in the
-  // error box and leaves the old file whole.
-  void saveFile(TextPane& pane, const QString& path);
+  // Opens a file into the pane, as "Open File...", a drop and a file named on the command line
+  // do: its text in `charset` (empty: the likeliest, PaneFiles.h) as a paste of it would be
+  // written, or an error box naming the file and the reason and the pane left as it was. A large
+  // file is read on the worker thread, with the progress dialog and its Cancel, after which the
+  // pane is as it was. The last-job line stays.
+  void loadFile(TextPane& pane, const QString& path, const std::string& charset = {});
+  void loadFile(Pane pane, const QString& path) { loadFile(paneWidget(pane), path); }
+  // Saves the pane's text, as a command reads it, to the file in `encoding` (by default the one
+  // the pane's text came in from a file, else the locale's set with CR LF); a failure is told in
+  // the error box and leaves the old file whole, as a cancelled save does.
+  void saveFile(TextPane& pane, const QString& path,
+                const std::optional<FileEncoding>& encoding = std::nullopt);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,9 +160,27 @@ class TForm1 : public QWidget, public FrontEnd {
   void placeInRealFrame();
   // The foregrounds of the controls whose backgrounds the layout fixes, made to read on them.
   void applyFixedColours();
-  // The pane's context-menu entries "Open File..." and "Save As...", and its file drops.
+  // The pane's context-menu entries "Open File..." and "Save As...", and its file drops. The
+  // dialogs run once the menu has closed, outside its own event handling: the menu deletes
+  // itself when it closes.
   void addFileActions(TextPane& pane);
+  void askAndOpen(TextPane& pane);
+  void askAndSave(TextPane& pane);
   void filesDropped(TextPane& pane, const QList<QUrl>& files);
+  // Runs the steps of opening or saving a file as a command runs: the wait cursor, input to the
+  // window dropped, the progress dialog (named `caption`) from the delay on; the steps run their
+  // long parts with wait_.run().
+  void runFileWork(const QString& caption, const std::function<void()>& steps);
+
+  // What the window knows of where a pane's text came from: the file it was opened from and how
+  // that file was written, or the command that wrote it. Save As... proposes them.
+  struct PaneOrigin {
+    QString fileName;  // the name Save As... suggests; empty: "text.txt"
+    std::optional<FileEncoding> encoding;
+  };
+  PaneOrigin& originOf(const TextPane& pane);
+  // A command's result is the pane's text now: Save As... names it after the command.
+  void commandWrote(Pane pane);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
@@ -167,6 +193,9 @@ class TForm1 : public QWidget, public FrontEnd {
   QSize designedClient_;              // the client area's size in the layout
   CommandFinder* finder_ = nullptr;   // the command found by typing (Ctrl+K, F1)
   QColor keyColour_;                  // the key field's text colour in the layout
+  PaneOrigin upperOrigin_, lowerOrigin_;
+  // The folder of the last file opened or saved in this run, or chosen in a file dialog.
+  QString lastFolder_;
 };
 
 }  // namespace zelvora

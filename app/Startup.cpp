@@ -1,7 +1,10 @@
 // Start-up: the application object, the translations of the user's language, the main window,
-// the About window (created once, hidden), then the event loop until the main window closes.
+// the About window (created once, hidden), then the event loop until the main window closes. A
+// file named on the command line is opened into the upper pane once the event loop runs, with the
+// progress a large one needs.
 
 #include <QLocale>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/Application.h"
@@ -9,6 +12,13 @@
 #include "app/Translations.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
+
+namespace {
+
+// The exit status of a command line the program does not take, as zelvora-cli's.
+constexpr int kExitUsage = 64;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!zelvora::DisplayAvailable()) {
@@ -19,6 +29,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvora::TApplication application(argc, argv);
+  const zelvora::StartupArguments arguments =
+      zelvora::ReadStartupArguments(QCoreApplication::arguments());
+  const QString usage = zelvora::StartupUsage(QString::fromLocal8Bit(argv[0]));
+  if (arguments.help) {
+    std::printf("%s\n", qPrintable(usage));
+    return 0;
+  }
+  if (!arguments.usageError.isEmpty()) {
+    std::fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(arguments.usageError),
+                 qPrintable(usage));
+    return kExitUsage;
+  }
   const zelvora::Translations translations(QLocale::system().uiLanguages(),
                                            zelvora::TranslationFolders());
   QGuiApplication::setWindowIcon(zelvora::zelvoraIcon());
@@ -26,5 +48,9 @@ int main(int argc, char** argv) {
   zelvora::TfrmAbout about;
   zelvora::frmAbout = &about;
   form.show();
+  if (!arguments.file.isEmpty()) {
+    QTimer::singleShot(
+        0, &form, [&form, file = arguments.file] { form.loadFile(zelvora::Pane::encode, file); });
+  }
   return application.exec();
 }

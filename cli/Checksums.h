@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/Io.h"
-#include "cli/TextMode.h"
+#include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
 
 namespace zelvora::cli {

@@ -8,6 +8,12 @@
 
 namespace zelvora {
 
+// The private-use units that stand for bytes the code page cannot read: U+F700 + the byte, for
+// the bytes 0x80-0xFF.
+inline constexpr char16_t kByteUnitBase = 0xF700;
+inline constexpr char16_t kFirstByteUnit = 0xF780;
+inline constexpr char16_t kLastByteUnit = 0xF7FF;
+
 // The code units of the text. A byte that starts no character of the code page (a lone lead
 // byte, a lead whose trail is no trail of it, an undefined byte) becomes the private-use unit
 // U+F700 + byte, so that converting back gives the same byte, and costs only itself: the byte

@@ -34,11 +34,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little, "the UTF-16 units are little-endian");
 constexpr const char* kUtf16 = "UTF-16LE";
 
-// The private-use units that stand for bytes the code page cannot read.
-constexpr char16_t kByteUnitBase = 0xF700;
-constexpr char16_t kFirstByteUnit = 0xF780;
-constexpr char16_t kLastByteUnit = 0xF7FF;
-
 // The longest character of the code pages iconv knows, in bytes.
 constexpr std::size_t kLongestCharacter = 4;
 

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "app/textview/TextPaneAccessible.h"
@@ -49,6 +50,16 @@ QList<QUrl> localFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls())
       if (url.isLocalFile()) files.append(url);
   return files;
+}
+
+// What a drop on a pane does with what it carries: text dragged from a pane (this one or another)
+// moves as its drag proposes; anything else (a file, text from another program or from another
+// control) is taken as a copy, so that its source keeps it. nullopt for a drag from elsewhere
+// that offers no copy: the pane refuses it.
+std::optional<Qt::DropAction> dropActionFor(const QDropEvent& e) {
+  if (qobject_cast<const TextPane*>(e.source()) != nullptr) return e.proposedAction();
+  if (e.possibleActions().testFlag(Qt::CopyAction)) return Qt::CopyAction;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -758,22 +769,27 @@ void TextPane::restartBlink() {
 
 void TextPane::dragEnterEvent(QDragEnterEvent* e) {
   const QMimeData* data = e->mimeData();
-  if (!data || (!data->hasText() && localFiles(data).isEmpty())) {
+  if (!data || (!data->hasText() && localFiles(data).isEmpty()) || !dropActionFor(*e)) {
     e->ignore();
     return;
   }
-  e->acceptProposedAction();
   dragMoveEvent(e);
 }
 
 void TextPane::dragMoveEvent(QDragMoveEvent* e) {
+  const std::optional<Qt::DropAction> action = dropActionFor(*e);
+  if (!action) {
+    e->ignore();
+    return;
+  }
   if (!localFiles(e->mimeData()).isEmpty()) {
     // Files are the window's to load: no place in the text is marked.
     dropPosition_ = -1;
   } else {
     dropPosition_ = positionAt(e->position().toPoint());
   }
-  e->acceptProposedAction();
+  e->setDropAction(*action);
+  e->accept();
   viewport()->update();
 }
 
@@ -826,9 +842,15 @@ void TextPane::dropEvent(QDropEvent* e) {
   dropPosition_ = -1;
   viewport()->update();
   const QMimeData* data = e->mimeData();
+  const std::optional<Qt::DropAction> action = dropActionFor(*e);
+  if (!action) {
+    e->ignore();
+    return;
+  }
   const QList<QUrl> files = localFiles(data);
   if (!files.isEmpty()) {
-    e->acceptProposedAction();
+    e->setDropAction(*action);
+    e->accept();
     emit filesDropped(files);
     return;
   }
@@ -843,7 +865,9 @@ void TextPane::dropEvent(QDropEvent* e) {
     return;
   }
   insertAt(at, data->text());
-  e->acceptProposedAction();  // a move takes the text out of where it came from
+  // A move (from the other pane) takes the text out of where it came from.
+  e->setDropAction(*action);
+  e->accept();
 }
 
 // ---------------------------------------------------------------------------------------------

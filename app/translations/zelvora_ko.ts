@@ -126,6 +126,49 @@
     </message>
 </context>
 <context>
+    <name>zelvora::FileDialogs</name>
+    <message>
+        <source>Detect: UTF-8 or %1</source>
+        <translation>자동 감지: UTF-8 또는 %1</translation>
+    </message>
+    <message>
+        <source>%1 (the locale&apos;s)</source>
+        <translation>%1 (로캘 기본값)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>텍스트 파일 (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>모든 파일 (*)</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>파일 열기</translation>
+    </message>
+    <message>
+        <source>&amp;Character set:</source>
+        <translation>문자 집합(&amp;C):</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>다른 이름으로 저장</translation>
+    </message>
+    <message>
+        <source>&amp;Line breaks:</source>
+        <translation>줄 바꿈(&amp;L):</translation>
+    </message>
+    <message>
+        <source>CR LF, as the panes hold them</source>
+        <translation>CR LF (창이 쓰는 방식)</translation>
+    </message>
+    <message>
+        <source>LF</source>
+        <translation>LF</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::PaneFiles</name>
     <message>
         <source>it is a folder, not a file</source>
@@ -146,6 +189,22 @@
     <message>
         <source>it holds a zero byte at offset %1, and a pane&apos;s text ends at its first zero byte</source>
         <translation>오프셋 %1에 0 바이트가 있는데, 창의 텍스트는 첫 0 바이트에서 끝납니다</translation>
+    </message>
+    <message>
+        <source>its text holds a zero character at line %1, column %2, and a pane&apos;s text ends at its first zero byte</source>
+        <translation>텍스트의 %1번째 줄 %2번째 열에 0 문자가 있는데, 창의 텍스트는 첫 0 바이트에서 끝납니다</translation>
+    </message>
+    <message>
+        <source>the character set %1 is not known</source>
+        <translation>%1 문자 집합을 알 수 없습니다</translation>
+    </message>
+    <message>
+        <source>line %1, column %2 holds the byte 0x%3, which is no character of %4 (only %4 saves it as it is)</source>
+        <translation>%1번째 줄 %2번째 열의 바이트 0x%3은(는) %4의 문자가 아닙니다 (%4로만 그대로 저장할 수 있습니다)</translation>
+    </message>
+    <message>
+        <source>%1 has no &quot;%2&quot; (U+%3), at line %4, column %5</source>
+        <translation>%1에는 %4번째 줄 %5번째 열의 &quot;%2&quot;(U+%3) 문자가 없습니다</translation>
     </message>
 </context>
 <context>
@@ -178,14 +237,6 @@
         <translation>다른 이름으로 저장...</translation>
     </message>
     <message>
-        <source>Open File</source>
-        <translation>파일 열기</translation>
-    </message>
-    <message>
-        <source>Save As</source>
-        <translation>다른 이름으로 저장</translation>
-    </message>
-    <message>
         <source>Drop one file at a time on a pane (%1 were dropped).</source>
         <translation>창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (%1개를 놓았습니다).</translation>
     </message>
@@ -204,6 +255,18 @@
     <message>
         <source>%1 was not saved: %2. The file was left as it was.</source>
         <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 그대로 남아 있습니다.</translation>
+    </message>
+    <message>
+        <source>Open File %1</source>
+        <translation>%1 파일 열기</translation>
+    </message>
+    <message>
+        <source>Save As %1</source>
+        <translation>%1 파일 저장</translation>
+    </message>
+    <message>
+        <source>%1 was not saved: %2. No file was made.</source>
+        <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 만들어지지 않았습니다.</translation>
     </message>
 </context>
 <context>

@@ -1,31 +1,21 @@
-// The main window as a desktop program, offscreen: files into and out of the panes, what enters a
-// pane becoming the code page's characters, Enter on a button, the group frames' captions and
+// The main window as a desktop program, offscreen (the panes' files are Files_test's): what enters
+// a pane becoming the code page's characters, Enter on a button, the group frames' captions and
 // lines, text that reads under a dark palette, what assistive tools are told, the focus on a
 // button, and the names that pair the window with its desktop entry.
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -91,19 +81,6 @@ QColor backgroundOf(const QWidget* widget) {
   return {};
 }
 
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(path));
-  return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
-}
-
 QString fromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -113,188 +90,12 @@ QString fromUtf8(std::string_view text) {
 class DesktopTest : public QObject, WindowFixture {
   Q_OBJECT
 
- private:
-  QTemporaryDir folder_;
-
-  QString path(const char* name) { return folder_.filePath(QString::fromLatin1(name)); }
-
-  // Opens the pane's context menu as a right click does and picks the entry; `answer` fills in
-  // the file dialog that the entry opens and accepts it. Returns the message boxes seen.
-  std::vector<SeenDialog> pickFromMenu(TextPane* pane, const QString& entry,
-                                       const QString& answer) {
-    QTimer fill;
-    fill.setInterval(5);
-    QObject::connect(&fill, &QTimer::timeout, [&] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        dialog->selectFile(answer);
-        static_cast<QDialog*>(dialog)->accept();
-      }
-    });
-    fill.start();
-    return AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              pane->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(pane->viewport(), &event);
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      QAction* picked = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->text() == entry) picked = action;
-      }
-      QVERIFY2(picked != nullptr, qPrintable(entry));
-      menu->close();
-      picked->trigger();
-    });
-  }
-
  private Q_SLOTS:
-  void initTestCase() { QVERIFY(folder_.isValid()); }
-
   void init() { QVERIFY(openWindows()); }
 
   void cleanup() {
     switchPalette(QPalette());
     closeWindows();
-  }
-
-  // A file's bytes become the pane's text as a command's result would; read back, they are the
-  // same bytes, except that every line break reads as CR LF. Opening is no command: the
-  // last-job line stays.
-  void openingAFileWritesItsBytes_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("readBack");
-    QTest::newRow("Korean in the code page, CR LF lines")
-        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n");
-    QTest::newRow("LF lines") << QByteArray("a\nb\n") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("bytes of no character")
-        << QByteArray("\x80\xFFx\xC7") << QByteArray("\x80\xFFx\xC7");
-    QTest::newRow("empty file") << QByteArray() << QByteArray();
-  }
-  void openingAFileWritesItsBytes() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, readBack);
-    writeFile(path("in.txt"), bytes);
-    upper()->setPlainText("old");
-    const auto seen = pickFromMenu(upper(), "Open File...", path("in.txt"));
-    QCOMPARE(seen.size(), 0u);
-    QCOMPARE(QByteArray::fromStdString(ReadPane(*upper())), readBack);
-    QCOMPARE(lastJob(), kLastJobAtStartText);
-  }
-
-  // A file dropped on a pane opens in that pane.
-  void droppedFileOpensInThePane() {
-    writeFile(path("dropped.txt"), "dropped\r\ntext");
-    lower()->setPlainText("old");
-    const auto seen = AcceptDialogs(
-        [&] { emit lower()->filesDropped({QUrl::fromLocalFile(path("dropped.txt"))}); });
-    QCOMPARE(seen.size(), 0u);
-    QCOMPARE(ReadPane(*lower()), std::string("dropped\r\ntext"));
-    QCOMPARE(upper()->toPlainText(), QString());
-  }
-
-  // What a pane cannot take is refused by name and reason, and the pane stays as it was.
-  void refusedFilesLeaveThePane_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a zero byte") << "zero.bin"
-                                 << "it holds a zero byte at offset 3, and a pane's text ends at "
-                                    "its first zero byte.";
-    QTest::newRow("a folder") << "folder"
-                              << "it is a folder, not a file.";
-    QTest::newRow("a named pipe") << "pipe"
-                                  << "it is not a regular file.";
-    QTest::newRow("over 1 GiB") << "huge.bin"
-                                << "it holds 1,073,741,825 bytes, more than the 1 GiB a pane "
-                                   "takes.";
-    QTest::newRow("no such file") << "missing.txt"
-                                  << "No such file or directory.";
-  }
-  void refusedFilesLeaveThePane() {
-    QFETCH(QString, name);
-    QFETCH(QString, reason);
-    const QString file = folder_.filePath(name);
-    writeFile(folder_.filePath("zero.bin"), QByteArray("abc\0def", 7));
-    QDir(folder_.path()).mkpath("folder");
-    ::mkfifo(QFile::encodeName(folder_.filePath("pipe")).constData(), 0600);
-    {
-      QFile huge(folder_.filePath("huge.bin"));  // sparse: takes no room on the disk
-      QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64{1} << 30) + 1));
-    }
-    upper()->setPlainText("keep me");
-    const auto seen =
-        AcceptDialogs([&] { emit upper()->filesDropped({QUrl::fromLocalFile(file)}); });
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
-    QCOMPARE(seen[0].text, file + " cannot be opened in the pane: " + reason);
-    QCOMPARE(upper()->toPlainText(), QString("keep me"));
-    QCOMPARE(lastJob(), kLastJobAtStartText);
-  }
-
-  void severalDroppedFilesAreRefused() {
-    upper()->setPlainText("keep me");
-    const auto seen = AcceptDialogs([&] {
-      emit upper()->filesDropped(
-          {QUrl::fromLocalFile(path("a.txt")), QUrl::fromLocalFile(path("b.txt"))});
-    });
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QString("Drop one file at a time on a pane (2 were dropped)."));
-    QCOMPARE(upper()->toPlainText(), QString("keep me"));
-  }
-
-  // "Save As..." writes the bytes the commands read, lines joined by CR LF, into a new file or
-  // over an old one, which keeps its permissions, or through a link; no temporary file is left
-  // behind.
-  void saveAsWritesThePaneBytes() {
-    const QString fresh = path("fresh.txt");
-    upper()->setPlainText(QString::fromUtf8("한\nb"));
-    const auto seen = pickFromMenu(upper(), "Save As...", fresh);
-    QCOMPARE(seen.size(), 0u);
-    QCOMPARE(readFile(fresh), QByteArray("\xC7\xD1\r\nb"));
-
-    const QString target = path("saved.txt");
-    writeFile(target, "old contents");
-    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
-    QCOMPARE(AcceptDialogs([&] { form_->saveFile(*upper(), target); }).size(), 0u);
-    QCOMPARE(readFile(target), QByteArray("\xC7\xD1\r\nb"));
-    struct stat info {};
-    QVERIFY(::stat(QFile::encodeName(target).constData(), &info) == 0);
-    QCOMPARE(info.st_mode & 07777, 0640u);
-    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
-    QCOMPARE(lastJob(), kLastJobAtStartText);
-
-    // Through a link to a file yet to be made: the file is made, and the link stays a link.
-    const QString link = path("link.txt");
-    QVERIFY(QFile::link(path("made-through-link.txt"), link));
-    QCOMPARE(AcceptDialogs([&] { form_->saveFile(*upper(), link); }).size(), 0u);
-    QCOMPARE(readFile(path("made-through-link.txt")), QByteArray("\xC7\xD1\r\nb"));
-    QVERIFY(QFileInfo(link).isSymLink());
-  }
-
-  // A write that fails half-way (the file-size limit stops it) says why, leaves the old file
-  // whole and removes its temporary file; so does a folder that does not exist.
-  void failedSaveLeavesTheOldFile() {
-    const QString target = path("kept.txt");
-    writeFile(target, "old contents");
-    lower()->setPlainText(QString(100000, 'x'));
-    struct rlimit old {};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const auto seen = AcceptDialogs([&] { form_->saveFile(*lower(), target); });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, previous);
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, target + " was not saved: File too large. The file was left as it was.");
-    QCOMPARE(readFile(target), QByteArray("old contents"));
-    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
-
-    const QString nowhere = path("no-such-folder/new.txt");
-    const auto told = AcceptDialogs([&] { form_->saveFile(*lower(), nowhere); });
-    QCOMPARE(told.size(), 1u);
-    QCOMPARE(told[0].text,
-             nowhere + " was not saved: No such file or directory. The file was left as it was.");
   }
 
   // A character the code page lacks becomes "?" as it enters a pane, however it enters.

@@ -109,6 +109,13 @@ class TranslationsTest : public QObject, WindowFixture {
         std::make_unique<Translations>(QLocale::system().uiLanguages(), QStringList{kQmFolder});
   }
 
+  // Files dropped on the upper pane, as the pane hands them to the window, which opens them once
+  // the drop has been answered.
+  void dropOnUpperPane(const QList<QUrl>& files) {
+    emit upper()->filesDropped(files);
+    QTest::qWait(20);
+  }
+
   // The texts of the pane's context menu, as a right click opens it.
   static QStringList menuTexts(TextPane* pane) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
@@ -229,12 +236,12 @@ class TranslationsTest : public QObject, WindowFixture {
 
     QTemporaryDir folder;
     const auto folderDropped =
-        AcceptDialogs([&] { emit upper()->filesDropped({QUrl::fromLocalFile(folder.path())}); });
+        AcceptDialogs([&] { dropOnUpperPane({QUrl::fromLocalFile(folder.path())}); });
     QCOMPARE(folderDropped.size(), 1u);
     QCOMPARE(folderDropped[0].text, QDir(folder.path()).absolutePath() +
                                         " 파일을 창에 열 수 없습니다: 파일이 아니라 폴더입니다.");
     const auto twoDropped = AcceptDialogs([&] {
-      emit upper()->filesDropped({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")});
+      dropOnUpperPane({QUrl::fromLocalFile("/a"), QUrl::fromLocalFile("/b")});
     });
     QCOMPARE(twoDropped.size(), 1u);
     QCOMPARE(twoDropped[0].text,
@@ -264,8 +271,7 @@ class TranslationsTest : public QObject, WindowFixture {
     QVERIFY2(reason.contains(QRegularExpression("[\\x{AC00}-\\x{D7A3}]")), qPrintable(reason));
     QTemporaryDir folder;
     const QString missing = folder.filePath("없는 파일.txt");
-    const auto seen =
-        AcceptDialogs([&] { emit upper()->filesDropped({QUrl::fromLocalFile(missing)}); });
+    const auto seen = AcceptDialogs([&] { dropOnUpperPane({QUrl::fromLocalFile(missing)}); });
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, missing + " 파일을 창에 열 수 없습니다: " + reason + ".");
   }

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <thread>
 
 #include "app/BusyCursor.h"
 #include "app/textview/TextPane.h"
@@ -462,6 +463,55 @@ class TextPaneTest : public QObject {
     QCOMPARE(pane_->dropPosition(), -1);
   }
 
+  // Whatever a drag from outside the panes proposes, the pane takes text and files as a copy, so
+  // that a source that honours a move (a file manager, another program) keeps its own; a drag
+  // that offers only a move is refused, and nothing goes in. (Moves between the panes are in
+  // draggingTheSelection, which needs a real drag.)
+  void dropsFromOutsideAreCopies() {
+    const struct {
+      const char* name;
+      bool file;
+      Qt::DropActions offered;
+      Qt::KeyboardModifiers held;  // Shift proposes a move, as a file manager's default may
+      bool accepted;
+    } cases[] = {
+        {"text, copy or move", false, Qt::CopyAction | Qt::MoveAction, {}, true},
+        {"text, a move proposed", false, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},
+        {"a file, a move proposed", true, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier, true},
+        {"text, copy, move or link", false, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+         Qt::ShiftModifier, true},
+        {"text, copy only", false, Qt::CopyAction, {}, true},
+        {"text, move only", false, Qt::MoveAction, {}, false},
+        {"a file, move only", true, Qt::MoveAction, Qt::ShiftModifier, false},
+    };
+    for (const auto& c : cases) {
+      pane_->setText(u"abc"_qs);
+      QSignalSpy dropped(pane_, &TextPane::filesDropped);
+      QMimeData data;
+      if (c.file)
+        data.setUrls({QUrl::fromLocalFile(u"/tmp/a.txt"_qs)});
+      else
+        data.setText(u"X"_qs);
+      const QPoint point(pane_->cursorRect(0).x(), pane_->cursorRect(0).center().y());
+      QWidget* view = pane_->viewport();
+      QDragEnterEvent enter(point, c.offered, &data, Qt::LeftButton, c.held);
+      QApplication::sendEvent(view, &enter);
+      COMPARE_IN(enter.isAccepted(), c.accepted, c.name);
+      QDragMoveEvent move(point, c.offered, &data, Qt::LeftButton, c.held);
+      QApplication::sendEvent(view, &move);
+      COMPARE_IN(move.isAccepted(), c.accepted, c.name);
+      QDropEvent drop(point, c.offered, &data, Qt::LeftButton, c.held);
+      QApplication::sendEvent(view, &drop);
+      COMPARE_IN(drop.isAccepted(), c.accepted, c.name);
+      if (c.accepted) {
+        COMPARE_IN(move.dropAction(), Qt::CopyAction, c.name);
+        COMPARE_IN(drop.dropAction(), Qt::CopyAction, c.name);
+      }
+      COMPARE_IN(pane_->text(), c.accepted && !c.file ? u"Xabc"_qs : u"abc"_qs, c.name);
+      COMPARE_IN(qsizetype(dropped.count()), qsizetype(c.accepted && c.file ? 1 : 0), c.name);
+    }
+  }
+
   // A drop that carries local files hands them to the window and inserts nothing; addresses that
   // are no local files count as text.
   void droppedFilesGoToTheWindow() {
@@ -689,6 +739,43 @@ class TextPaneTest : public QObject {
     QVERIFY(pane_->testAttribute(Qt::WA_InputMethodEnabled));
     QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
     QCOMPARE(show(*pane_), u"a^b|c"_qs);
+  }
+
+  // A write prepared on another thread, measured with the pane's measurer there, lays out as the
+  // pane lays out the same text it measures itself; after a change of font the pane measures it
+  // again.
+  void textMeasuredAsideLaysOutTheSame() {
+    QString longLine;
+    for (int i = 0; i < 200; ++i) longLine += u"한글 word\t%1 "_qs.arg(i);
+    const QString texts[] = {u"short\nlines\n"_qs, longLine, u"a\n"_qs + longLine + u"\nb"_qs};
+    // The scroll range and where the caret stands at a few positions.
+    const auto geometry = [this](const QString& text) {
+      QList<int> measures{other_->horizontalScrollBar()->maximum()};
+      for (const qsizetype at : {qsizetype(0), qsizetype(3), text.size() / 2, text.size()}) {
+        other_->setCursorPosition(at);
+        measures << other_->cursorRect().x() + other_->horizontalScrollBar()->value();
+      }
+      return measures;
+    };
+    const QFont before = other_->font();
+    for (const bool fontChanges : {false, true}) {
+      for (const QString& text : texts) {
+        TextPane::Write write = other_->startWrite();
+        std::thread([&] { write.prepare(zelvora::ContentFromUtf16(text), true); }).join();
+        if (fontChanges) {
+          QFont larger = before;
+          larger.setPixelSize(before.pixelSize() + 7);
+          other_->setFont(larger);
+        }
+        other_->finishWrite(std::move(write));
+        QCOMPARE(other_->text(), text);
+        const QList<int> aside = geometry(text);
+        other_->resetText(text);
+        QCOMPARE(aside, geometry(text));
+        other_->setFont(before);
+      }
+    }
+    other_->setText(QString());
   }
 
   void unchangedWriteKeepsEverything() {

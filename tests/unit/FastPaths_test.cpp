@@ -3,7 +3,6 @@
 // at every offset of a 16-byte step, with each kernel of their families.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "codecs/codepage_exact.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
+#include "tests/support/PlainIconv.h"
 #include "tests/support/PlainUtf8.h"
 
 namespace zelvora {
@@ -123,21 +123,6 @@ TEST_P(UrlKernels, UrlEncodeOfEveryByte) {
   check(all);
 }
 
-// The whole text through one iconv call, for text that is valid in the code page.
-std::string plainIconv(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(in.size() * 4 + 8, '\0');
-  char* inPtr = const_cast<char*>(in.data());
-  std::size_t inLeft = in.size();
-  char* outPtr = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t status = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  iconv_close(cd);
-  EXPECT_NE(status, static_cast<std::size_t>(-1));
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
 std::string bytesOf(const std::u16string& units) {
   return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
 }
@@ -169,7 +154,7 @@ TEST_P(AsciiKernels, CodePageRunsPutTogetherAgreeWithIconv) {
     for (std::size_t n = 0; n <= 300; ++n) {
       if (!starts[start] || (start + n < starts.size() && !starts[start + n])) continue;
       const std::string_view slice = std::string_view(text).substr(start, n);
-      const std::string units = plainIconv("UTF-16LE", "CP949", slice);
+      const std::string units = PlainIconv("UTF-16LE", "CP949", slice);
       ASSERT_EQ(bytesOf(CodePageToUtf16(slice)), units) << "start " << start << " length " << n;
       std::u16string unitText(units.size() / 2, u'\0');
       std::memcpy(unitText.data(), units.data(), units.size());
