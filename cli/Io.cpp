@@ -304,7 +304,7 @@ Source::~Source() {
   if (owned_) close(descriptor_);
 }
 
-std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare) {
+std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare, bool piecewise) {
   if (mapping_ != nullptr) return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
   struct stat status {};
   const off_t start = regular_ && held_ == nullptr ? lseek(descriptor_, 0, SEEK_CUR) : -1;
@@ -319,9 +319,12 @@ std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare) {
                                addressSpace.rlim_cur / 4 < static_cast<rlim_t>(size)))) {
     return std::nullopt;
   }
-  // Populated at once: the whole file is read in any case, and one call maps its pages far
-  // faster than a fault for each.
-  void* placed = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor_, from);
+  // Held whole, populated at once: the whole file is read in any case, and one call maps its
+  // pages far faster than a fault for each. Gone through in pieces, mapped as the pieces are
+  // reached (the kernel maps the pages around each fault and reads ahead), so that the file's
+  // pages in memory stay those of the pieces not yet let go.
+  const int populate = piecewise ? 0 : MAP_POPULATE;
+  void* placed = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, descriptor_, from);
   if (placed == MAP_FAILED) return std::nullopt;
   mapping_ = static_cast<char*>(placed);
   mappedSize_ = size;
@@ -333,12 +336,12 @@ std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare) {
   return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
 }
 
-std::optional<std::string_view> Source::mappedWithRoomToSpare() {
-  return mapped(true);
+std::optional<std::string_view> Source::mappedWithRoomToSpare(bool piecewise) {
+  return mapped(true, piecewise);
 }
 
 std::string_view Source::holdAll() {
-  if (const auto whole = mapped(false)) return *whole;
+  if (const auto whole = mapped(false, false)) return *whole;
   if (held_ != nullptr) return {held_, heldSize_};
   // Read into an anonymous mapping that grows in place where it can (no copy of what was read)
   // and is backed by huge pages where the system offers them.

@@ -62,8 +62,9 @@ class Source {
   std::string_view holdAll();
   // The same for a regular file where the address space has room for its mapping many times
   // over (no limit, or one of four times its size); nullopt for any other input, which is then
-  // read in pieces.
-  std::optional<std::string_view> mappedWithRoomToSpare();
+  // read in pieces. `piecewise`: the bytes will be gone through once, front to back, and let go
+  // behind (release), so their pages are mapped as they are reached, not all at once.
+  std::optional<std::string_view> mappedWithRoomToSpare(bool piecewise);
   // Reads up to `room` further bytes; 0 at the end. Raises IoError: of the system, or "changed
   // while being read" when a regular file ends before the size it had when the input began.
   std::size_t read(char* into, std::size_t room);
@@ -73,7 +74,7 @@ class Source {
  private:
   Source(int descriptor, std::string name, bool owned);
   // Maps the rest of a regular file; nullopt when it is none, or empty, or cannot be mapped.
-  std::optional<std::string_view> mapped(bool onlyWithRoomToSpare);
+  std::optional<std::string_view> mapped(bool onlyWithRoomToSpare, bool piecewise);
 
   int descriptor_;
   std::string name_;  // for messages

@@ -218,12 +218,14 @@ class CommandLine final : public FrontEnd {
     }
     return *whole_;
   }
-  // Read in pieces, so that memory stays bounded whatever the input's size; but a row that checks
-  // its source checks a file at hand all at once, and then writes its result as it is made
-  // instead of holding all of it.
+  // A regular file where the address space has room for it is mapped: a row gone through in
+  // pieces lets each piece's pages go behind it, so memory stays bounded whatever the file's
+  // size, and a row that checks its source checks it all at once, then writes its result as it
+  // is made instead of holding all of it. Any other input (and a file under a tight
+  // address-space limit) is read in pieces.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    whole_ = ChecksSource(command_) ? source_.mappedWithRoomToSpare() : std::nullopt;
+    whole_ = source_.mappedWithRoomToSpare(!ChecksSource(command_));
     return whole_;
   }
   std::size_t readSource(char* into, std::size_t room) override {

@@ -10,6 +10,8 @@
 //                                bytes of it were read
 //   ZELVORA_NO_UNNAMED_FILES=1   open with O_TMPFILE fails with EOPNOTSUPP, as on a file system
 //                                without unnamed files
+//   ZELVORA_NO_FILE_MAPPINGS=1   mapping a regular file fails with ENOMEM, as it does when the
+//                                address space has no room left, so that the file is read
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -116,6 +118,10 @@ int fsync(int descriptor) {
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
   static auto real =
       reinterpret_cast<void* (*)(void*, size_t, int, int, int, off_t)>(dlsym(RTLD_NEXT, "mmap"));
+  if (descriptor >= 0 && std::getenv("ZELVORA_NO_FILE_MAPPINGS") && isRegularFile(descriptor)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
   void* mapped = real(address, length, protection, flags, descriptor, offset);
   if (mapped != MAP_FAILED && descriptor >= 0 && std::getenv("ZELVORA_CUT_MAPPED_FILES") &&
       isRegularFile(descriptor)) {
