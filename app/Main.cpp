@@ -326,9 +326,19 @@ void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
         write.prepare(std::move(bytes));
       },
       false);
-  TextContent unkept = write.finish();
+  finishWrite(write);
   commandWrote(pane);
-  if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
+}
+
+void TForm1::finishWrite(PaneWrite& write) {
+  TextContent unkept = write.finish();
+  if (unkept.text.isEmpty()) return;
+  // The pane holds its new text now: a Cancel while the text it gave up is freed comes too late
+  // to change anything, so what follows the write (the last-job line) goes on.
+  try {
+    wait_.run([&] { unkept = TextContent(); }, false);
+  } catch (const Cancelled&) {
+  }
 }
 
 std::string TForm1::readKeyField() {
@@ -482,10 +492,9 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
         if (opened.refusal.isEmpty()) write.prepare(std::move(opened.bytes));
       });
       if (!opened.refusal.isEmpty()) return;
-      TextContent unkept = write.finish();
+      finishWrite(write);
       originOf(pane) = {info.fileName(), opened.encoding};
       lastFolder_ = info.absolutePath();
-      if (!unkept.text.isEmpty()) wait_.run([&] { unkept = TextContent(); }, false);
     });
     if (!opened.refusal.isEmpty()) {
       ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));

@@ -32,6 +32,7 @@ class TForm1;
 namespace zelvora {
 
 class CommandFinder;
+class PaneWrite;
 class TextPane;
 
 // Where a window whose outer frame would be `frame` goes so that it lies whole in `area`: where
@@ -181,6 +182,8 @@ class TForm1 : public QWidget, public FrontEnd {
   PaneOrigin& originOf(const TextPane& pane);
   // A command's result is the pane's text now: Save As... names it after the command.
   void commandWrote(Pane pane);
+  // The pane takes the text prepared on the worker; the text it gave up is freed on the worker.
+  void finishWrite(PaneWrite& write);
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
