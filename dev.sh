@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build and the usual ways to run Zelvora on Debian 12.
 #   ./dev.sh run     install what is missing, build, start the program
-#   ./dev.sh test    install what is missing, check the sources' formatting, build, run every
-#                    test, build the Debian packages and check them (lintian, smoke tests), then
+#   ./dev.sh test    install what is missing, refuse a tracked merge leftover, check the sources'
+#                    formatting, build, run every test, build the Debian packages and check them
+#                    (lintian, smoke tests), then
 #                    the tests again built with AddressSanitizer and UndefinedBehaviorSanitizer,
 #                    then each fuzz target from a fixed seed over its committed inputs
 #   ./dev.sh package install what is missing, build the Debian packages in build-deb/ and check them
@@ -81,6 +82,16 @@ check_format() {
   sources | xargs -0 clang-format --dry-run --Werror
 }
 
+# Fails, naming each file, when git tracks what a merge or a patch left behind.
+check_no_leftovers() {
+  local leftovers
+  leftovers=$(git ls-files -- '*.orig' '*.rej' '*.BACKUP.*' '*.BASE.*' '*.LOCAL.*' '*.REMOTE.*')
+  [ -z "$leftovers" ] && return
+  echo "Merge leftovers are tracked; remove them from git:" >&2
+  echo "$leftovers" >&2
+  return 1
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -98,6 +109,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    check_no_leftovers
     check_format
     generate_korean_locale
     build

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "app/BusyCursor.h"
-#include "app/LargeBlocks.h"
+#include "app/PrefaultLargeBlocks.h"
 #include "codecs/Progress.h"
 #include "commands/ApplicationTitle.h"
 

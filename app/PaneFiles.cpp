@@ -15,7 +15,7 @@
 
 #include "files/ReplaceFile.h"
 
-#include "app/PaneText.h"
+#include "app/PaneBytes.h"
 #include "codecs/CodePage.h"
 #include "codecs/Progress.h"
 

@@ -1,23 +1,16 @@
 #pragma once
 
-// The keyed XOR cipher, the NOT cipher and the hexadecimal text form they share. Every routine
-// takes bytes (any value 0-255) and returns a new string; an empty input gives an empty result.
+// The keyed XOR cipher, the NOT cipher and the hexadecimal text form they share (BytesToHex and
+// HexToBytes, which live with the encodings in codecs/HexText.h). Every routine takes bytes (any
+// value 0-255) and returns a new string; an empty input gives an empty result.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "codecs/HexText.h"
+
 namespace zelvora {
-
-// Two upper-case hexadecimal digits per byte, the high four bits first: 2n characters, no
-// separators.
-std::string BytesToHex(std::string_view bytes);
-
-// One byte per pair of characters from the first; "a"-"f" read as "A"-"F". The last character of
-// an odd-length text is never examined. Spaces and line breaks are not skipped: the first pair
-// that is not two hex digits raises Error("'$zz' is not a valid integer value"), quoting that
-// pair's two bytes as they stand.
-std::string HexToBytes(std::string_view text);
 
 // The XOR cipher under a 32-bit key, of which only the low 16 bits count (K and K + 65536
 // encipher alike). Its key stream is fed back from the cipher bytes, so a changed cipher byte

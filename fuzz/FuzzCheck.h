@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "codecs/Error.h"
-#include "codecs/kernels.h"
+#include "codecs/Kernels.h"
 
 #define FUZZ_CHECK(condition)                                                               \
   do {                                                                                      \

@@ -28,7 +28,7 @@
 #include "BuildSettings.h"
 #include "app/Application.h"
 #include "app/Main.h"
-#include "app/PaneText.h"
+#include "app/PaneBytes.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
 #include "app/common/FormStyle.h"

@@ -33,7 +33,7 @@
 #include "app/Application.h"
 #include "app/FileDialogs.h"
 #include "app/Main.h"
-#include "app/PaneText.h"
+#include "app/PaneBytes.h"
 #include "app/textview/TextPane.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/SlowIo.h"

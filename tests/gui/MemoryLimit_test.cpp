@@ -28,7 +28,7 @@
 
 #include "app/Application.h"
 #include "app/Main.h"
-#include "app/PaneText.h"
+#include "app/PaneBytes.h"
 #include "app/about/About.h"
 #include "app/textview/TextPane.h"
 #include "commands/CommandTable.h"

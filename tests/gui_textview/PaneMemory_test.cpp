@@ -26,7 +26,7 @@
 #include <functional>
 #include <string>
 
-#include "app/PaneText.h"
+#include "app/PaneBytes.h"
 #include "app/textview/TextPane.h"
 #include "tests/support/Sanitizers.h"
 

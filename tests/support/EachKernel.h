@@ -13,7 +13,7 @@
 #include <ostream>
 #include <string>
 
-#include "codecs/kernels.h"
+#include "codecs/Kernels.h"
 
 namespace zelvora {
 

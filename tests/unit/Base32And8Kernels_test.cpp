@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codecs/ConvBaseX.h"
-#include "codecs/digit_groups.h"
+#include "codecs/DigitGroups.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "codecs/Base64Kernels.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/base64_kernels.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 

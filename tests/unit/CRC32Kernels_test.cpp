@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ciphers/CRC32.h"
-#include "ciphers/crc32_kernels.h"
+#include "ciphers/CRC32Kernels.h"
 #include "tests/support/EachKernel.h"
 
 namespace zelvora {

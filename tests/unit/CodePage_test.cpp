@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "codecs/CodePage.h"
+#include "codecs/CodePageExact.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/codepage_exact.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/PlainUtf8.h"
 

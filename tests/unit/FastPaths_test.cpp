@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "codecs/CodePage.h"
+#include "codecs/CodePageExact.h"
 #include "codecs/ConvBaseX.h"
-#include "codecs/codepage_exact.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 #include "tests/support/PlainIconv.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codecs/kernels.h"
+#include "codecs/Kernels.h"
 
 namespace zelvora::kernels {
 namespace {

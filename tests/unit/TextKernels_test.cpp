@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "ciphers/UEncrypt.h"
+#include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Error.h"
-#include "codecs/ascii_kernels.h"
-#include "codecs/hex_kernels.h"
+#include "codecs/HexKernels.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ciphers/UEncrypt.h"
-#include "ciphers/xor_kernels.h"
+#include "ciphers/XorKernels.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 
