@@ -14,6 +14,7 @@
 #include "app/common/Dialogs.h"
 #include "app/common/FormStyle.h"
 #include "codecs/CodePage.h"
+#include "codecs/Parallel.h"
 #include "commands/ApplicationTitle.h"
 #include "commands/Runner.h"
 
@@ -65,6 +66,7 @@ void keepPaintThreads() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   addLayoutFonts();
   keepPaintThreads();
+  StartParallelWorkers();
   setApplicationName(QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString())));
   setApplicationVersion(QString::fromUtf8(settings::kVersion.data(),
                                           static_cast<qsizetype>(settings::kVersion.size())));

@@ -12,8 +12,8 @@ namespace zelvora {
 // How many slices a pass over `units` characters or bytes is worth: 1 below a few MiB, at most 4.
 int SlicesFor(qsizetype units);
 
-// Runs work(0) .. work(slices - 1) and returns once all have ended; the calling thread runs one of
-// them, and any slice whose thread cannot be started. `work` must not throw.
+// Runs work(0) .. work(slices - 1) on the program's one pool of threads (codecs/Parallel.h) and
+// returns once all have ended. `work` must not throw.
 void RunSlices(int slices, const std::function<void(int)>& work);
 
 }  // namespace zelvora
