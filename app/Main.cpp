@@ -154,6 +154,7 @@ TForm1::TForm1(QWidget* parent)
     addFileActions(*pane);
   }
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  connectCommandButtons();
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) {
     panel->setBackgroundRole(QPalette::Button);
     panel->setForegroundRole(QPalette::ButtonText);
@@ -280,8 +281,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void TForm1::run(std::string_view button) {
-  if (const Command* row = FindCommand(button)) runCommand(*row);
+void TForm1::connectCommandButtons() {
+  for (const Command& row : CommandTable()) {
+    auto* button = findChild<QPushButton*>(fromUtf8(row.button));
+    // Every row has its button in the layout (Main_test holds the two to each other).
+    if (button == nullptr) continue;
+    connect(button, &QPushButton::clicked, this, [this, &row] { runCommand(row); });
+  }
 }
 
 TextPane& TForm1::paneWidget(Pane pane) {
@@ -578,124 +584,6 @@ void TForm1::mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardM
 
 void TForm1::mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift) {
   selectAllOnCtrlA(sender, key, shift);
-}
-
-void TForm1::btnEnBase8Click() {
-  run("btnEnBase8");
-}
-void TForm1::btnEnBase16Click() {
-  run("btnEnBase16");
-}
-void TForm1::btnEnBase32Click() {
-  run("btnEnBase32");
-}
-void TForm1::btnEnBase64Click() {
-  run("btnEnBase64");
-}
-void TForm1::btnEnRC4Click() {
-  run("btnEnRC4");
-}
-void TForm1::btnEnSeed128Click() {
-  run("btnEnSeed128");
-}
-void TForm1::btnEnCRC32Click() {
-  run("btnEnCRC32");
-}
-void TForm1::btnEnMD5Click() {
-  run("btnEnMD5");
-}
-void TForm1::btnEnBinaryClick() {
-  run("btnEnBinary");
-}
-void TForm1::btnEnOctalClick() {
-  run("btnEnOctal");
-}
-void TForm1::btnEnHexaClick() {
-  run("btnEnHexa");
-}
-void TForm1::btnEnURLClick() {
-  run("btnEnURL");
-}
-void TForm1::btnEnUTF8Click() {
-  run("btnEnUTF8");
-}
-void TForm1::btnEnMIMEB64Click() {
-  run("btnEnMIMEB64");
-}
-void TForm1::btnEnUUEncodeClick() {
-  run("btnEnUUEncode");
-}
-void TForm1::btnEnNotHexClick() {
-  run("btnEnNotHex");
-}
-void TForm1::btnEnXORKeyHexClick() {
-  run("btnEnXORKeyHex");
-}
-void TForm1::btnEnXXClick() {
-  run("btnEnXX");
-}
-void TForm1::btnDeBase8Click() {
-  run("btnDeBase8");
-}
-void TForm1::btnDeBase16Click() {
-  run("btnDeBase16");
-}
-void TForm1::btnDeBase32Click() {
-  run("btnDeBase32");
-}
-void TForm1::btnDeBase64Click() {
-  run("btnDeBase64");
-}
-void TForm1::btnDeRC4Click() {
-  run("btnDeRC4");
-}
-void TForm1::btnDeSeed128Click() {
-  run("btnDeSeed128");
-}
-void TForm1::btnDeBinaryClick() {
-  run("btnDeBinary");
-}
-void TForm1::btnDeOctalClick() {
-  run("btnDeOctal");
-}
-void TForm1::btnDeHexaClick() {
-  run("btnDeHexa");
-}
-void TForm1::btnDeURLClick() {
-  run("btnDeURL");
-}
-void TForm1::btnDeUTF8Click() {
-  run("btnDeUTF8");
-}
-void TForm1::btnDeMIMEDecodeClick() {
-  run("btnDeMIMEDecode");
-}
-void TForm1::btnDeUUDecodeClick() {
-  run("btnDeUUDecode");
-}
-void TForm1::btnDeXXDecodeClick() {
-  run("btnDeXXDecode");
-}
-void TForm1::btnDeNotHexClick() {
-  run("btnDeNotHex");
-}
-void TForm1::btnDeXORKeyHexClick() {
-  run("btnDeXORKeyHex");
-}
-void TForm1::btnDeClick() {
-  run("btnDe");
-}
-void TForm1::BitBtn18Click() {
-  run("BitBtn18");
-}
-void TForm1::BitBtn17Click() {
-  run("BitBtn17");
-}
-void TForm1::BitBtn15Click() {
-  run("BitBtn15");
-}
-void TForm1::BitBtn16Click() {
-  run("BitBtn16");
 }
 
 }  // namespace zelvora

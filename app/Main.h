@@ -1,7 +1,8 @@
 #pragma once
 
-// Unit Main: the main window TForm1, built from its description Main.ui. Each button's click is
-// bound there to its handler, and each handler hands its row of the command table to the runner.
+// Unit Main: the main window TForm1, built from its description Main.ui. Each command button is
+// wired to its row of the command table by the button's object name, and its click hands the row
+// to the runner.
 
 #include <QColor>
 #include <QList>
@@ -102,47 +103,6 @@ class TForm1 : public QWidget, public FrontEnd {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
- private Q_SLOTS:
-  void btnEnBase8Click();
-  void btnEnBase16Click();
-  void btnEnBase32Click();
-  void btnEnBase64Click();
-  void btnEnRC4Click();
-  void btnEnSeed128Click();
-  void btnEnCRC32Click();
-  void btnEnMD5Click();
-  void btnEnBinaryClick();
-  void btnEnOctalClick();
-  void btnEnHexaClick();
-  void btnEnURLClick();
-  void btnEnUTF8Click();
-  void btnEnMIMEB64Click();
-  void btnEnUUEncodeClick();
-  void btnEnNotHexClick();
-  void btnEnXORKeyHexClick();
-  void btnEnXXClick();
-  void btnDeBase8Click();
-  void btnDeBase16Click();
-  void btnDeBase32Click();
-  void btnDeBase64Click();
-  void btnDeRC4Click();
-  void btnDeSeed128Click();
-  void btnDeBinaryClick();
-  void btnDeOctalClick();
-  void btnDeHexaClick();
-  void btnDeURLClick();
-  void btnDeUTF8Click();
-  void btnDeMIMEDecodeClick();
-  void btnDeUUDecodeClick();
-  void btnDeXXDecodeClick();
-  void btnDeNotHexClick();
-  void btnDeXORKeyHexClick();
-  void btnDeClick();
-  void BitBtn18Click();
-  void BitBtn17Click();
-  void BitBtn15Click();
-  void BitBtn16Click();
-
  private:
   // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
@@ -151,7 +111,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
   void mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
 
-  void run(std::string_view button);
+  // Each command button's click (the handler btnEnBase64Click, BitBtn15Click ...) runs its row.
+  void connectCommandButtons();
   TextPane& paneWidget(Pane pane);
   // Makes the window no larger than the screen of its designed place leaves room for in the
   // outer frame `frame`, and moves it the least that keeps that frame whole on the screen, from
