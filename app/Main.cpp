@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <variant>
 
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
+#include "app/FailureWords.h"
 #include "app/FileDialogs.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
@@ -254,11 +256,7 @@ void TForm1::runCommand(const Command& command) {
         form.releasedSource_ = ByteBlock();
       }
     } ended{*this};
-    try {
-      RunCommand(command, *this, environment_);
-    } catch (const Cancelled&) {
-      // Cancelled while the source was read or the result's text was built: nothing changed.
-    }
+    RunCommand(command, *this, environment_);
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -357,39 +355,15 @@ void TForm1::showMessage(std::string_view utf8) {
   ShowMessageDialog(fromUtf8(utf8));
 }
 
-void TForm1::showError(std::string_view text) {
+void TForm1::showFailure(const Failure& failure) {
+  if (std::holds_alternative<Cancellation>(failure)) return;
   wait_.hideDialog();
   BusyCursor::Pause pause;
-  ShowErrorBox(errorBoxText(text));
-}
-
-QString TForm1::errorBoxText(std::string_view text) {
-  // The runner's own texts for memory that ran out, in the window's language. The two with a
-  // number are recognised by what the runner writes around it.
-  const auto numberIn = [text](std::string (*make)(std::size_t)) -> std::optional<QString> {
-    const std::string sample = make(0);
-    const std::size_t at = sample.find('0');
-    const std::string_view before = std::string_view(sample).substr(0, at);
-    const std::string_view after = std::string_view(sample).substr(at + 1);
-    if (text.size() <= before.size() + after.size() || !text.starts_with(before) ||
-        !text.ends_with(after)) {
-      return std::nullopt;
-    }
-    const std::string_view number =
-        text.substr(before.size(), text.size() - before.size() - after.size());
-    if (number.find_first_not_of("0123456789,") != std::string_view::npos) return std::nullopt;
-    return fromUtf8(number);
-  };
-  if (text == ReadOutOfMemoryText()) {
-    return tr("Not enough memory to read the text of the source pane.");
+  if (std::holds_alternative<Refusal>(failure)) {
+    ShowMessageDialog(FailureWords(failure));
+  } else {
+    ShowErrorBox(FailureWords(failure));
   }
-  if (const auto bytes = numberIn(TransformOutOfMemoryText)) {
-    return tr("Not enough memory for this command on a text of %1 bytes.").arg(*bytes);
-  }
-  if (const auto bytes = numberIn(WriteOutOfMemoryText)) {
-    return tr("Not enough memory to show a result of %1 bytes.").arg(*bytes);
-  }
-  return QString::fromStdU16String(CodePageToUtf16(text));
 }
 
 void TForm1::setLastJob(std::string_view utf8) {

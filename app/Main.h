@@ -71,10 +71,9 @@ class TForm1 : public QWidget, public FrontEnd {
   void writeWholeTarget(Pane pane, std::string&& bytes) override;
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
-  void showError(std::string_view text) override;
-  // The error box's text for a text the runner gives (bytes of the pane code page): its own
-  // messages, for memory that ran out, in the window's language, a routine's message as it is.
-  static QString errorBoxText(std::string_view text);
+  // A refusal's message in the message dialog, the other failures in the error box, worded in
+  // the window's language (FailureWords.h).
+  void showFailure(const Failure& failure) override;
   void setLastJob(std::string_view utf8) override;
   void showAbout() override;
   void closeWindow() override;

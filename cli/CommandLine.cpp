@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "ciphers/UEncrypt.h"
@@ -26,6 +27,7 @@
 #include "codecs/Error.h"
 #include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
+#include "commands/Failure.h"
 #include "commands/Runner.h"
 #include "commands/Streaming.h"
 
@@ -208,7 +210,7 @@ class CommandLine final : public FrontEnd {
         text_(text),
         notes_(command) {}
 
-  bool takesParts() const override { return true; }
+  // The source.
   std::string_view holdSource(Pane) override {
     if (text_ == nullptr) {
       whole_ = source_.holdAll();
@@ -237,6 +239,9 @@ class CommandLine final : public FrontEnd {
     noteWholeUpTo(offset);
     if (text_ == nullptr) source_.release(offset);
   }
+
+  // The target.
+  bool takesParts() const override { return true; }
   void writeTarget(Pane, std::string_view bytes) override {
     if (text_ != nullptr) {
       result_ += bytes;
@@ -245,16 +250,25 @@ class CommandLine final : public FrontEnd {
     }
   }
 
+  // The user.
   std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override {
-    SayOnStandardError(utf8);
-    // A source read a piece at a time is known only by what the notes kept of it.
-    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(utf8);
-    if (!hint) hint = RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
-    if (hint) SayOnStandardError(*hint);
+  void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
+  void showFailure(const Failure& failure) override {
+    if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+      sayRefusal(*refusal);
+    } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
+      SayOnStandardError(OutOfMemoryText(*memory));
+    } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
+      SayOnStandardError(CodePageToUtf8(ErrorBoxText(error->message)));
+    } else if (const auto* io = std::get_if<IoFailure>(&failure)) {
+      inputOutputFailed_ = true;
+      SayOnStandardError(io->reason);
+    }
   }
-  void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
   void setLastJob(std::string_view) override {}
+
+  // The command failed because its input could not be read or its output written.
+  bool inputOutputFailed() const { return inputOutputFailed_; }
 
   // The command is done: its warning, if any; with --text, its result goes out now.
   void finish() {
@@ -264,6 +278,14 @@ class CommandLine final : public FrontEnd {
   }
 
  private:
+  void sayRefusal(const Refusal& refusal) {
+    SayOnStandardError(refusal.message);
+    // A source read a piece at a time is known only by what the notes kept of it.
+    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(refusal);
+    if (!hint) hint = RefusalHint(refusal, whole_.value_or(std::string_view()), keyField_);
+    if (hint) SayOnStandardError(*hint);
+  }
+
   // A source held or at hand is looked at for a line break read as data only as far as the
   // command has read it, so that no page of a mapped file is read twice.
   void noteWholeUpTo(std::size_t offset) {
@@ -280,6 +302,7 @@ class CommandLine final : public FrontEnd {
   std::optional<std::string_view> whole_;  // the source, when it was held or at hand
   SourceNotes notes_;                      // the source, when it was read a piece at a time
   std::string result_;
+  bool inputOutputFailed_ = false;
 };
 
 int show(OptionId what) {
@@ -352,6 +375,7 @@ int run(int argc, char** argv) {
     case Outcome::refused:
       return kExitRefused;
     case Outcome::failed:
+      return frontEnd.inputOutputFailed() ? kExitInputOutput : kExitError;
     case Outcome::cancelled:
       break;
   }

@@ -223,10 +223,10 @@ std::string replaceErrorText(const ReplaceError& error) {
 }  // namespace
 
 IoError::IoError(const std::string& name, int error)
-    : std::runtime_error(name + ": " + std::strerror(error)) {}
+    : InputOutputError(name + ": " + std::strerror(error)) {}
 
 IoError::IoError(const std::string& name, std::string_view reason)
-    : std::runtime_error(name + ": " + std::string(reason)) {}
+    : InputOutputError(name + ": " + std::string(reason)) {}
 
 std::string QuotedName(std::string_view name) {
   return quoted(name, false);

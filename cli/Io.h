@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/Failure.h"
 #include "files/ReplaceFile.h"
 
 namespace zelvora::cli {
@@ -20,7 +21,7 @@ namespace zelvora::cli {
 // An input that could not be read or an output that could not be written; what() is
 // "NAME: reason", NAME being the file's name as QuotedName() writes it, "standard input" or
 // "standard output".
-class IoError : public std::runtime_error {
+class IoError : public InputOutputError {
  public:
   IoError(const std::string& name, int error);
   IoError(const std::string& name, std::string_view reason);
