@@ -11,8 +11,8 @@ namespace {
 QString outOfMemoryWords(const OutOfMemory& failure) {
   switch (failure.phase) {
     case OutOfMemory::Phase::reading:
-      return QCoreApplication::translate(
-          "zelvora::FailureWords", "Not enough memory to read the text of the source pane.");
+      return QCoreApplication::translate("zelvora::FailureWords",
+                                         "Not enough memory to read the text of the source pane.");
     case OutOfMemory::Phase::transforming:
       return QCoreApplication::translate(
                  "zelvora::FailureWords",

@@ -220,14 +220,15 @@ class CommandLine final : public FrontEnd {
     }
     return *whole_;
   }
-  // A regular file where the address space has room for it is mapped: a row gone through in
-  // pieces lets each piece's pages go behind it, so memory stays bounded whatever the file's
-  // size, and a row that checks its source checks it all at once, then writes its result as it
-  // is made instead of holding all of it. Any other input (and a file under a tight
-  // address-space limit) is read in pieces.
+  // A regular file where the address space has room for it is mapped, its pages read as the
+  // flow reaches them: a row gone through in pieces lets each piece's pages go behind it, so
+  // memory stays bounded whatever the file's size, and a row that checks its source checks it
+  // first (a piece at a time, up to the first refused piece), then writes its result as it is
+  // made instead of holding all of it. Any other input (and a file under a tight address-space
+  // limit) is read in pieces.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    whole_ = source_.mappedWithRoomToSpare(!ChecksSource(command_));
+    whole_ = source_.mappedWithRoomToSpare();
     return whole_;
   }
   std::size_t readSource(char* into, std::size_t room) override {

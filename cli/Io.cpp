@@ -336,8 +336,8 @@ std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare, bool pi
   return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
 }
 
-std::optional<std::string_view> Source::mappedWithRoomToSpare(bool piecewise) {
-  return mapped(true, piecewise);
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  return mapped(true, true);
 }
 
 std::string_view Source::holdAll() {

@@ -73,8 +73,9 @@ class Flow {
     return inParts_ ? transformInParts() : transformWhole();
   }
 
-  // The source: held whole when the transformation takes it whole or a check must see all of it;
-  // else taken where it lies when the front end has it at hand, or read a piece at a time.
+  // The source. A target that takes parts may have it at hand, where it lies, for a row that
+  // streams or checks it: else it is read a piece at a time, or held whole when the
+  // transformation takes it whole or a check must see all of it. Any other target has it held.
   Ending takeSource() {
     inParts_ = Streams(command_) && target_.takesParts();
     if (command_.source == Pane::none) {
@@ -82,14 +83,15 @@ class Flow {
       return std::nullopt;
     }
     try {
-      if (!inParts_ || ChecksWholeSource(command_)) {
-        whole_ = source_.holdSource(command_.source);
-      } else {
+      if (target_.takesParts() && (inParts_ || ChecksSource(command_))) {
         whole_ = source_.sourceAtHand(command_.source);
-        if (!whole_) {
-          pending_.resize(source_.pieceSize());
-          readMore();
-        }
+        atHand_ = whole_.has_value();
+      }
+      if (!whole_ && inParts_ && !ChecksWholeSource(command_)) {
+        pending_.resize(source_.pieceSize());
+        readMore();
+      } else if (!whole_) {
+        whole_ = source_.holdSource(command_.source);
       }
     } catch (const std::bad_alloc&) {
       return OutOfMemory{OutOfMemory::Phase::reading, 0};
@@ -111,11 +113,26 @@ class Flow {
       if (check.subject == Check::Subject::keyField) {
         environment_.keyField = user_.readKeyField();
         if (!check.accepts(environment_.keyField)) return Refusal{&check, check.message, 0};
-      } else if (!check.accepts(first)) {
-        return Refusal{&check, check.message, first.size()};
+      } else if (Ending refused = checkSource(check, first)) {
+        return refused;
       }
     }
     piecesChecked_ = true;
+    return std::nullopt;
+  }
+
+  // One check of the source's `text`. A source at hand is checked a piece at a time by a check
+  // that can be, and so refused at its first piece that holds a refused byte: the bytes behind
+  // that piece (a mapped file's pages) are never read.
+  Ending checkSource(const Check& check, std::string_view text) {
+    const std::size_t piece =
+        atHand_ && check.bytewise ? std::max<std::size_t>(source_.pieceSize(), 1) : text.size();
+    std::size_t from = 0;
+    do {
+      const std::size_t to = text.size() - from <= piece ? text.size() : from + piece;
+      if (!check.accepts(text.substr(from, to - from))) return Refusal{&check, check.message, to};
+      from = to;
+    } while (from < text.size());
     return std::nullopt;
   }
 
@@ -294,6 +311,7 @@ class Flow {
 
   // The source: whole (held or at hand), or read into a buffer of pieces not yet transformed.
   std::optional<std::string_view> whole_;
+  bool atHand_ = false;
   std::string pending_;
   std::size_t filled_ = 0;
   bool piecesChecked_ = false;  // the checks have run: each piece read is checked as it comes

@@ -19,7 +19,7 @@ namespace zelvora {
 // How the fake front end hands over its source.
 enum class Delivery { pieces, atHand, held };
 
-class PartsFrontEnd final : public FrontEnd {
+class PartsFrontEnd : public FrontEnd {
  public:
   // `readSize`: the most a read hands over (a pipe's short reads); `pieceSize`: what the flow
   // reads before it transforms (small pieces make the cuts dense).
