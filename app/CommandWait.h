@@ -76,7 +76,14 @@ class CommandWait {
 
  private:
   class Dialog;
+  class Worker;
   void showDialog();
+  // The Cancel button and the dialog's bar follow the running work, or nothing (nullptr).
+  void watch(Worker* worker, bool reportsProgress);
+  // Waits for the work with the event loop running: the dialog shows from the delay on, and its
+  // bar follows the work's progress.
+  void waitShowingProgress(Worker& worker);
+  qint64 sinceBegin() const;  // milliseconds since begin()
 
   QWidget& window_;
   QString caption_;

@@ -1,13 +1,11 @@
 #include "app/Main.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,12 +21,14 @@
 #include <variant>
 
 #include "BuildSettings.h"
+#include "app/AccessibleFrames.h"
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
 #include "app/FailureWords.h"
 #include "app/FileDialogs.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
+#include "app/Placement.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
 #include "app/common/Dialogs.h"
@@ -76,75 +76,13 @@ bool pressesButton(const QKeyEvent& key) {
 // (800 x 601) around its client area (784 x 562).
 const QMargins kDesignedFrame(8, 31, 8, 8);
 
-// A group frame as assistive tools see it: its caption as its name, and only the children it
-// shows (the decode group's hidden Reserved button is no part of the window).
-class FrameAccessible : public QAccessibleWidget {
- public:
-  explicit FrameAccessible(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
-
-  QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Name) return static_cast<const QGroupBox*>(widget())->title();
-    return QAccessibleWidget::text(kind);
-  }
-  int childCount() const override { return static_cast<int>(shown().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const QList<QWidget*> children = shown();
-    return index >= 0 && index < children.size()
-               ? QAccessible::queryAccessibleInterface(children[index])
-               : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    if (child == nullptr || !child->object()->isWidgetType()) return -1;
-    return static_cast<int>(shown().indexOf(static_cast<QWidget*>(child->object())));
-  }
-
- private:
-  QList<QWidget*> shown() const {
-    QList<QWidget*> children;
-    for (QObject* object : widget()->children()) {
-      if (!object->isWidgetType()) continue;
-      auto* child = static_cast<QWidget*>(object);
-      if (!child->isWindow() && !child->isHidden()) children.append(child);
-    }
-    return children;
-  }
-};
-
-QAccessibleInterface* accessibleFrame(const QString& className, QObject* object) {
-  if (className == QLatin1String("QGroupBox")) {
-    if (auto* frame = qobject_cast<QGroupBox*>(object)) return new FrameAccessible(frame);
-  }
-  // The main window is a frame of the desktop (a plain widget would be a filler), named by its
-  // caption.
-  if (className == QLatin1String("zelvora::TForm1")) {
-    if (auto* form = qobject_cast<TForm1*>(object)) {
-      return new QAccessibleWidget(form, QAccessible::Window);
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-QPoint KeepWhole(const QRect& frame, const QRect& area) {
-  const auto along = [](int start, int length, int areaStart, int areaLength) {
-    if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
-    return std::max(start, areaStart);
-  };
-  return {along(frame.x(), frame.width(), area.x(), area.width()),
-          along(frame.y(), frame.height(), area.y(), area.height())};
-}
-
-QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area) {
-  return designed.boundedTo(area.shrunkBy(frame)).expandedTo(QSize(0, 0));
-}
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       environment_(MakeEnvironment(DefaultRc4Key())) {
-  static const bool frameFactory = (QAccessible::installFactory(accessibleFrame), true);
-  (void)frameFactory;
+  InstallAccessibleFrames();
   ui_->setupUi(this);
   designedClient_ = size();
   keyColour_ = ui_->edtXORKey->palette().color(QPalette::Active, QPalette::Text);

@@ -36,15 +36,6 @@ class CommandFinder;
 class PaneWrite;
 class TextPane;
 
-// Where a window whose outer frame would be `frame` goes so that it lies whole in `area`: where
-// it is when it fits, else moved the least along each axis that brings it inside, and to the
-// area's left or top edge along an axis where it is larger than the area.
-QPoint KeepWhole(const QRect& frame, const QRect& area);
-
-// The client size a window opens at: its designed size, made smaller where the designed size in
-// its outer frame would not fit in `area` (the client area then scrolls).
-QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area);
-
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
@@ -63,12 +54,14 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string readPane(Pane pane);
   void writePane(Pane pane, std::string_view bytes);
 
-  // The runner's view of the window: the source pane's text is held while the command runs, and
-  // the whole result is written at once.
+  // The runner's view of the window. The source: the pane's text, held while the command runs
+  // (read on the worker thread).
   std::string_view holdSource(Pane pane) override;
   void releaseSource(std::size_t offset) override;
+  // The target: the whole result, written at once (its text built on the worker thread).
   void writeTarget(Pane pane, std::string_view bytes) override;
   void writeWholeTarget(Pane pane, std::string&& bytes) override;
+  // The user: the key field, the dialogs, the last-job line, the shell's own buttons.
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
   // A refusal's message in the message dialog, the other failures in the error box, worded in
@@ -78,8 +71,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
-  // On a worker thread, with a progress dialog after a while (CommandWait.h); so are the reading
-  // of the source pane and the building of the result's text.
+  // On a worker thread, with a progress dialog after a while (CommandWait.h).
   void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File...", a drop and a file named on the command line

@@ -315,6 +315,30 @@ int show(OptionId what) {
   return kExitDone;
 }
 
+// The command's row once, through the flow: the file operand (or standard input) is its source
+// pane, standard output (or the file of --output) its target.
+int runOnce(const Command& command, const Invocation& invocation, const TextCharset* text) {
+  const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
+  Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
+  Sink sink =
+      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
+  CommandLine frontEnd(command, source, sink, invocation.keyField, text);
+  switch (RunCommand(command, frontEnd, environment)) {
+    case Outcome::done:
+      frontEnd.finish();
+      sink.commit();
+      return kExitDone;
+    case Outcome::refused:
+      return kExitRefused;
+    case Outcome::failed:
+      return frontEnd.inputOutputFailed() ? kExitInputOutput : kExitError;
+    case Outcome::cancelled:
+      break;
+  }
+  return kExitError;
+}
+
 int run(int argc, char** argv) {
   GuardStandardDescriptors();
   // A streamed command allocates and frees the same few blocks of a piece's size over and over:
@@ -362,25 +386,7 @@ int run(int argc, char** argv) {
                         sink);
   }
 
-  const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
-  Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
-  Sink sink =
-      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
-  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
-  CommandLine frontEnd(*command, source, sink, invocation.keyField, text ? &*text : nullptr);
-  switch (RunCommand(*command, frontEnd, environment)) {
-    case Outcome::done:
-      frontEnd.finish();
-      sink.commit();
-      return kExitDone;
-    case Outcome::refused:
-      return kExitRefused;
-    case Outcome::failed:
-      return frontEnd.inputOutputFailed() ? kExitInputOutput : kExitError;
-    case Outcome::cancelled:
-      break;
-  }
-  return kExitError;
+  return runOnce(*command, invocation, text ? &*text : nullptr);
 }
 
 }  // namespace
