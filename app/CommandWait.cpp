@@ -36,13 +36,6 @@ constexpr std::chrono::milliseconds kQuietWait{50};
 // How often the progress dialog reads the work's progress.
 constexpr std::chrono::milliseconds kTick{100};
 
-// Milliseconds on the monotonic clock.
-qint64 monotonicMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 bool isInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -205,7 +198,7 @@ void CommandWait::begin(const QString& caption) {
   caption_ = caption;
   running_ = true;
   cancelled_ = false;
-  startedAt_ = monotonicMilliseconds();
+  startedAt_ = std::chrono::steady_clock::now();
 }
 
 void CommandWait::end() {
@@ -288,8 +281,11 @@ class CommandWait::Worker {
   std::thread thread_;  // the last member: it starts once the others are made
 };
 
-qint64 CommandWait::sinceBegin() const {
-  return monotonicMilliseconds() - startedAt_;
+std::chrono::milliseconds CommandWait::leftOf(std::chrono::milliseconds span) const {
+  // Rounded up: a wait of whole milliseconds never ends before the span does.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(startedAt_ + span -
+                                                                 std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
@@ -320,8 +316,7 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
     ~Unwatch() { wait.watch(nullptr, false); }
   } unwatch{*this};
 
-  const auto quiet = std::max<qint64>(0, kQuietWait.count() - sinceBegin());
-  if (!worker->waitQuietly(std::chrono::milliseconds(quiet))) waitShowingProgress(*worker);
+  if (!worker->waitQuietly(leftOf(kQuietWait))) waitShowingProgress(*worker);
   worker->stop();
   if (worker->wasCancelled()) {
     cancelled_ = true;
@@ -346,7 +341,7 @@ void CommandWait::waitShowingProgress(Worker& worker) {
   show.setSingleShot(true);
   show.setTimerType(Qt::PreciseTimer);
   QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
-  if (!dialog_) show.start(std::max<qint64>(0, kDialogDelay.count() - sinceBegin()));
+  if (!dialog_) show.start(leftOf(kDialogDelay));
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (dialog_) dialog_->showProgress(progress_());

@@ -83,13 +83,14 @@ class CommandWait {
   // Waits for the work with the event loop running: the dialog shows from the delay on, and its
   // bar follows the work's progress.
   void waitShowingProgress(Worker& worker);
-  qint64 sinceBegin() const;  // milliseconds since begin()
+  // What is left of `span` from begin() on, none once it has passed.
+  std::chrono::milliseconds leftOf(std::chrono::milliseconds span) const;
 
   QWidget& window_;
   QString caption_;
   bool running_ = false;
   bool cancelled_ = false;
-  qint64 startedAt_ = 0;  // the click, on the monotonic clock (milliseconds)
+  std::chrono::steady_clock::time_point startedAt_;  // the click
   std::function<void()> cancelWork_;
   std::unique_ptr<Dialog> dialog_;
   std::unique_ptr<BusyCursor::Interactive> cursor_;
