@@ -18,6 +18,7 @@
 #include "cli/Io.h"
 #include "cli/LineBreaks.h"
 #include "cli/Options.h"
+#include "cli/Translate.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
@@ -130,7 +131,7 @@ int show(OptionId what) {
 // Bad usage: the message, then the hint to --help.
 int usage(const std::string& message) {
   SayOnStandardError(message);
-  SayOnStandardError("Try 'zelvora-cli --help' for more information.");
+  SayOnStandardError(Tr("Try 'zelvora-cli --help' for more information."));
   return kExitUsage;
 }
 
@@ -144,6 +145,7 @@ void keepPieceBlocksInTheHeap() {
 
 int run(int argc, char** argv) {
   GuardStandardDescriptors();
+  StartTranslations();
   keepPieceBlocksInTheHeap();
   Invocation invocation;
   try {
@@ -159,10 +161,11 @@ int run(int argc, char** argv) {
   if (invocation.charset) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
     text = TextCharset::Open(charset);
-    if (!text) return usage("unknown character set " + QuotedWord(charset) + " (see iconv --list)");
+    if (!text)
+      return usage(Fill(Tr("unknown character set %1 (see iconv --list)"), {QuotedWord(charset)}));
   }
   if (command == nullptr || command->name.empty())
-    return usage("no such command: " + QuotedWord(name) + " (see --list)");
+    return usage(Fill(Tr("no such command: %1 (see --list)"), {QuotedWord(name)}));
 
   if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
     Sink sink =
@@ -205,7 +208,7 @@ int main(int argc, char** argv) {
     SayOnStandardError(failure.what());
     return kExitInputOutput;
   } catch (const std::bad_alloc&) {
-    SayOnStandardError("Not enough memory.");
+    SayOnStandardError(Tr("Not enough memory."));
   } catch (const std::exception& error) {
     SayOnStandardError(error.what());
   }

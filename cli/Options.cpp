@@ -6,6 +6,7 @@
 
 #include "cli/Checksums.h"
 #include "cli/Io.h"
+#include "cli/Translate.h"
 #include "codecs/Error.h"
 #include "codecs/HexText.h"
 
@@ -14,23 +15,24 @@ namespace {
 
 constexpr std::array kOptions = {
     Option{OptionId::output, "output", 'o', Argument::required, "FILE",
-           "write the result to FILE, replaced once it is done", Completes::file},
+           TrMark("write the result to FILE, replaced once it is done"), Completes::file},
     Option{OptionId::key, "key", 0, Argument::required, "TEXT",
-           "the XOR commands' key field (default 8461)"},
+           TrMark("the XOR commands' key field (default 8461)")},
     Option{OptionId::keyFile, "key-file", 0, Argument::required, "FILE",
-           "the key field's text: the first line of FILE", Completes::file},
+           TrMark("the key field's text: the first line of FILE"), Completes::file},
     Option{OptionId::rc4Key, "rc4-key", 0, Argument::required, "HEX",
-           "the RC4 key: 1 to 256 bytes in hexadecimal digits"},
+           TrMark("the RC4 key: 1 to 256 bytes in hexadecimal digits")},
     Option{OptionId::rc4KeyFile, "rc4-key-file", 0, Argument::required, "FILE",
-           "the RC4 key: the first line of FILE", Completes::file},
+           TrMark("the RC4 key: the first line of FILE"), Completes::file},
     Option{OptionId::text, "text", 0, Argument::optional, "CHARSET",
-           "text in CHARSET in and out (default: the locale's)", Completes::charset},
+           TrMark("text in CHARSET in and out (default: the locale's)"), Completes::charset},
     Option{OptionId::check, "check", 'c', Argument::none, "",
-           "md5, crc32: check the files named in FILE's lines"},
+           TrMark("md5, crc32: check the files named in FILE's lines")},
     Option{OptionId::list, "list", 0, Argument::none, "",
-           "list the commands: name, caption, panes"},
-    Option{OptionId::help, "help", 'h', Argument::none, "", "show this help and exit"},
-    Option{OptionId::version, "version", 0, Argument::none, "", "show the version and exit"},
+           TrMark("list the commands: name, caption, panes")},
+    Option{OptionId::help, "help", 'h', Argument::none, "", TrMark("show this help and exit")},
+    Option{OptionId::version, "version", 0, Argument::none, "",
+           TrMark("show the version and exit")},
 };
 
 // getopt_long returns kLongCode + k for the long form of option k, and the letter for its short
@@ -84,15 +86,16 @@ std::string spelled(const Option& o) {
 [[noreturn]] void refuseOption(int code, const std::string& given) {
   const Option* known = optionOf(optopt);
   if (code == ':' && known != nullptr)
-    throw UsageError("option '" + spelled(*known) + "' needs a value");
-  if (known != nullptr) throw UsageError("option '" + spelled(*known) + "' takes no value");
+    throw UsageError(Fill(Tr("option '%1' needs a value"), {spelled(*known)}));
+  if (known != nullptr) throw UsageError(Fill(Tr("option '%1' takes no value"), {spelled(*known)}));
   if (optopt != 0)
-    throw UsageError("unknown option " + QuotedWord("-" + std::string(1, char(optopt))));
+    throw UsageError(
+        Fill(Tr("unknown option %1"), {QuotedWord("-" + std::string(1, char(optopt)))}));
   const std::string name = given.substr(0, given.find('='));
   int matches = 0;
   for (const Option& o : kOptions) matches += spelled(o).starts_with(name) ? 1 : 0;
-  if (matches > 1) throw UsageError("option " + QuotedWord(name) + " is ambiguous");
-  throw UsageError("unknown option " + QuotedWord(name));
+  if (matches > 1) throw UsageError(Fill(Tr("option %1 is ambiguous"), {QuotedWord(name)}));
+  throw UsageError(Fill(Tr("unknown option %1"), {QuotedWord(name)}));
 }
 
 // The keys as the options gave them, read once every option is known: the last of --key and
@@ -106,7 +109,7 @@ void take(const Option& option, const std::string& value, Invocation& invocation
   switch (option.id) {
     case OptionId::output:
       invocation.output = value;
-      if (value.empty()) throw UsageError("option '--output' needs a file name");
+      if (value.empty()) throw UsageError(Tr("option '--output' needs a file name"));
       break;
     case OptionId::key:
       keys.keyText = value, keys.keyFile.reset();
@@ -148,14 +151,15 @@ std::string firstLine(const std::string& path, std::string_view option) {
     const std::size_t end = line.find_first_of("\r\n", start);
     if (end != std::string::npos) line.resize(end);
     if (line.size() > kKeyLineBound) {
-      throw UsageError("the file '" + path + "' of " + std::string(option) +
-                       " has a first line longer than 1 MiB");
+      throw UsageError(
+          Fill(Tr("the file '%1' of %2 has a first line longer than 1 MiB"), {path, option}));
     }
     if (end != std::string::npos || got == 0) return line;
   }
 }
 
-std::string rc4KeyOf(std::string_view hex, std::string_view from) {
+// The RC4 key of `hex`; `refusal` is the usage error for a key that is none.
+std::string rc4KeyOf(std::string_view hex, const std::string& refusal) {
   std::optional<std::string> bytes;
   if (hex.size() % 2 == 0) {
     try {
@@ -163,18 +167,21 @@ std::string rc4KeyOf(std::string_view hex, std::string_view from) {
     } catch (const Error&) {
     }
   }
-  if (!bytes || bytes->empty() || bytes->size() > 256) {
-    throw UsageError(std::string(from) +
-                     " takes an RC4 key of 1 to 256 bytes as hexadecimal digits, two per byte");
-  }
+  if (!bytes || bytes->empty() || bytes->size() > 256) throw UsageError(refusal);
   return *bytes;
 }
 
 void readKeys(const KeyOptions& keys, Invocation& invocation) {
-  if (keys.rc4Text) invocation.rc4Key = rc4KeyOf(*keys.rc4Text, "--rc4-key");
+  if (keys.rc4Text) {
+    invocation.rc4Key = rc4KeyOf(
+        *keys.rc4Text,
+        Tr("--rc4-key takes an RC4 key of 1 to 256 bytes as hexadecimal digits, two per byte"));
+  }
   if (keys.rc4File) {
     invocation.rc4Key = rc4KeyOf(firstLine(*keys.rc4File, "--rc4-key-file"),
-                                 "the file '" + *keys.rc4File + "' of --rc4-key-file");
+                                 Fill(Tr("the file '%1' of --rc4-key-file takes an RC4 key of 1 to "
+                                         "256 bytes as hexadecimal digits, two per byte"),
+                                      {*keys.rc4File}));
   }
   if (keys.keyText) invocation.keyField = *keys.keyText;
   if (keys.keyFile) invocation.keyField = firstLine(*keys.keyFile, "--key-file");
@@ -182,14 +189,14 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
 
 // One COMMAND and at most one FILE, but for the rows that sum several files.
 void checkOperands(const Invocation& invocation) {
-  if (invocation.operands.empty()) throw UsageError("no command given");
+  if (invocation.operands.empty()) throw UsageError(Tr("no command given"));
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);
   if (invocation.operands.size() > 2 && !sums) {
-    throw UsageError("extra operand " + QuotedWord(invocation.operands[2]) +
-                     " (one COMMAND and one FILE)");
+    throw UsageError(Fill(Tr("extra operand %1 (one COMMAND and one FILE)"),
+                          {QuotedWord(invocation.operands[2])}));
   }
-  if (invocation.check && !sums) throw UsageError("option '--check' is for md5 and crc32");
+  if (invocation.check && !sums) throw UsageError(Tr("option '--check' is for md5 and crc32"));
 }
 
 }  // namespace
