@@ -6,12 +6,14 @@
 //                                                 template with its lines @OPTIONS@ and
 //                                                 @COMMANDS@ and the word @VERSION@ filled in
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "cli/Checksums.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
 
@@ -85,6 +87,17 @@ std::string commandWords() {
   return words;
 }
 
+// The names and button names of the commands that sum any number of FILEs, as words.
+std::string summingWords() {
+  std::string words;
+  for (const Command& command : CommandTable()) {
+    if (command.name.empty() || !SumsFiles(command)) continue;
+    if (!words.empty()) words += ' ';
+    words += std::string(command.name) + ' ' + std::string(command.button);
+  }
+  return words;
+}
+
 // The options whose value may be the next word, as a bash pattern ("-o|--output|--key"): those
 // whose value is a file, those whose value is anything else, or all of them.
 enum class Values { files, others, all };
@@ -146,24 +159,35 @@ std::string bash() {
       << "    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
       << "    return\n"
       << "  fi\n"
-      << "  # The first word that is no option (nor an option's value) is the command.\n"
-      << "  local i operands=0\n"
+      << "  # The first word that is no option (nor an option's value) is the command; the\n"
+      << "  # commands that sum files take any number of FILEs, the others one.\n"
+      << "  local i operands=0 command= options=1\n"
       << "  for ((i = 1; i < cword; i++)); do\n"
-      << "    case ${words[i]} in\n"
-      << "      " << optionsWithValues(Values::all) << ") ((i++)) ;;\n"
-      << "      --) operands=$((operands + cword - i - 1)); break ;;\n"
-      << "      -?*) ;;\n"
-      << "      *) ((operands++)) ;;\n"
-      << "    esac\n"
+      << "    if ((options)); then\n"
+      << "      case ${words[i]} in\n"
+      << "        " << optionsWithValues(Values::all) << ") ((i++)); continue ;;\n"
+      << "        --) options=0; continue ;;\n"
+      << "        -?*) continue ;;\n"
+      << "      esac\n"
+      << "    fi\n"
+      << "    ((operands++ == 0)) && command=${words[i]}\n"
       << "  done\n"
       << "  if ((operands == 0)); then\n"
       << "    COMPREPLY=($(compgen -W '" << commandWords() << "' -- \"$cur\"))\n"
-      << "  elif ((operands == 1)); then\n"
+      << "  elif ((operands == 1)) || [[ ' " << summingWords()
+      << " ' == *\" $command \"* ]]; then\n"
       << "    _filedir\n"
       << "  fi\n"
       << "} &&\n"
       << "  complete -F _zelvora_cli zelvora-cli\n";
   return out.str();
+}
+
+// The same as a pattern of zsh's case ("md5|btnEnMD5|crc32|...").
+std::string summingPattern() {
+  std::string pattern = summingWords();
+  std::replace(pattern.begin(), pattern.end(), ' ', '|');
+  return pattern;
 }
 
 // A single-quoted word of zsh.
@@ -193,6 +217,13 @@ std::string zsh() {
       << "  _describe -t commands 'zelvora-cli command' commands\n"
       << "}\n"
       << "\n"
+      << "# The FILEs after the first: only the commands that sum files take them.\n"
+      << "_zelvora_cli_further_files() {\n"
+      << "  case $line[1] in\n"
+      << "    (" << summingPattern() << ") _files ;;\n"
+      << "  esac\n"
+      << "}\n"
+      << "\n"
       << "_arguments -s -S \\\n";
   for (const Option& option : Options()) {
     std::string help(option.help);
@@ -216,7 +247,8 @@ std::string zsh() {
     }
   }
   out << "  '1:command:_zelvora_cli_commands' \\\n"
-      << "  '2:file:_files'\n";
+      << "  '2:file:_files' \\\n"
+      << "  '*:file:_zelvora_cli_further_files'\n";
   return out.str();
 }
 
