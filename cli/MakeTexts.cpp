@@ -4,7 +4,9 @@
 //   zelvora-cli-texts zsh OUT                     the zsh completion
 //   zelvora-cli-texts page TEMPLATE VERSION OUT   the scdoc source of a manual page: the
 //                                                 template with its lines @OPTIONS@ and
-//                                                 @COMMANDS@ and the word @VERSION@ filled in
+//                                                 @COMMANDS@ and the word @VERSION@ filled in,
+//                                                 the lists in the language of messages (the
+//                                                 catalogue's, as zelvora-cli finds it)
 
 #include <algorithm>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "cli/Checksums.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "cli/Translate.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ std::string manOptions() {
     out += "*--" + std::string(option.name) + "*";
     if (option.argument == Argument::required) out += "=_" + std::string(option.value) + "_";
     if (option.argument == Argument::optional) out += "[=_" + std::string(option.value) + "_]";
-    out += "\n\t" + scdoc(option.help) + ".\n\n";
+    out += "\n\t" + scdoc(Tr(option.help.data())) + ".\n\n";
   }
   return out;
 }
@@ -47,13 +50,13 @@ std::string manOptions() {
 std::string manCommands() {
   std::string out;
   for (const CommandGroup& group : CommandGroups()) {
-    out += "## " + scdoc(group.title) + "\n\n";
+    out += "## " + scdoc(Tr(group.title.data())) + "\n\n";
     for (const Command* command : group.commands) {
       out += "*" + scdoc(command->name) + "* (button *" + scdoc(command->button) + "*)\n\t\"" +
-             scdoc(command->caption) + "\", " + scdoc(Direction(*command)) + ".\n\n";
+             scdoc(command->caption) + "\", " + scdoc(Direction(*command, true)) + ".\n\n";
     }
   }
-  return out + scdoc(kOwnDigitsNote) + "\n\n";
+  return out + scdoc(Tr(kOwnDigitsNote.data())) + "\n\n";
 }
 
 // The template with its lines @OPTIONS@ and @COMMANDS@ and the word @VERSION@ filled in.
@@ -255,6 +258,7 @@ std::string zsh() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartTranslations();
   const std::string_view what = argc > 1 ? argv[1] : "";
   std::string text;
   const char* out = nullptr;

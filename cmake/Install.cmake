@@ -1,12 +1,18 @@
 # What `cmake --install` puts beside the two executables (installed by their own targets).
 include(GNUInstallDirs)
 
-# The manual pages (made when scdoc is found), the shell completions where bash-completion and zsh
-# look for them, and the documents: the copyright in Debian's machine-readable form and the
-# changelog, compressed as Debian keeps them. The Debian packages (debian/) take the same two files
-# from debian/ through debhelper, one copy for each package.
+# The manual pages (made when scdoc is found; a translated one in MANDIR/LANGUAGE), the shell
+# completions where bash-completion and zsh look for them, and the documents: the copyright in
+# Debian's machine-readable form and the changelog, compressed as Debian keeps them. The Debian
+# packages (debian/) take the same two files from debian/ through debhelper, one copy for each
+# package.
 foreach(_page IN LISTS ZELVORA_MAN_PAGES)
   install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+foreach(_page IN LISTS ZELVORA_TRANSLATED_MAN_PAGES)
+  get_filename_component(_language ${_page} DIRECTORY)
+  install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/${_language}/man1)
 endforeach()
 install(FILES ${ZELVORA_TEXTS_DIR}/zelvora-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

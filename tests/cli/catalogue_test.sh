@@ -2,8 +2,9 @@
 # The command line's catalogues (cli/po/LANGUAGE.po) against its sources, and the program in
 # Korean: every text the sources mark has a translation that is neither empty nor fuzzy, no
 # translation is left of a text the sources dropped, each keeps the %1, %2 places of its English,
-# msgfmt takes the file as it stands; --help, a usage error and its hint are Korean under a
-# Korean locale and English under C, and the command table's own messages are the same in both.
+# msgfmt takes the file as it stands; each translated manual page translates the English page as
+# it stands; --help, a usage error and its hint are Korean under a Korean locale and English
+# under C, and the command table's own messages are the same in both.
 # usage: catalogue_test.sh CLI_SOURCE_DIR ZELVORA_CLI XGETTEXT_OPTION...
 set -u
 sources=$1 cli=$2
@@ -35,6 +36,17 @@ for po in "$sources"/po/*.po; do
     [[ $(places <<<"$MSGEXEC_MSGID") == $(places) ]] ||
       { echo "the places of \"$MSGEXEC_MSGID\" differ in its translation" >&2; exit 1; }' ||
     fail "$name: a translation without the %N places of its English"
+done
+
+# Each translated manual page names the sum of the English page it translates: a change of the
+# English page leaves it stale until it is translated and its sum written anew.
+man=$sources/../man
+for page in "$man"/*/*.scd; do
+  english=$man/$(basename "$page")
+  stamp=$(sed -n 's/^; translates \([0-9a-f]\{32\}\)$/\1/p' "$page")
+  sum=$(md5sum <"$english" | cut -d' ' -f1)
+  [[ $stamp == "$sum" ]] ||
+    fail "${page#"$man"/} translates an English page of sum '$stamp'; man/$(basename "$page") is $sum now"
 done
 
 # The width of a text on a terminal: a Hangul syllable takes two columns.
