@@ -20,10 +20,15 @@ install(FILES ${ZELVORA_TEXTS_DIR}/_zelvora-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(_debian ${PROJECT_SOURCE_DIR}/debian)
+# The first entry is for this version, or a rebuild of it: an epoch may stand before it, and the
+# suffix a rebuild or an update adds after it (a binNMU's +b1, an NMU's +nmu1, a stable or security
+# update's +deb12u1, a backport's ~bpo12+1, a Debian revision -1).
 file(STRINGS ${_debian}/changelog _changelog_top LIMIT_COUNT 1)
-if(NOT _changelog_top MATCHES "^zelvora \\(${PROJECT_VERSION}\\) ")
+string(REPLACE "." "\\." _version_pattern "${PROJECT_VERSION}")
+if(NOT _changelog_top MATCHES
+   "^zelvora \\(([0-9]+:)?${_version_pattern}([-+~][0-9A-Za-z.+~-]+)?\\) ")
   message(FATAL_ERROR "debian/changelog begins with \"${_changelog_top}\": its first entry "
-                      "must be for version ${PROJECT_VERSION}")
+                      "must be for version ${PROJECT_VERSION} or a rebuild of it")
 endif()
 find_program(ZELVORA_GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
