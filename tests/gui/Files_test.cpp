@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -108,24 +107,13 @@ class FileDialogAnswerer {
     if (answer_.breaks && breaks != nullptr)
       breaks->setCurrentIndex(breaks->findData(int(*answer_.breaks)));
     if (answer_.replaceWithoutAsking) dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    choose(*dialog, answer_.path);
+    // selectFile takes the proposed file out of the list's selection, but leaves the name field
+    // as it is once the field has the focus (which it gets as the dialog is shown): an answer
+    // that came after that accepted the proposed name. So the name is typed in as well.
+    dialog->selectFile(answer_.path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(answer_.path);
     static_cast<QDialog*>(dialog)->accept();
-  }
-
-  // The file chosen as a user would choose it. The dialog accepts the file selected in its list
-  // (the one it proposed, once it has listed the folder) before the name typed, and selectFile()
-  // leaves the name field alone once the field has the focus: which of these has happened when
-  // the answer comes depends on how fast the dialog came up. So the list's selection goes, and
-  // the name is typed in the field as well.
-  static void choose(QFileDialog& dialog, const QString& path) {
-    for (const char* name : {"listView", "treeView"}) {
-      auto* view = dialog.findChild<QAbstractItemView*>(QLatin1String(name));
-      if (view != nullptr && view->selectionModel() != nullptr) view->selectionModel()->clear();
-    }
-    dialog.selectFile(path);
-    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-      field->setText(QFileInfo(path).fileName());
-    }
   }
 
   Answer answer_;
