@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -15,8 +16,9 @@ namespace zelvora {
 namespace {
 
 // The pool's threads run shallow loops over blocks of bytes; a small stack keeps a dozen of them
-// within a tight address-space limit.
+// within a tight address-space limit. Work aside runs whole routines, with a thread's usual stack.
 constexpr std::size_t kStackBytes = std::size_t{2} << 20;
+constexpr std::size_t kAsideStackBytes = std::size_t{8} << 20;
 
 thread_local bool insideJob = false;
 
@@ -52,6 +54,15 @@ class Pool {
   std::size_t start() {
     std::call_once(started_, [this] { spawn(); });
     return threads_;
+  }
+
+  bool runAside(std::function<void()> job) {
+    start();
+    std::lock_guard lock(mutex_);
+    if (!aside_) return false;
+    asideJobs_.push_back(std::move(job));
+    asideWork_.notify_one();
+    return true;
   }
 
   void run(std::size_t count, const std::function<void(std::size_t)>& job) {
@@ -93,20 +104,46 @@ class Pool {
     }
   }
 
-  void spawn() {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return;
-    pthread_attr_setstacksize(&attributes, kStackBytes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    for (std::size_t k = 1; k < ParallelWidth(); ++k) {
-      pthread_t thread;
-      auto body = [](void* pool) -> void* {
-        static_cast<Pool*>(pool)->serve();
-        return nullptr;
-      };
-      if (pthread_create(&thread, &attributes, body, this) == 0) ++threads_;
+  void serveAside() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      asideWork_.wait(lock, [&] { return !asideJobs_.empty(); });
+      std::function<void()> job = std::move(asideJobs_.front());
+      asideJobs_.pop_front();
+      lock.unlock();
+      try {
+        job();
+      } catch (...) {
+      }
+      job = nullptr;
+      lock.lock();
     }
+  }
+
+  // Makes a detached thread running `serve` with a stack of `stack` bytes; false when it cannot.
+  template <void (Pool::*serve)()>
+  bool makeThread(std::size_t stack) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setstacksize(&attributes, stack);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    auto body = [](void* pool) -> void* {
+      (static_cast<Pool*>(pool)->*serve)();
+      return nullptr;
+    };
+    const bool made = pthread_create(&thread, &attributes, body, this) == 0;
     pthread_attr_destroy(&attributes);
+    return made;
+  }
+
+  void spawn() {
+    for (std::size_t k = 1; k < ParallelWidth(); ++k)
+      if (makeThread<&Pool::serve>(kStackBytes)) ++threads_;
+    aside_ = makeThread<&Pool::serveAside>(kAsideStackBytes);
   }
 
   std::once_flag started_;
@@ -114,6 +151,9 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable work_;
   std::vector<Batch*> pending_;  // batches with jobs not yet handed out, oldest first
+  bool aside_ = false;           // the thread for work aside was made
+  std::condition_variable asideWork_;
+  std::deque<std::function<void()>> asideJobs_;  // under mutex_
 };
 
 // Made on first use and never destroyed: its threads outlive every static destructor.
@@ -149,6 +189,10 @@ std::size_t ParallelWidth() {
 
 std::size_t StartParallelWorkers() {
   return pool().start();
+}
+
+bool RunAside(std::function<void()> job) {
+  return pool().runAside(std::move(job));
 }
 
 void RunParallel(std::size_t count, const std::function<void(std::size_t)>& job) {

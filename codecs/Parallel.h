@@ -18,6 +18,13 @@ std::size_t ParallelWidth();
 // a thread that cannot be made is done without, and its share runs on the others.
 std::size_t StartParallelWorkers();
 
+// Hands `job` to the pool's thread for work aside, made with the others and kept: the job runs
+// there while the caller goes on, after any handed aside before it, and RunParallel called inside
+// it works side by side as from any other thread (the window's command phases run so). The job
+// tells its own end; what it throws is lost, so it catches what it may throw. False, and the job
+// not taken, when the pool has no such thread (it could not be made).
+bool RunAside(std::function<void()> job);
+
 // Runs job(0) .. job(count - 1) on the pool's threads and the calling thread, and returns once
 // every one has ended. A job that throws ends no other: the first exception is rethrown once all
 // have ended. Jobs called from inside a job run one after the other on the calling thread, so a

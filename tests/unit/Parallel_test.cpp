@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -56,6 +58,32 @@ TEST(Parallel, NestedAndConcurrentCallsEnd) {
   for (int c = 0; c < 4; ++c) callers.emplace_back(outer);
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(inner.load(), 4 * 8 * 8);
+}
+
+// Work handed aside runs on one thread kept for it, one job after the other in the order given,
+// while the caller goes on; inside it the pool still works side by side.
+TEST(Parallel, WorkAsideRunsInOrderOnOneKeptThread) {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::vector<int> order;
+  std::vector<std::thread::id> threads;
+  std::atomic<int> inner{0};
+  for (int job = 0; job < 3; ++job) {
+    ASSERT_TRUE(RunAside([&, job] {
+      RunParallel(16, [&](std::size_t) { inner.fetch_add(1); });
+      std::lock_guard lock(mutex);
+      order.push_back(job);
+      threads.push_back(std::this_thread::get_id());
+      ended.notify_all();
+    }));
+  }
+  std::unique_lock lock(mutex);
+  ended.wait(lock, [&] { return order.size() == 3; });
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(threads[0], threads[1]);
+  EXPECT_EQ(threads[1], threads[2]);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(inner.load(), 3 * 16);
 }
 
 }  // namespace
