@@ -86,11 +86,10 @@ TForm1::TForm1(QWidget* parent)
   ui_->setupUi(this);
   designedClient_ = size();
   keyColour_ = ui_->edtXORKey->palette().color(QPalette::Active, QPalette::Text);
+  // What a pane shows is what the commands read: the panes hold the code page's bytes, and a
+  // character the code page lacks becomes "?" the moment it enters.
   for (TextPane* pane : {ui_->mmEncode, ui_->mmDecode}) {
     pane->installEventFilter(this);
-    // What a pane shows is what the commands read: a character the code page lacks shows as
-    // "?" the moment it enters.
-    pane->setInputFilter(ToPaneCharacters);
     addFileActions(*pane);
   }
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
@@ -190,8 +189,6 @@ void TForm1::runCommand(const Command& command) {
       ~Ended() {
         form.wait_.end();
         form.running_ = nullptr;
-        form.heldSource_ = ByteBlock();
-        form.releasedSource_ = ByteBlock();
       }
     } ended{*this};
     RunCommand(command, *this, environment_);
@@ -238,14 +235,9 @@ void TForm1::writePane(Pane pane, std::string_view bytes) {
   WritePane(paneWidget(pane), bytes);
 }
 
+// The pane's bytes where they lie: nothing changes the source pane while the command runs.
 std::string_view TForm1::holdSource(Pane pane) {
-  const TextPane& source = paneWidget(pane);
-  wait_.run([&] { heldSource_ = ReadPaneBytes(source); }, false);
-  return heldSource_.view();
-}
-
-void TForm1::releaseSource(std::size_t) {
-  releasedSource_ = std::move(heldSource_);
+  return paneWidget(pane).bytes();
 }
 
 void TForm1::writeTarget(Pane pane, std::string_view bytes) {
@@ -259,22 +251,18 @@ void TForm1::commandWrote(Pane pane) {
       command.empty() ? QString() : fromUtf8(command) + QStringLiteral(".txt"), {}};
 }
 
-// The text is built on the worker, which first frees the source; the pane takes it here.
+// The result becomes the pane's text on the worker (its line index and widths); the pane takes
+// it here.
 void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
   PaneWrite write(paneWidget(pane));
-  wait_.run(
-      [&] {
-        releasedSource_ = ByteBlock();
-        write.prepare(std::move(bytes));
-      },
-      false);
+  wait_.run([&] { write.prepare(std::move(bytes)); }, false);
   finishWrite(write);
   commandWrote(pane);
 }
 
 void TForm1::finishWrite(PaneWrite& write) {
   TextContent unkept = write.finish();
-  if (unkept.text.isEmpty()) return;
+  if (unkept.text.empty()) return;
   // The pane holds its new text now: a Cancel while the text it gave up is freed comes too late
   // to change anything, so what follows the write (the last-job line) goes on.
   try {

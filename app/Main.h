@@ -54,10 +54,9 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string readPane(Pane pane);
   void writePane(Pane pane, std::string_view bytes);
 
-  // The runner's view of the window. The source: the pane's text, held while the command runs
-  // (read on the worker thread).
+  // The runner's view of the window. The source: the pane's bytes as they stand, read where
+  // they lie.
   std::string_view holdSource(Pane pane) override;
-  void releaseSource(std::size_t offset) override;
   // The target: the whole result, written at once (its text built on the worker thread).
   void writeTarget(Pane pane, std::string_view bytes) override;
   void writeWholeTarget(Pane pane, std::string&& bytes) override;
@@ -141,8 +140,6 @@ class TForm1 : public QWidget, public FrontEnd {
   CommandEnvironment environment_;
   CommandWait wait_{*this};
   const Command* running_ = nullptr;  // the command whose transformation runs
-  ByteBlock heldSource_;              // its source pane's text
-  ByteBlock releasedSource_;          // the same once released, freed while the result is built
   bool closeWhenDone_ = false;        // a close came while a transformation ran
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QSize designedClient_;              // the client area's size in the layout

@@ -4,7 +4,6 @@
 // panes only through these functions, so the widget behind a pane can change without touching
 // the commands.
 
-#include <QString>
 #include <string>
 #include <string_view>
 
@@ -14,11 +13,9 @@
 namespace zelvora {
 
 // The pane's whole text in the pane code page, its lines joined by CR LF; the last line ends
-// without them unless the text ends with a line break.
+// without them unless the text ends with a line break. A copy of TextPane::bytes(), which a
+// command reads where it lies.
 std::string ReadPane(const TextPane& pane);
-// The same in a block whose pages the conversion's slices touch first, side by side (a command's
-// source, read whole).
-ByteBlock ReadPaneBytes(const TextPane& pane);
 
 // Replaces the pane's whole text with the bytes up to the first zero byte. CR LF, a lone CR and
 // a lone LF each show as one line break (and read back as CR LF). A write whose bytes equal what
@@ -47,9 +44,5 @@ class PaneWrite {
   TextPane& pane_;
   TextPane::Write write_;
 };
-
-// The text as the pane code page holds it: each character the code page lacks becomes "?", so
-// that a pane shows what the commands will read. Text the code page holds comes back unchanged.
-QString ToPaneCharacters(QString text);
 
 }  // namespace zelvora

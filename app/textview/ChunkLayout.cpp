@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/textview/PaneCharacters.h"
 #include "app/textview/Slices.h"
 #include "app/textview/TextContent.h"
 
@@ -16,32 +17,64 @@ namespace zelvora {
 
 namespace {
 
-// An advance of the table that is not known: not measured yet, a surrogate (measured with its
-// pair each time), or an advance that is no multiple of 1/64.
+// An advance of the table that is not known: not measured yet, or an advance that is no multiple
+// of 1/64.
 constexpr std::uint32_t kNotFixed = std::uint32_t(1) << 31;
-// How many characters at the start of each slice of a measure are looked up before the slices run.
+// How many bytes at the start of each slice of a measure are looked up before the slices run.
 constexpr qsizetype kSample = 1024;
+constexpr qsizetype kBlock = 16;
 
-// A chunk never starts between the two halves of a surrogate pair.
-bool splitsPair(QStringView text, qsizetype position) {
-  return position > 0 && position < text.size() && text[position].isLowSurrogate() &&
-         text[position - 1].isHighSurrogate();
+const unsigned char* bytesAt(std::string_view text, qsizetype position) {
+  return reinterpret_cast<const unsigned char*>(text.data()) + position;
 }
 
-// The width of n code units (n at most a few chunks) from the table of advances in 1/64 of a
-// pixel, the font engines' fixed point: exact, so every way of adding up a line gives the same
-// widths. NaN when a unit's advance is not in the table. Four sums side by side keep the
-// additions from waiting on each other.
-double fixedWidth(const std::uint32_t* table, const char16_t* units, qsizetype n) {
+// Whether the 16 bytes are all below 0x80: each is then a character of its own.
+bool asciiBlock(const unsigned char* at) {
+  unsigned char all = 0;
+  for (qsizetype i = 0; i < kBlock; ++i) all |= at[i];
+  return all < 0x80;
+}
+
+// The first character boundary at or after `target`, walking from `from` (a boundary of a line,
+// which holds no line break) towards `end`.
+qsizetype boundaryFrom(std::string_view text, qsizetype from, qsizetype target, qsizetype end) {
+  const PaneCharacters& characters = PaneCharacters::get();
+  const unsigned char* const base = bytesAt(text, 0);
+  qsizetype at = from;
+  while (at < target) {
+    if (target - at >= kBlock && asciiBlock(base + at)) {
+      at += kBlock;
+      continue;
+    }
+    at += PaneCharacters::bytesOf(characters.codeAt(base + at, base + end));
+  }
+  return at;
+}
+
+// The width of the characters of [p, p + n) (whole characters, n at most a few chunks) from the
+// table of advances in 1/64 of a pixel, the font engines' fixed point: exact, so every way of
+// adding up a line gives the same widths. NaN when a character's advance is not in the table.
+// Blocks of ASCII are added up four sums side by side, which keeps the additions from waiting on
+// each other.
+double fixedWidth(const std::uint32_t* table, const unsigned char* p, qsizetype n) {
+  const PaneCharacters& characters = PaneCharacters::get();
   std::uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
   qsizetype i = 0;
-  for (; i + 4 <= n; i += 4) {
-    a0 += table[units[i]];
-    a1 += table[units[i + 1]];
-    a2 += table[units[i + 2]];
-    a3 += table[units[i + 3]];
+  while (i < n) {
+    if (n - i >= kBlock && asciiBlock(p + i)) {
+      for (qsizetype k = i; k < i + kBlock; k += 4) {
+        a0 += table[p[k]];
+        a1 += table[p[k + 1]];
+        a2 += table[p[k + 2]];
+        a3 += table[p[k + 3]];
+      }
+      i += kBlock;
+      continue;
+    }
+    const unsigned code = characters.codeAt(p + i, p + n);
+    a0 += table[code];
+    i += PaneCharacters::bytesOf(code);
   }
-  for (; i < n; ++i) a0 += table[units[i]];
   const std::uint64_t sum = (a0 + a1) + (a2 + a3);
   return sum >= kNotFixed ? std::numeric_limits<double>::quiet_NaN() : double(sum) / 64.0;
 }
@@ -58,6 +91,14 @@ struct KeptGeometry {
   ChunkLayout::Geometry geometry;
   std::uint64_t fontStamp = 0;
 };
+
+// The character's bytes as the pane shows them: control characters as spaces.
+QString shownText(std::string_view bytes) {
+  QString shown = TextOfBytes(bytes);
+  for (QChar& c : shown)
+    if (c.unicode() < 0x20) c = u' ';
+  return shown;
+}
 
 }  // namespace
 
@@ -112,36 +153,40 @@ void ChunkLayout::setFont(const QFont& font) {
   ascent_ = metrics.ascent();
 }
 
-double ChunkLayout::advanceAt(QStringView text, qsizetype position) const {
-  const QChar c = text[position];
-  if (c.isHighSurrogate() && position + 1 < text.size() && text[position + 1].isLowSurrogate())
-    return QFontMetricsF(font_).horizontalAdvance(text.mid(position, 2).toString());
-  if (c.isLowSurrogate() && position > 0 && text[position - 1].isHighSurrogate()) return 0;
-  const char16_t u = c.unicode();
-  if (advances_[u] != kNotFixed) return advances_[u] / 64.0;
-  // Control characters are drawn as spaces (see layoutChunk).
-  const double a = QFontMetricsF(font_).horizontalAdvance(u < 0x20 ? QChar(u' ') : c);
+double ChunkLayout::advanceOf(unsigned code) const {
+  if (advances_[code] != kNotFixed) return advances_[code] / 64.0;
+  const char bytes[2] = {char(code > 0xFF ? code >> 8 : code), char(code & 0xFF)};
+  const QString shown =
+      shownText(code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes, 1));
+  const QFontMetricsF metrics(font_);
+  const double a =
+      shown.size() == 1 ? metrics.horizontalAdvance(shown[0]) : metrics.horizontalAdvance(shown);
   const double fixed = a * 64;
-  if (!c.isSurrogate() && fixed >= 0 && fixed < 65536 && fixed == std::floor(fixed))
-    advances_[u] = std::uint32_t(fixed);
+  if (fixed >= 0 && fixed < 65536 && fixed == std::floor(fixed))
+    advances_[code] = std::uint32_t(fixed);
   return a;
 }
 
-double ChunkLayout::sumAdvances(QStringView text, qsizetype begin, qsizetype end) const {
-  const double known = fixedWidth(advances_.data(), text.utf16() + begin, end - begin);
+double ChunkLayout::sumAdvances(std::string_view text, qsizetype begin, qsizetype end) const {
+  const double known = fixedWidth(advances_.data(), bytesAt(text, begin), end - begin);
   if (!std::isnan(known)) return known;
+  const PaneCharacters& characters = PaneCharacters::get();
+  const unsigned char* const stop = bytesAt(text, end);
   double w = 0;
-  for (qsizetype i = begin; i < end; ++i) w += advanceAt(text, i);
+  for (const unsigned char* at = bytesAt(text, begin); at < stop;) {
+    const unsigned code = characters.codeAt(at, stop);
+    w += advanceOf(code);
+    at += PaneCharacters::bytesOf(code);
+  }
   return w;
 }
 
-void ChunkLayout::appendChunks(QStringView text, qsizetype lineBegin, qsizetype from, qsizetype to,
-                               double x, std::vector<qsizetype>& start, std::vector<double>& xs,
-                               double& width) const {
+void ChunkLayout::appendChunks(std::string_view text, qsizetype lineBegin, qsizetype from,
+                               qsizetype to, double x, std::vector<qsizetype>& start,
+                               std::vector<double>& xs, double& width) const {
   double w = 0;
   for (qsizetype at = from; at < to;) {
-    qsizetype next = std::min(to, at + kChunk);
-    if (next < to && splitsPair(text, next)) ++next;
+    const qsizetype next = boundaryFrom(text, at, std::min(to, at + kChunk), to);
     start.push_back(at - lineBegin);
     xs.push_back(x + w);
     w += sumAdvances(text, at, next);
@@ -150,7 +195,7 @@ void ChunkLayout::appendChunks(QStringView text, qsizetype lineBegin, qsizetype 
   width = w;
 }
 
-void ChunkLayout::chunkStarts(QStringView text, qsizetype begin, qsizetype end, bool ascii,
+void ChunkLayout::chunkStarts(std::string_view text, qsizetype begin, qsizetype end, bool ascii,
                               std::vector<qsizetype>& start) {
   // Room to spare in proportion, so that the first characters typed into a very long line move
   // nothing; a line of a few chunks gets none (at 16 more a line, a text of lines of 200
@@ -160,21 +205,19 @@ void ChunkLayout::chunkStarts(QStringView text, qsizetype begin, qsizetype end, 
   start.reserve(count);
   AdviseHugePages(start.data(), count * sizeof(qsizetype));
   if (ascii) {
-    // No surrogate pair to keep whole: a chunk every kChunk characters, without reading the text.
+    // Every byte a character: a chunk every kChunk bytes, without reading the text.
     start.resize(size_t((end - begin + kChunk - 1) / kChunk));
     for (size_t k = 0; k < start.size(); ++k) start[k] = qsizetype(k) * kChunk;
     return;
   }
   for (qsizetype at = begin; at < end;) {
     start.push_back(at - begin);
-    qsizetype next = std::min(end, at + kChunk);
-    if (next < end && splitsPair(text, next)) ++next;
-    at = next;
+    at = boundaryFrom(text, at, std::min(end, at + kChunk), end);
   }
 }
 
-double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end, qsizetype line,
-                                std::vector<LongLine>& longLines) const {
+double ChunkLayout::measureLine(std::string_view text, qsizetype begin, qsizetype end,
+                                qsizetype line, std::vector<LongLine>& longLines) const {
   if (end - begin <= kChunk) return sumAdvances(text, begin, end);
   LongLine chunks;
   chunks.line = line;
@@ -190,21 +233,23 @@ double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end
 // One measure of a whole text, in its steps (see measure()).
 class ChunkLayout::Measurement {
  public:
-  Measurement(const ChunkLayout& layout, QStringView text, const std::vector<qsizetype>& lineStarts)
+  Measurement(const ChunkLayout& layout, std::string_view text,
+              const std::vector<qsizetype>& lineStarts)
       : layout_(layout),
         text_(text),
-        units_(text.utf16()),
+        bytes_(bytesAt(text, 0)),
+        size_(qsizetype(text.size())),
         table_(layout.advances_.data()),
         lineStarts_(lineStarts),
         lines_(qsizetype(lineStarts.size())),
-        slices_(SlicesFor(text.size())),
+        slices_(SlicesFor(size_)),
         lacking_(static_cast<size_t>(slices_)) {}
 
   Geometry run(bool ascii);
 
  private:
   qsizetype lineEnd(qsizetype line) const {
-    return line + 1 < lines_ ? lineStarts_[size_t(line + 1)] - 1 : text_.size();
+    return line + 1 < lines_ ? lineStarts_[size_t(line + 1)] - 2 : size_;
   }
   void indexLongLines(bool ascii);
   void lookUpSliceStarts() const;
@@ -214,8 +259,9 @@ class ChunkLayout::Measurement {
   void placeChunks();
 
   const ChunkLayout& layout_;
-  const QStringView text_;
-  const char16_t* const units_;
+  const std::string_view text_;
+  const unsigned char* const bytes_;
+  const qsizetype size_;
   const std::uint32_t* const table_;
   const std::vector<qsizetype>& lineStarts_;
   const qsizetype lines_;
@@ -231,7 +277,7 @@ class ChunkLayout::Measurement {
 // every short line and of every chunk from the table of advances (NaN where the table lacks a
 // character); then, in order, the characters the table lacked are measured and the chunk widths
 // become left edges.
-ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
+ChunkLayout::Geometry ChunkLayout::measure(std::string_view text,
                                            const std::vector<qsizetype>& lineStarts,
                                            bool ascii) const {
   return Measurement(*this, text, lineStarts).run(ascii);
@@ -264,23 +310,32 @@ void ChunkLayout::Measurement::indexLongLines(bool ascii) {
 // The first characters of each slice are measured here first: a text of few characters (every
 // encoding's result) then finds them all in the table.
 void ChunkLayout::Measurement::lookUpSliceStarts() const {
-  const qsizetype n = text_.size();
+  const PaneCharacters& characters = PaneCharacters::get();
   for (int s = 0; s < slices_; ++s) {
-    const qsizetype from = n / slices_ * s;
-    for (qsizetype i = from; i < std::min(n, from + kSample); ++i)
-      if (table_[units_[i]] == kNotFixed && !QChar::isSurrogate(units_[i]))
-        layout_.advanceAt(text_, i);
+    // A slice may begin inside a character: the codes read from there are characters all the
+    // same, at worst ones the text does not hold.
+    const unsigned char* at = bytes_ + size_ / slices_ * s;
+    const unsigned char* const end = bytes_ + std::min(size_, size_ / slices_ * s + kSample);
+    while (at < end) {
+      const unsigned code = characters.codeAt(at, end);
+      if (table_[code] == kNotFixed) layout_.advanceOf(code);
+      at += PaneCharacters::bytesOf(code);
+    }
   }
 }
 
 double ChunkLayout::Measurement::widthFromTable(qsizetype from, qsizetype count,
                                                 std::vector<std::uint64_t>* lacks) const {
-  const double w = fixedWidth(table_, units_ + from, count);
+  const double w = fixedWidth(table_, bytes_ + from, count);
   if (std::isnan(w) && lacks != nullptr) {
     if (lacks->empty()) lacks->assign(0x10000 / 64, 0);
-    for (qsizetype i = from; i < from + count; ++i)
-      if (table_[units_[i]] == kNotFixed)
-        (*lacks)[units_[i] >> 6] |= std::uint64_t(1) << (units_[i] & 63);
+    const PaneCharacters& characters = PaneCharacters::get();
+    const unsigned char* const end = bytes_ + from + count;
+    for (const unsigned char* at = bytes_ + from; at < end;) {
+      const unsigned code = characters.codeAt(at, end);
+      if (table_[code] == kNotFixed) (*lacks)[code >> 6] |= std::uint64_t(1) << (code & 63);
+      at += PaneCharacters::bytesOf(code);
+    }
   }
   return w;
 }
@@ -289,7 +344,7 @@ double ChunkLayout::Measurement::widthFromTable(qsizetype from, qsizetype count,
 // second round, only those whose width is still not known.
 void ChunkLayout::Measurement::passOverSlice(int s, bool again) {
   std::vector<std::uint64_t>* lacks = again ? nullptr : &lacking_[size_t(s)];
-  const qsizetype n = text_.size();
+  const qsizetype n = size_;
   const qsizetype from = n / slices_ * s;
   const qsizetype to = s + 1 < slices_ ? n / slices_ * (s + 1) : n + 1;
   qsizetype line = qsizetype(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), from) -
@@ -320,9 +375,9 @@ bool ChunkLayout::Measurement::measureLacking() const {
   for (const std::vector<std::uint64_t>& lacks : lacking_) {
     for (size_t word = 0; word < lacks.size(); ++word) {
       for (std::uint64_t bits = lacks[word]; bits != 0; bits &= bits - 1) {
-        const auto unit = char16_t(word * 64 + size_t(std::countr_zero(bits)));
-        if (table_[unit] == kNotFixed && !QChar::isSurrogate(unit)) {
-          layout_.advanceAt(QStringView(&unit, 1), 0);
+        const auto code = unsigned(word * 64 + size_t(std::countr_zero(bits)));
+        if (table_[code] == kNotFixed) {
+          layout_.advanceOf(code);
           measured = true;
         }
       }
@@ -403,7 +458,7 @@ void ChunkLayout::followWithinLine(const TextBuffer::Change& change) {
 
 // A line without chunks measured whole; one that grew longer than a chunk gets its chunks.
 double ChunkLayout::measureLineAnew(qsizetype line) {
-  const QStringView text = buffer_.text();
+  const std::string_view text = buffer_.text();
   const qsizetype begin = buffer_.lineBegin(line), end = buffer_.lineEnd(line);
   if (end - begin <= kChunk) return sumAdvances(text, begin, end);
   std::vector<LongLine> made;
@@ -419,21 +474,36 @@ double ChunkLayout::measureLineAnew(qsizetype line) {
 // The chunks of a long line that a change touched, cut and measured again; returns the change
 // of the line's width.
 double ChunkLayout::rechunk(LongLine& index, const TextBuffer::Change& change, double oldWidth) {
-  const QStringView text = buffer_.text();
+  const std::string_view text = buffer_.text();
   const qsizetype begin = buffer_.lineBegin(change.firstLine);
   const qsizetype end = buffer_.lineEnd(change.firstLine);
   const qsizetype delta = change.insertedLength - change.removedLength;
   const qsizetype oldLength = end - begin - delta;
   const auto& st = index.start;
   // The first chunk the change touched, and the first chunk wholly after the removed stretch
-  // (offsets of the old line).
+  // (offsets of the old line). The character before the change is touched too: a byte that began
+  // no character may begin one with the bytes that came after it.
   size_t first =
       size_t(std::upper_bound(st.begin(), st.end(), change.position - begin) - st.begin());
   first = first > 0 ? first - 1 : 0;
+  if (first > 0 && st[first] == change.position - begin) --first;
   size_t after = size_t(
       std::upper_bound(st.begin(), st.end(), change.position + change.removedLength - begin) -
       st.begin());
-  while (after < st.size() && splitsPair(text, begin + st[after] + delta)) ++after;
+  // The old chunk starts after the change are starts still where the bytes, read from the first
+  // chunk touched, reach a character boundary there (a byte that lost or found its partner moves
+  // the boundaries for a character or two).
+  const PaneCharacters& characters = PaneCharacters::get();
+  qsizetype at = begin + st[first];
+  const qsizetype insertedEnd = change.position + change.insertedLength;
+  while (at < insertedEnd)
+    at += PaneCharacters::bytesOf(characters.codeAt(bytesAt(text, at), bytesAt(text, end)));
+  while (after < st.size() && begin + st[after] + delta != at) {
+    if (begin + st[after] + delta < at)
+      ++after;
+    else
+      at += PaneCharacters::bytesOf(characters.codeAt(bytesAt(text, at), bytesAt(text, end)));
+  }
   const qsizetype regionBegin = st[first];
   const qsizetype regionEnd = (after < st.size() ? st[after] : oldLength) + delta;
   const double regionX = index.x[first];
@@ -467,7 +537,7 @@ double ChunkLayout::rechunk(LongLine& index, const TextBuffer::Change& change, d
 // A change that removed or added line breaks: its lines are measured again, aside, and then take
 // the place of the old ones; the chunks of the lines below move with their lines.
 void ChunkLayout::followAcrossLines(const TextBuffer::Change& change) {
-  const QStringView text = buffer_.text();
+  const std::string_view text = buffer_.text();
   const qsizetype first = change.firstLine;
   const qsizetype removed = change.removedBreaks();
   const qsizetype added = change.addedBreaks;
@@ -568,18 +638,25 @@ std::vector<ChunkLayout::Chunk> ChunkLayout::chunksIn(qsizetype line, double x0,
   return out;
 }
 
+std::string_view ChunkLayout::bytesOf(const Chunk& chunk) const {
+  return std::string_view(buffer_.text())
+      .substr(size_t(chunk.begin), size_t(chunk.end - chunk.begin));
+}
+
+qsizetype ChunkLayout::unitsTo(const Chunk& chunk, qsizetype position) const {
+  return CharactersIn(bytesOf(chunk).substr(0, size_t(position - chunk.begin)));
+}
+
 void ChunkLayout::layoutChunk(QTextLayout& layout, const Chunk& chunk, const Preedit* preedit,
                               qsizetype caret) const {
-  QString s = buffer_.text().mid(chunk.begin, chunk.end - chunk.begin);
-  for (QChar& c : s)
-    if (c.unicode() < 0x20) c = u' ';
+  QString s = shownText(bytesOf(chunk));
   layout.setFont(font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
   if (preedit) {
-    const int at = int(caret - chunk.begin);
+    const int at = int(unitsTo(chunk, caret));
     s.insert(at, preedit->text);
     QList<QTextLayout::FormatRange> formats = preedit->formats;
     for (auto& f : formats) f.start += at;
@@ -602,7 +679,7 @@ double ChunkLayout::xOf(qsizetype position) const {
   if (chunk.begin == chunk.end) return chunk.x;
   QTextLayout layout;
   layoutChunk(layout, chunk);
-  return chunk.x + layout.lineAt(0).cursorToX(int(position - chunk.begin));
+  return chunk.x + layout.lineAt(0).cursorToX(int(unitsTo(chunk, position)));
 }
 
 qsizetype ChunkLayout::positionAtX(qsizetype line, double x) const {
@@ -610,7 +687,8 @@ qsizetype ChunkLayout::positionAtX(qsizetype line, double x) const {
   if (chunk.begin == chunk.end) return chunk.begin;
   QTextLayout layout;
   layoutChunk(layout, chunk);
-  return chunk.begin + layout.lineAt(0).xToCursor(x - chunk.x, QTextLine::CursorBetweenCharacters);
+  const int units = layout.lineAt(0).xToCursor(x - chunk.x, QTextLine::CursorBetweenCharacters);
+  return chunk.begin + BytesOfCharacters(bytesOf(chunk), units);
 }
 
 double ChunkLayout::widthOf(const QString& text) const {

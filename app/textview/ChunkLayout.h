@@ -1,12 +1,12 @@
 #pragma once
 
 // ChunkLayout: the horizontal geometry of a pane's lines, which never wrap. A line longer than a
-// chunk is cut into chunks of about kChunk characters; each chunk's left edge is the sum of the
-// advances of the characters before it (kept per line, brought up to date locally by edits), and
-// inside a chunk the characters sit where a text layout of that chunk puts them. Painting, the
-// caret and hit-testing all go through the same chunk layouts, so the caret never drifts from
-// its character. Kerning is switched off so that the sums of single advances and the layouts
-// agree.
+// chunk is cut into chunks of about kChunk bytes, each ending where a character ends; each chunk's
+// left edge is the sum of the advances of the characters before it (kept per line, brought up to
+// date locally by edits), and inside a chunk the characters sit where a text layout of that chunk
+// puts them. Painting, the caret and hit-testing all go through the same chunk layouts, so the
+// caret never drifts from its character. Kerning is switched off so that the sums of single
+// advances and the layouts agree.
 //
 // Changes are all or nothing, as the buffer's: new widths are measured aside and then put in
 // place by steps that allocate nothing.
@@ -14,10 +14,10 @@
 #include <QFont>
 #include <QList>
 #include <QString>
-#include <QStringView>
 #include <QTextLayout>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/textview/TextBuffer.h"
@@ -28,10 +28,10 @@ class ChunkLayout {
   class Measurement;  // one measure of a whole text, in its steps
 
  public:
-  static constexpr qsizetype kChunk = 128;
+  static constexpr qsizetype kChunk = 256;
 
-  // One stretch of a line that is laid out as a whole: positions of the text, and the x of its
-  // left edge in line coordinates.
+  // One stretch of a line that is laid out as a whole: positions (bytes) of the text, and the x
+  // of its left edge in line coordinates.
   struct Chunk {
     qsizetype begin = 0;
     qsizetype end = 0;
@@ -69,8 +69,9 @@ class ChunkLayout {
   int lineHeight() const { return lineHeight_; }
   int ascent() const { return ascent_; }
 
-  // `ascii`: the text is known to hold ASCII alone, which spares a look for surrogate pairs.
-  Geometry measure(QStringView text, const std::vector<qsizetype>& lineStarts,
+  // Measures a text of the pane's bytes (lines joined by CR LF). `ascii`: the text is known to
+  // hold ASCII alone, whose chunks are cut without reading it.
+  Geometry measure(std::string_view text, const std::vector<qsizetype>& lineStarts,
                    bool ascii = false) const;
   void adopt(Geometry& geometry) noexcept { std::swap(geometry_, geometry); }
   // The geometry of a text, as the buffer's history keeps it beside the text (see
@@ -94,10 +95,12 @@ class ChunkLayout {
   Chunk chunkAt(qsizetype line, qsizetype position) const;
   Chunk chunkAtX(qsizetype line, double x) const;
   std::vector<Chunk> chunksIn(qsizetype line, double x0, double x1) const;
-  // Control characters are drawn as spaces. A preedit is shown at `caret`, a position of the
-  // chunk.
+  // The chunk's text as UTF-16, laid out; control characters are drawn as spaces. A preedit is
+  // shown at `caret`, a position of the chunk.
   void layoutChunk(QTextLayout& layout, const Chunk& chunk, const Preedit* preedit = nullptr,
                    qsizetype caret = 0) const;
+  // The units of the chunk's laid-out text before `position`, a position of the chunk.
+  qsizetype unitsTo(const Chunk& chunk, qsizetype position) const;
   // The x of the boundary before a position, in line coordinates; the position nearest an x.
   double xOf(qsizetype position) const;
   qsizetype positionAtX(qsizetype line, double x) const;
@@ -108,15 +111,18 @@ class ChunkLayout {
 
   ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer);
 
-  double advanceAt(QStringView text, qsizetype position) const;
-  double sumAdvances(QStringView text, qsizetype begin, qsizetype end) const;
+  std::string_view bytesOf(const Chunk& chunk) const;
+  // The advance of a character by its code (PaneCharacters::codeAt).
+  double advanceOf(unsigned code) const;
+  double sumAdvances(std::string_view text, qsizetype begin, qsizetype end) const;
   // Width of the line [begin, end); a line longer than a chunk also gets its chunks.
-  double measureLine(QStringView text, qsizetype begin, qsizetype end, qsizetype line,
+  double measureLine(std::string_view text, qsizetype begin, qsizetype end, qsizetype line,
                      std::vector<LongLine>& longLines) const;
-  static void chunkStarts(QStringView text, qsizetype begin, qsizetype end, bool ascii,
+  static void chunkStarts(std::string_view text, qsizetype begin, qsizetype end, bool ascii,
                           std::vector<qsizetype>& start);
-  void appendChunks(QStringView text, qsizetype lineBegin, qsizetype from, qsizetype to, double x,
-                    std::vector<qsizetype>& start, std::vector<double>& xs, double& width) const;
+  void appendChunks(std::string_view text, qsizetype lineBegin, qsizetype from, qsizetype to,
+                    double x, std::vector<qsizetype>& start, std::vector<double>& xs,
+                    double& width) const;
   const LongLine* longLine(qsizetype line) const;
   void followWithinLine(const TextBuffer::Change& change);
   double measureLineAnew(qsizetype line);
@@ -132,7 +138,7 @@ class ChunkLayout {
   Geometry geometry_;
   // Counts the fonts set, so that a kept geometry tells which font measured it.
   std::uint64_t fontStamp_ = 0;
-  // Per UTF-16 code unit, its advance in 1/64 of a pixel, once measured.
+  // Per character code (PaneCharacters::codeAt), its advance in 1/64 of a pixel, once measured.
   mutable std::vector<std::uint32_t> advances_;
 };
 

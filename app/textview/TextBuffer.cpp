@@ -14,7 +14,7 @@ qsizetype TextBuffer::lineOf(qsizetype position) const {
 }
 
 qsizetype TextBuffer::lineEnd(qsizetype line) const {
-  return line + 1 < lineCount() ? lineStarts_[size_t(line + 1)] - 1 : text_.size();
+  return line + 1 < lineCount() ? lineStarts_[size_t(line + 1)] - 2 : size();
 }
 
 void TextBuffer::swapContent(TextContent& content) noexcept {
@@ -27,62 +27,59 @@ void TextBuffer::swapContent(TextContent& content) noexcept {
 }
 
 void TextBuffer::reserveText(qsizetype length) {
-  const qsizetype roomAtEnd = text_.capacity() - text_.data_ptr().freeSpaceAtBegin();
-  if (text_.isDetached() && roomAtEnd >= length) return;
+  if (qsizetype(text_.capacity()) >= length) return;
   // A text that outgrows its room gets an eighth more, so that typing at the end of a large
   // text does not move it for every character.
-  text_.reserve(length > roomAtEnd ? std::max(length, text_.size() + text_.size() / 8 + 16)
-                                   : length);
+  text_.reserve(size_t(std::max(length, size() + size() / 8 + 16)));
 }
 
-TextBuffer::Change TextBuffer::replace(qsizetype position, qsizetype length, QStringView text) {
-  const qsizetype newSize = text_.size() - length + text.size();
-  const qsizetype added = std::count(text.begin(), text.end(), u'\n');
+TextBuffer::Change TextBuffer::replace(qsizetype position, qsizetype length,
+                                       std::string_view text) {
+  const qsizetype newSize = size() - length + qsizetype(text.size());
+  const qsizetype added = std::count(text.begin(), text.end(), '\n');
   const qsizetype removed = lineOf(position + length) - lineOf(position);
-  reserveText(std::max(text_.size(), newSize));
+  reserveText(std::max(size(), newSize));
   const size_t lines = lineStarts_.size() + size_t(std::max<qsizetype>(0, added - removed));
   if (lines > lineStarts_.capacity()) lineStarts_.reserve(std::max(lines, lines + lines / 8));
   return replaceInPlace(position, length, text);
 }
 
-void TextBuffer::revert(const Change& change, QStringView removed) noexcept {
+void TextBuffer::revert(const Change& change, std::string_view removed) noexcept {
   replaceInPlace(change.position, change.insertedLength, removed);
 }
 
 TextBuffer::Change TextBuffer::replaceInPlace(qsizetype position, qsizetype length,
-                                              QStringView text) noexcept {
+                                              std::string_view text) noexcept {
   Change change;
   change.position = position;
   change.removedLength = length;
-  change.insertedLength = text.size();
+  change.insertedLength = qsizetype(text.size());
   change.firstLine = lineOf(position);
   change.lastLine = lineOf(position + length);
 
   // The text: room for the longer of the two lengths was made before.
-  const qsizetype oldSize = text_.size();
-  const qsizetype newSize = oldSize - length + text.size();
+  const qsizetype oldSize = size();
+  const qsizetype inserted = qsizetype(text.size());
+  const qsizetype newSize = oldSize - length + inserted;
   const qsizetype tail = oldSize - position - length;
-  if (length == 0 && text.isEmpty()) {
+  if (length == 0 && text.empty()) {
     change.addedBreaks = 0;
     return change;
   }
-  if (newSize > oldSize) text_.resize(newSize);
-  char16_t* data = reinterpret_cast<char16_t*>(text_.data());
-  if (tail > 0)
-    std::memmove(data + position + text.size(), data + position + length,
-                 size_t(tail) * sizeof(char16_t));
-  if (!text.isEmpty())
-    std::memcpy(data + position, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-  if (newSize < oldSize) text_.resize(newSize);
+  if (newSize > oldSize) text_.resize(size_t(newSize));  // within the room made before
+  char* data = text_.data();
+  if (tail > 0) std::memmove(data + position + inserted, data + position + length, size_t(tail));
+  if (!text.empty()) std::memcpy(data + position, text.data(), text.size());
+  if (newSize < oldSize) text_.resize(size_t(newSize));
 
   // The line starts: those after the removed breaks move by the change in length, and the
   // inserted breaks' starts come in their place.
-  const qsizetype delta = text.size() - length;
+  const qsizetype delta = inserted - length;
   const auto first = lineStarts_.begin() + change.firstLine + 1;
   const auto tailBegin = lineStarts_.begin() + change.lastLine + 1;
   const qsizetype tailCount = qsizetype(lineStarts_.end() - tailBegin);
   qsizetype added = 0;
-  for (QChar c : text) added += c == u'\n';
+  for (char c : text) added += c == '\n';
   change.addedBreaks = added;
   const qsizetype removed = change.removedBreaks();
   if (added > removed) {
@@ -97,8 +94,8 @@ TextBuffer::Change TextBuffer::replaceInPlace(qsizetype position, qsizetype leng
   const auto moved = lineStarts_.begin() + change.firstLine + 1 + added;
   for (auto it = moved; it != lineStarts_.end(); ++it) *it += delta;
   auto at = lineStarts_.begin() + change.firstLine + 1;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') *at++ = position + i + 1;
+  for (qsizetype i = 0; i < inserted; ++i)
+    if (text[size_t(i)] == '\n') *at++ = position + i + 1;
   return change;
 }
 
@@ -107,8 +104,7 @@ void TextBuffer::reserveOneMore(std::vector<Edit>& stack) {
 }
 
 std::size_t TextBuffer::bytesOf(const Edit& entry) {
-  return std::size_t(entry.text.size()) * sizeof(char16_t) +
-         entry.lineStarts.size() * sizeof(qsizetype);
+  return entry.text.size() + entry.lineStarts.size() * sizeof(qsizetype);
 }
 
 std::size_t TextBuffer::historyBytes() const {
@@ -130,7 +126,7 @@ bool TextBuffer::makeRoomInHistory(std::size_t adding) {
 }
 
 TextBuffer::Change TextBuffer::replaceFollowed(qsizetype position, qsizetype length,
-                                               QStringView text, QStringView removed,
+                                               std::string_view text, std::string_view removed,
                                                const Follow& follow) {
   const Change change = replace(position, length, text);
   try {
@@ -144,8 +140,8 @@ TextBuffer::Change TextBuffer::replaceFollowed(qsizetype position, qsizetype len
 
 TextBuffer::Change TextBuffer::swapWhole(Edit& entry, const Follow& follow) {
   Change change;
-  change.removedLength = text_.size();
-  change.insertedLength = entry.text.size();
+  change.removedLength = size();
+  change.insertedLength = qsizetype(entry.text.size());
   change.lastLine = lineCount() - 1;
   change.addedBreaks = qsizetype(entry.lineStarts.size()) - 1;
   change.whole = true;
@@ -168,8 +164,7 @@ TextBuffer::Change TextBuffer::swapWhole(Edit& entry, const Follow& follow) {
 
 bool TextBuffer::write(TextContent& content, Selection before, std::shared_ptr<void> measured,
                        const Follow& follow) {
-  const std::size_t oldBytes =
-      std::size_t(text_.size()) * sizeof(char16_t) + lineStarts_.size() * sizeof(qsizetype);
+  const std::size_t oldBytes = text_.size() + lineStarts_.size() * sizeof(qsizetype);
   const std::size_t budget = (freeMemory_ ? freeMemory_() : SystemFreeMemory()) / 4;
   const bool keep = oldBytes <= budget;
   if (keep) reserveOneMore(undo_);
@@ -200,29 +195,30 @@ bool TextBuffer::write(TextContent& content, Selection before, std::shared_ptr<v
   return false;
 }
 
-TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, QString text, bool typing,
-                                    Selection before, const Follow& follow) {
-  const bool breaks = text.contains(u'\n');
+TextBuffer::Change TextBuffer::edit(qsizetype position, qsizetype length, std::string text,
+                                    bool typing, Selection before, const Follow& follow,
+                                    std::vector<qsizetype> lineStarts) {
+  const bool breaks = text.find('\n') != std::string::npos;
   const bool merge = typing && mergeTyping_ && !undo_.empty() && length == 0 &&
-                     undo_.back().typing && undo_.back().text.isEmpty() &&
+                     undo_.back().typing && undo_.back().text.empty() &&
                      undo_.back().position + undo_.back().length == position && !breaks;
   Change change;
   if (merge) {
-    change = replaceFollowed(position, 0, text, QStringView(), follow);
-    undo_.back().length += text.size();
+    change = replaceFollowed(position, 0, text, std::string_view(), follow);
+    undo_.back().length += qsizetype(text.size());
   } else {
     reserveOneMore(undo_);
     Edit entry;
     entry.position = position;
     entry.before = before;
     entry.typing = typing;
-    if (position == 0 && length == text_.size()) {
+    if (position == 0 && length == size()) {
       // The whole text: the new string becomes the buffer's, the old one the entry's.
-      entry.lineStarts = LineStartsOf(text);
+      entry.lineStarts = lineStarts.empty() ? LineStartsOf(text) : std::move(lineStarts);
       entry.text = std::move(text);
       change = swapWhole(entry, follow);
     } else {
-      entry.text = text_.mid(position, length);
+      entry.text = text_.substr(size_t(position), size_t(length));
       change = replaceFollowed(position, length, text, entry.text, follow);
     }
     entry.length = change.insertedLength;
@@ -242,12 +238,12 @@ std::optional<TextBuffer::Selection> TextBuffer::step(bool back, const Follow& f
   if (from.empty()) return std::nullopt;
   reserveOneMore(to);
   Edit& entry = from.back();
-  const qsizetype coming = entry.text.size();
-  if (entry.write || (entry.position == 0 && entry.length == text_.size())) {
+  const qsizetype coming = qsizetype(entry.text.size());
+  if (entry.write || (entry.position == 0 && entry.length == size())) {
     if (entry.lineStarts.empty()) entry.lineStarts = LineStartsOf(entry.text);
     swapWhole(entry, follow);
   } else {
-    QString leaving = text_.mid(entry.position, entry.length);
+    std::string leaving = text_.substr(size_t(entry.position), size_t(entry.length));
     replaceFollowed(entry.position, entry.length, entry.text, leaving, follow);
     entry.text = std::move(leaving);
   }

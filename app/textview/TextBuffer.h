@@ -1,7 +1,9 @@
 #pragma once
 
 // TextBuffer: the text of a pane, its index of line starts and its undo history, with Qt Core
-// alone. The text is one UTF-16 string whose line breaks are single '\n'.
+// alone. The text is the bytes of the pane code page as the commands read them, its line breaks
+// CR LF; positions are byte offsets, and an edit begins and ends where characters do (never
+// between a CR LF's two bytes, nor inside a character of two bytes).
 //
 // Every change is all or nothing: when memory runs out (std::bad_alloc, which Qt's containers
 // throw too) the text, the index and the history stay exactly as they were and the exception
@@ -14,12 +16,13 @@
 // buffer and the history instead of copying them, so taking back a write of 100 MiB costs no
 // copy of it.
 
-#include <QString>
-#include <QStringView>
+#include <QtGlobal>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/textview/TextContent.h"
@@ -57,13 +60,13 @@ class TextBuffer {
   // it takes less than a quarter of them.
   using FreeMemory = std::function<std::size_t()>;
 
-  const QString& text() const { return text_; }
-  qsizetype size() const { return text_.size(); }
+  const std::string& text() const { return text_; }
+  qsizetype size() const { return qsizetype(text_.size()); }
   qsizetype lineCount() const { return qsizetype(lineStarts_.size()); }
   const std::vector<qsizetype>& lineStarts() const { return lineStarts_; }
   qsizetype lineOf(qsizetype position) const;
   qsizetype lineBegin(qsizetype line) const { return lineStarts_[size_t(line)]; }
-  // Where the line's '\n' stands, or the end of the text on the last line.
+  // Where the line's CR LF stands, or the end of the text on the last line.
   qsizetype lineEnd(qsizetype line) const;
 
   // Takes a whole new text and clears the history; `content` receives the old text, to be freed
@@ -79,18 +82,19 @@ class TextBuffer {
   bool write(TextContent& content, Selection before, std::shared_ptr<void> measured,
              const Follow& follow);
 
-  // Replaces [position, position + length) by `text`, which has '\n' breaks only and must not
+  // Replaces [position, position + length) by `text`, which has CR LF breaks only and must not
   // view into this buffer's own text. Records nothing for undo.
-  Change replace(qsizetype position, qsizetype length, QStringView text);
+  Change replace(qsizetype position, qsizetype length, std::string_view text);
   // Takes back the change that replace() just made; `removed` is the text it removed.
-  void revert(const Change& change, QStringView removed) noexcept;
+  void revert(const Change& change, std::string_view removed) noexcept;
 
   // A user's edit: replace() that is recorded for undo. A typed run (`typing` set, nothing
   // removed, no line break, right after the previous typed run) joins the previous entry.
   // `before` is the caret and anchor that undo puts back. An edit of the whole text takes `text`
-  // as the buffer's own string instead of copying it.
-  Change edit(qsizetype position, qsizetype length, QString text, bool typing, Selection before,
-              const Follow& follow);
+  // as the buffer's own string instead of copying it, and `lineStarts` (the line starts of
+  // `text`, when known) as its index.
+  Change edit(qsizetype position, qsizetype length, std::string text, bool typing, Selection before,
+              const Follow& follow, std::vector<qsizetype> lineStarts = {});
   // Undo puts back the caret and anchor of before the edit; redo puts the caret after the
   // inserted text (at the start, for a write). Nothing happens (and nullopt comes back) when
   // there is nothing to do.
@@ -116,7 +120,7 @@ class TextBuffer {
   struct Edit {
     qsizetype position = 0;
     qsizetype length = 0;
-    QString text;
+    std::string text;
     Selection before;
     bool typing = false;
     bool write = false;                 // a write of the whole text
@@ -124,13 +128,13 @@ class TextBuffer {
     std::shared_ptr<void> measured;     // the follower's measures of `text`, when whole
   };
 
-  // Makes sure the text is not shared and has room for `length` units.
+  // Makes sure the text has room for `length` bytes.
   void reserveText(qsizetype length);
   // The replacement itself, once room has been made; allocates nothing.
-  Change replaceInPlace(qsizetype position, qsizetype length, QStringView text) noexcept;
+  Change replaceInPlace(qsizetype position, qsizetype length, std::string_view text) noexcept;
   // replace(), then `follow`; when that throws, the replacement is taken back.
-  Change replaceFollowed(qsizetype position, qsizetype length, QStringView text,
-                         QStringView removed, const Follow& follow);
+  Change replaceFollowed(qsizetype position, qsizetype length, std::string_view text,
+                         std::string_view removed, const Follow& follow);
   // The whole text and the entry's swap places (its line starts are known); then `follow`,
   // and when that throws they swap back.
   Change swapWhole(Edit& entry, const Follow& follow);
@@ -141,7 +145,7 @@ class TextBuffer {
   // False when `adding` alone does not fit.
   bool makeRoomInHistory(std::size_t adding);
 
-  QString text_;
+  std::string text_;
   std::vector<qsizetype> lineStarts_{0};
   std::vector<Edit> undo_, redo_;
   bool mergeTyping_ = false;

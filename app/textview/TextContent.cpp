@@ -1,15 +1,20 @@
 #include "app/textview/TextContent.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/textview/Slices.h"
+#include "codecs/CodePage.h"
 
 #if defined(__linux__)
 #include <dirent.h>
@@ -21,110 +26,224 @@ namespace zelvora {
 
 namespace {
 
-// The passes go over blocks of 16 units with loops of a fixed count and no early exit, which the
-// compiler turns into vector instructions; a block that holds something to look at is then
-// gone over one unit at a time.
-constexpr qsizetype kBlock = 16;
+// The passes go over blocks of 64 units with loops of a fixed count and no early exit, which the
+// compiler turns into vector instructions (accumulated in the units' own width); a block that
+// holds a line break is then gone over one unit at a time.
+constexpr std::ptrdiff_t kBlock = 64;
 
-// Whether a block of bytes holds a byte the passes must look at: a control byte up to CR (line
-// breaks among them) or a byte of 0x80 or above.
-bool markedBytes(const unsigned char* __restrict in) {
-  unsigned char marked = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) marked |= (in[i] <= '\r') | (in[i] >> 7);
-  return marked != 0;
-}
-
-// The same, widening the block to UTF-16 on the way.
-bool widenBlock(const unsigned char* __restrict in, char16_t* __restrict out) {
-  unsigned char marked = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) {
-    marked |= (in[i] <= '\r') | (in[i] >> 7);
-    out[i] = in[i];
-  }
-  return marked != 0;
-}
-
-// Copies a block of UTF-16 and tells whether it holds a CR or LF.
-bool copyBlock(const char16_t* __restrict in, char16_t* __restrict out) {
-  char16_t marked = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) {
-    marked |= (in[i] == u'\r') | (in[i] == u'\n');
-    out[i] = in[i];
-  }
-  return marked != 0;
-}
-
-bool hasBreakOrCr(const char16_t* __restrict in) {
-  char16_t marked = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) marked |= (in[i] == u'\r') | (in[i] == u'\n');
-  return marked != 0;
-}
-
-// Narrows a block of UTF-16 to bytes; returns the OR of the units (above 0x7F: not ASCII).
-char16_t narrowBlock(const char16_t* __restrict in, char* __restrict out) {
-  char16_t all = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) {
-    all |= in[i];
-    out[i] = static_cast<char>(in[i]);
-  }
-  return all;
-}
-
-// The common tail of the passes from a text with any breaks: a unit that is a break (CR LF, a
-// lone CR or a lone LF, starting at `in`) is written as one '\n' and its line start recorded.
-// Returns the units of the source it used.
+// Whether a block holds a CR or LF; every unit is ORed into `all` on the way.
 template <typename Unit>
-qsizetype writeBreak(const Unit* in, const Unit* end, char16_t* out, const char16_t* begin,
-                     TextContent& content) {
-  qsizetype used = 1;
-  if (*in == Unit('\r') && in + 1 != end && in[1] == Unit('\n'))
-    used = 2;
-  else
-    content.breaksWereCrLf = false;
-  *out = u'\n';
-  content.lineStarts.push_back(out + 1 - begin);
-  return used;
+bool breakIn(const Unit* __restrict in, unsigned& all) {
+  Unit marked = 0, seen = 0;
+  for (std::ptrdiff_t i = 0; i < kBlock; ++i) {
+    seen |= in[i];
+    marked |= Unit(in[i] == Unit('\r')) | Unit(in[i] == Unit('\n'));
+  }
+  all |= seen;
+  return marked != 0;
 }
 
-TextContent normalized(QStringView text) {
-  TextContent content;
-  content.text = UninitializedString(text.size());
-  char16_t* const begin = reinterpret_cast<char16_t*>(content.text.data());
-  char16_t* out = begin;
-  const char16_t* in = text.utf16();
-  const char16_t* const end = in + text.size();
+// What the first pass over a piece found.
+struct Scan {
+  qsizetype breaks = 0;
+  qsizetype lone = 0;  // breaks that are a lone CR or a lone LF, each a byte short of CR LF
+  unsigned all = 0;    // every unit ORed
+};
+
+template <typename Unit>
+Scan scanBreaks(const Unit* in, const Unit* end) {
+  Scan scan;
   while (in != end) {
-    if (end - in >= kBlock && !copyBlock(in, out)) {
+    if (end - in >= kBlock && !breakIn(in, scan.all)) {
+      in += kBlock;
+      continue;
+    }
+    while (in != end && *in != Unit('\r') && *in != Unit('\n')) scan.all |= *in++;
+    if (in == end) break;
+    const Unit b = *in++;
+    ++scan.breaks;
+    if (b == Unit('\r') && in != end && *in == Unit('\n'))
+      ++in;
+    else
+      ++scan.lone;
+  }
+  return scan;
+}
+
+// The line starts of a piece whose breaks are CR LF alone, from `starts` on; `base` is the
+// piece's position in the whole text.
+void writeStarts(const unsigned char* in, const unsigned char* end, qsizetype base,
+                 qsizetype* starts) {
+  const unsigned char* const first = in;
+  unsigned all = 0;
+  while (in != end) {
+    if (end - in >= kBlock && !breakIn(in, all)) {
+      in += kBlock;
+      continue;
+    }
+    if (*in++ == '\n') *starts++ = base + (in - first);
+  }
+}
+
+// The piece written to `out` as bytes (units below 0x80 alone, when they are UTF-16) with every
+// break CR LF, and its line starts from `starts` on.
+template <typename Unit>
+void writeNormalized(const Unit* in, const Unit* end, char* out, qsizetype base,
+                     qsizetype* starts) {
+  char* const first = out;
+  unsigned all = 0;
+  while (in != end) {
+    if (end - in >= kBlock && !breakIn(in, all)) {
+      for (std::ptrdiff_t i = 0; i < kBlock; ++i) out[i] = char(in[i]);
       in += kBlock;
       out += kBlock;
       continue;
     }
-    // Up to and through the first break (the block holds one unless it is the tail).
-    while (in != end && *in != u'\r' && *in != u'\n') *out++ = *in++;
-    if (in == end) break;
-    in += writeBreak(in, end, out++, begin, content);
+    const Unit b = *in++;
+    if (b != Unit('\r') && b != Unit('\n')) {
+      *out++ = char(b);
+      continue;
+    }
+    if (b == Unit('\r') && in != end && *in == Unit('\n')) ++in;
+    *out++ = '\r';
+    *out++ = '\n';
+    *starts++ = base + (out - first);
   }
-  content.text.resize(out - begin);
+}
+
+// Room for a text of `size` bytes and an eighth more: typing into a large text written whole
+// then moves nothing for a while. The pages of the room are not touched until used.
+void sizeWithRoom(std::string& text, std::size_t size) {
+  text.reserve(size + size / 8 + 16);
+  text.assign(size, '\0');
+}
+
+// How much of a large source a slice writes before giving the source's pages behind it back.
+constexpr std::ptrdiff_t kReleaseStretch = std::ptrdiff_t(1) << 20;
+
+// Gives the whole pages of [from, to) back to the system; reading them afterwards gives zeros.
+void ReleasePages(const unsigned char* from, const unsigned char* to) {
+#if defined(__linux__)
+  static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
+// Where a text of n bytes or units is cut into `slices` pieces: never inside a CR LF pair, nor
+// inside what `joined(at)` says belongs together with the unit before it.
+template <typename Joined>
+std::vector<qsizetype> cutsFor(qsizetype n, int slices, Joined joined) {
+  std::vector<qsizetype> cut(std::size_t(slices) + 1, n);
+  cut[0] = 0;
+  for (int s = 1; s < slices; ++s) {
+    qsizetype at = std::max(cut[std::size_t(s) - 1], n / slices * s);
+    if (at > 0 && at < n && joined(at)) ++at;
+    cut[std::size_t(s)] = std::min(at, n);
+  }
+  return cut;
+}
+
+// Pieces of bytes (no CR LF pair astride two) made one content: the first pass scans each piece,
+// the second writes each piece's line starts, and its bytes with every break CR LF, into its
+// place. `whole`, when given, is the string the pieces lie in, one after the other: it becomes
+// the content's text when its breaks are CR LF already, else its pages are given back behind the
+// copy. `done(k)` is called once piece k has been written.
+template <typename Done>
+TextContent contentOfPieces(const std::vector<std::string_view>& pieces, std::string* whole,
+                            Done done) {
+  const std::size_t count = pieces.size();
+  std::vector<Scan> scans(count);
+  const auto bytesOf = [&](std::size_t k) {
+    return reinterpret_cast<const unsigned char*>(pieces[k].data());
+  };
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    scans[k] = scanBreaks(bytesOf(k), bytesOf(k) + pieces[k].size());
+  });
+  TextContent content;
+  std::vector<qsizetype> base(count + 1, 0), firstStart(count + 1, 0);
+  unsigned all = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    base[k + 1] = base[k] + qsizetype(pieces[k].size()) + scans[k].lone;
+    firstStart[k + 1] = firstStart[k] + scans[k].breaks;
+    content.breaksWereCrLf = content.breaksWereCrLf && scans[k].lone == 0;
+    all |= scans[k].all;
+  }
+  content.ascii = all < 0x80;
+  content.lineStarts.assign(std::size_t(firstStart[count]) + 1, 0);
+  qsizetype* const starts = content.lineStarts.data() + 1;
+  const bool adopt = whole != nullptr && content.breaksWereCrLf;
+  if (!adopt) {
+    sizeWithRoom(content.text, std::size_t(base[count]));
+  }
+  char* const out = adopt ? whole->data() : content.text.data();
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    const unsigned char* in = bytesOf(k);
+    const unsigned char* const end = in + pieces[k].size();
+    if (adopt) {
+      if (scans[k].breaks > 0) writeStarts(in, end, base[k], starts + firstStart[k]);
+      return;
+    }
+    char* o = out + base[k];
+    qsizetype* st = starts + firstStart[k];
+    while (in != end) {
+      const unsigned char* stretchEnd = in + std::min<std::ptrdiff_t>(kReleaseStretch, end - in);
+      // A CR LF pair stays in one stretch.
+      if (stretchEnd != end && stretchEnd[-1] == '\r' && *stretchEnd == '\n') ++stretchEnd;
+      const Scan stretch = scanBreaks(in, stretchEnd);
+      writeNormalized(in, stretchEnd, o, o - out, st);
+      o += (stretchEnd - in) + stretch.lone;
+      st += stretch.breaks;
+      if (whole != nullptr) ReleasePages(in, stretchEnd);
+      in = stretchEnd;
+    }
+    done(k);
+  });
+  if (adopt) content.text = std::move(*whole);
   return content;
 }
 
-// The same over the string itself, from its first CR at `from` on (`content` has the line starts
-// before it): a break never writes past the units it reads, so each line moves towards the start.
-TextContent normalizedInPlace(QString text, qsizetype from, TextContent content) {
-  char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-  char16_t* out = begin + from;
-  const char16_t* in = out;
-  const char16_t* const end = begin + text.size();
-  while (in != end) {
-    in += writeBreak(in, end, out++, begin, content);
-    const char16_t* run = in;
-    while (end - in >= kBlock && !hasBreakOrCr(in)) in += kBlock;
-    while (in != end && *in != u'\r' && *in != u'\n') ++in;
-    std::memmove(out, run, size_t(in - run) * sizeof(char16_t));
-    out += in - run;
+std::vector<std::string_view> slicesOf(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = qsizetype(bytes.size());
+  const std::vector<qsizetype> cut = cutsFor(
+      n, SlicesFor(n), [&](qsizetype at) { return data[at - 1] == '\r' && data[at] == '\n'; });
+  std::vector<std::string_view> pieces;
+  for (std::size_t k = 0; k + 1 < cut.size(); ++k)
+    pieces.push_back(bytes.substr(std::size_t(cut[k]), std::size_t(cut[k + 1] - cut[k])));
+  return pieces;
+}
+
+// A text of units below 0x80 alone (ASCII, the same in the pane code page) written straight into
+// its bytes, in two passes over the slices cut at `cut`; nullopt when a unit is 0x80 or above.
+std::optional<TextContent> asciiContent(const char16_t* units, const std::vector<qsizetype>& cut) {
+  const std::size_t count = cut.size() - 1;
+  std::vector<Scan> scans(count);
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    scans[k] = scanBreaks(units + cut[k], units + cut[k + 1]);
+  });
+  TextContent content;
+  std::vector<qsizetype> base(count + 1, 0), firstStart(count + 1, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (scans[k].all >= 0x80) return std::nullopt;
+    base[k + 1] = base[k] + (cut[k + 1] - cut[k]) + scans[k].lone;
+    firstStart[k + 1] = firstStart[k] + scans[k].breaks;
+    content.breaksWereCrLf = content.breaksWereCrLf && scans[k].lone == 0;
   }
-  text.resize(out - begin);
-  content.text = std::move(text);
+  content.lineStarts.assign(std::size_t(firstStart[count]) + 1, 0);
+  sizeWithRoom(content.text, std::size_t(base[count]));
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    writeNormalized(units + cut[k], units + cut[k + 1], content.text.data() + base[k], base[k],
+                    content.lineStarts.data() + 1 + firstStart[k]);
+  });
   return content;
 }
 
@@ -178,262 +297,108 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 #endif
 }
 
-QString UninitializedString(qsizetype length) {
-  QString text(length, Qt::Uninitialized);
-  AdviseHugePages(text.data(), std::size_t(length) * sizeof(char16_t));
-  return text;
-}
-
-// A text with LF breaks alone needs only its line starts; one with CR gets a string of its own,
-// or has its breaks made '\n' where it lies when the string is its own already.
-TextContent ContentFromUtf16(QString text) {
-  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
-  const char16_t* in = begin;
-  const char16_t* const end = in + text.size();
-  TextContent content;
-  while (in != end) {
-    if (end - in >= kBlock && !hasBreakOrCr(in)) {
-      in += kBlock;
-      continue;
-    }
-    if (*in == u'\r') {
-      content.breaksWereCrLf = content.lineStarts.size() == 1;  // no lone LF before it
-      return text.isDetached() ? normalizedInPlace(std::move(text), in - begin, std::move(content))
-                               : normalized(text);
-    }
-    if (*in == u'\n') content.lineStarts.push_back(in + 1 - begin);
-    ++in;
-  }
-  content.text = std::move(text);
-  content.breaksWereCrLf = content.lineStarts.size() == 1;
+TextContent ContentFromBytes(std::string&& bytes) {
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  TextContent content = contentOfPieces(slicesOf(bytes), &bytes, [](std::size_t) {});
+  std::string().swap(bytes);
   return content;
 }
 
-std::vector<qsizetype> LineStartsOf(QStringView text) {
-  const char16_t* const begin = text.utf16();
-  const char16_t* in = begin;
-  const char16_t* const end = in + text.size();
-  std::vector<qsizetype> starts{0};
-  while (in != end) {
-    if (end - in >= kBlock && !hasBreakOrCr(in)) {
-      in += kBlock;
-      continue;
-    }
-    if (*in == u'\n') starts.push_back(in + 1 - begin);
-    ++in;
-  }
-  return starts;
+TextContent ContentFromBytes(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  return contentOfPieces(slicesOf(bytes), nullptr, [](std::size_t) {});
 }
 
+// Slices of the text are converted side by side, and then written into their places; a slice
+// never ends inside a surrogate pair or a CR LF pair.
 TextContent ContentFromUtf16(QStringView text) {
-  return normalized(text);
-}
-
-namespace {
-
-// What the first pass over a slice of bytes found.
-struct AsciiScan {
-  qsizetype units = 0;  // characters the slice becomes
-  qsizetype breaks = 0;
-  bool ascii = true;
-  bool crLf = true;
-};
-
-AsciiScan scanAscii(const unsigned char* in, const unsigned char* end) {
-  AsciiScan scan;
-  while (in != end) {
-    if (end - in >= kBlock && !markedBytes(in)) {
-      in += kBlock;
-      scan.units += kBlock;
-      continue;
-    }
-    while (in != end && *in > '\r' && *in < 0x80) {
-      ++in;
-      ++scan.units;
-    }
-    if (in == end) break;
-    const unsigned char b = *in++;
-    if (b >= 0x80) {
-      scan.ascii = false;
-      return scan;
-    }
-    ++scan.units;
-    if (b == '\r' || b == '\n') {
-      ++scan.breaks;
-      if (b == '\r' && in != end && *in == '\n')
-        ++in;
-      else
-        scan.crLf = false;
-    }
-  }
-  return scan;
-}
-
-// The second pass: the slice's characters from `out` on, its line starts from `starts` on
-// (`base` is the position of the slice's first character in the whole text); where both ended.
-struct Written {
-  char16_t* out;
-  qsizetype* starts;
-};
-Written writeAscii(const unsigned char* in, const unsigned char* end, char16_t* out, qsizetype base,
-                   qsizetype* starts) {
-  char16_t* const first = out;
-  while (in != end) {
-    // A block with a break in it is widened whole and then written again a unit at a time, so
-    // it may write a few units past its own; with another block after it, those units are this
-    // call's own to write again, never those of the slice beside it.
-    if (end - in >= 2 * kBlock && !widenBlock(in, out)) {
-      in += kBlock;
-      out += kBlock;
-      continue;
-    }
-    while (in != end && *in > '\r') *out++ = *in++;
-    if (in == end) break;
-    const unsigned char b = *in++;
-    if (b == '\r' || b == '\n') {
-      if (b == '\r' && in != end && *in == '\n') ++in;
-      *out++ = u'\n';
-      *starts++ = base + (out - first);
-    } else {
-      *out++ = b;
-    }
-  }
-  return {out, starts};
-}
-
-// How much of a large source a slice writes before giving the source's pages behind it back.
-constexpr std::ptrdiff_t kReleaseStretch = std::ptrdiff_t(1) << 20;
-
-// Gives the whole pages of [from, to) back to the system; reading them afterwards gives zeros.
-void ReleasePages(const unsigned char* from, const unsigned char* to) {
-#if defined(__linux__)
-  static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
-  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / page * page;
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-#else
-  (void)from;
-  (void)to;
-#endif
-}
-
-// Two passes over slices side by side: the first counts the characters and line breaks of each
-// slice (and looks for bytes above 0x7F), so that the second writes every slice straight into
-// its place in a string of the exact length, a stretch at a time, giving back the bytes' pages
-// behind it when told to.
-std::optional<TextContent> contentFromAscii(std::string_view bytes, bool release) {
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const qsizetype n = qsizetype(bytes.size());
-  const int slices = SlicesFor(n);
-  std::vector<qsizetype> cut(size_t(slices) + 1, n);
-  for (int s = 0; s < slices; ++s) {
-    qsizetype at = n / slices * s;
-    if (at > 0 && at < n && data[at - 1] == '\r' && data[at] == '\n') ++at;  // a pair stays whole
-    cut[size_t(s)] = at;
-  }
-  std::vector<AsciiScan> scans(static_cast<size_t>(slices));
-  RunSlices(slices, [&](int s) {
-    scans[size_t(s)] = scanAscii(data + cut[size_t(s)], data + cut[size_t(s) + 1]);
-  });
-  TextContent content;
-  qsizetype units = 0, breaks = 0;
-  for (const AsciiScan& scan : scans) {
-    if (!scan.ascii) return std::nullopt;
-    units += scan.units;
-    breaks += scan.breaks;
-    content.breaksWereCrLf = content.breaksWereCrLf && scan.crLf;
-  }
-  content.text = UninitializedString(units);
-  content.lineStarts.assign(size_t(breaks) + 1, 0);
-  content.ascii = true;
-  std::vector<qsizetype> base(static_cast<size_t>(slices), 0), firstStart(base);
-  for (int s = 1; s < slices; ++s) {
-    base[size_t(s)] = base[size_t(s) - 1] + scans[size_t(s) - 1].units;
-    firstStart[size_t(s)] = firstStart[size_t(s) - 1] + scans[size_t(s) - 1].breaks;
-  }
-  char16_t* const out = reinterpret_cast<char16_t*>(content.text.data());
-  qsizetype* const starts = content.lineStarts.data() + 1;
-  RunSlices(slices, [&](int s) {
-    const size_t k = size_t(s);
-    const unsigned char* in = data + cut[k];
-    char16_t* o = out + base[k];
-    qsizetype* st = starts + firstStart[k];
-    while (in != data + cut[k + 1]) {
-      const unsigned char* stretchEnd =
-          in + std::min<std::ptrdiff_t>(kReleaseStretch, data + cut[k + 1] - in);
-      // A CR LF pair stays in one stretch.
-      if (stretchEnd != data + cut[k + 1] && stretchEnd[-1] == '\r' && *stretchEnd == '\n')
-        ++stretchEnd;
-      const Written w = writeAscii(in, stretchEnd, o, o - out, st);
-      o = w.out;
-      st = w.starts;
-      if (release) ReleasePages(in, stretchEnd);
-      in = stretchEnd;
-    }
-  });
-  return content;
-}
-
-}  // namespace
-
-std::optional<TextContent> ContentFromAscii(std::string_view bytes) {
-  return contentFromAscii(bytes, false);
-}
-
-std::optional<TextContent> ContentFromAscii(std::string&& bytes) {
-  std::optional<TextContent> content = contentFromAscii(bytes, true);
-  if (content) std::string().swap(bytes);
-  return content;
-}
-
-bool MayBeAscii(QStringView text, const std::vector<qsizetype>& lineStarts) {
-  const char16_t* const units = text.utf16();
-  const qsizetype firstEnd = lineStarts.size() > 1 ? lineStarts[1] - 1 : text.size();
-  return std::none_of(units, units + std::min<qsizetype>(firstEnd, 4096),
-                      [](char16_t u) { return u >= 0x80; });
-}
-
-// Each slice packs its stretch of the text; the character at position p goes to byte p + l, l
-// being its line (after the l CR LF before it), and a line break to the CR LF there.
-bool WriteAsciiWithCrLf(QStringView text, const std::vector<qsizetype>& lineStarts, char* out) {
   const char16_t* const units = text.utf16();
   const qsizetype n = text.size();
-  const qsizetype lines = qsizetype(lineStarts.size());
-  const int slices = SlicesFor(n);
-  std::vector<char16_t> seen(static_cast<size_t>(slices), 0);
-  RunSlices(slices, [&](int s) {
-    const qsizetype from = n / slices * s;
-    const qsizetype to = s + 1 < slices ? n / slices * (s + 1) : n;
-    qsizetype line = qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), from) -
-                               lineStarts.begin()) -
-                     1;
-    char16_t all = 0;
-    for (qsizetype at = from; at < to && all < 0x80; ++line) {
-      const qsizetype lineEnd = line + 1 < lines ? lineStarts[size_t(line + 1)] - 1 : n;
-      const qsizetype stop = std::min(lineEnd, to);
-      char* o = out + at + line;
-      for (; stop - at >= kBlock; at += kBlock, o += kBlock) all |= narrowBlock(units + at, o);
-      for (; at < stop; ++at) {
-        all |= units[at];
-        *o++ = static_cast<char>(units[at]);
-      }
-      if (at == lineEnd && at < to) {
-        o[0] = '\r';
-        o[1] = '\n';
-        ++at;
-      }
-    }
-    seen[size_t(s)] = all;
+  const std::vector<qsizetype> cut = cutsFor(n, SlicesFor(n), [&](qsizetype at) {
+    return (QChar::isLowSurrogate(units[at]) && QChar::isHighSurrogate(units[at - 1])) ||
+           (units[at - 1] == u'\r' && units[at] == u'\n');
   });
-  return std::none_of(seen.begin(), seen.end(), [](char16_t all) { return all >= 0x80; });
+  const std::size_t count = cut.size() - 1;
+  if (std::optional<TextContent> ascii = asciiContent(units, cut)) return std::move(*ascii);
+  std::vector<std::string> converted(count);
+  std::vector<std::exception_ptr> failed(count);
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    try {
+      converted[k] =
+          Utf16ToCodePage(std::u16string_view(units + cut[k], std::size_t(cut[k + 1] - cut[k])));
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failed)
+    if (failure) std::rethrow_exception(failure);
+  if (count == 1) return contentOfPieces({converted[0]}, &converted[0], [](std::size_t) {});
+  std::vector<std::string_view> pieces(converted.begin(), converted.end());
+  return contentOfPieces(pieces, nullptr, [&](std::size_t k) { std::string().swap(converted[k]); });
 }
 
-std::optional<std::string> AsciiWithCrLf(QStringView text,
-                                         const std::vector<qsizetype>& lineStarts) {
-  if (!MayBeAscii(text, lineStarts)) return std::nullopt;
-  std::string bytes(AsciiLengthWithCrLf(text, lineStarts), '\0');
-  if (!WriteAsciiWithCrLf(text, lineStarts, bytes.data())) return std::nullopt;
-  return bytes;
+// Slices cut between UTF-8 sequences and CR LF pairs, each converted by the code-page layer; where
+// its tables do not hold, through UTF-16 a stretch of about a MiB at a time, so that the UTF-16
+// is never held whole.
+TextContent ContentFromUtf8(std::string_view utf8) {
+  const auto* data = reinterpret_cast<const unsigned char*>(utf8.data());
+  const qsizetype n = qsizetype(utf8.size());
+  const auto continues = [&](qsizetype at) { return (data[at] & 0xC0) == 0x80; };
+  const std::vector<qsizetype> cut = cutsFor(n, SlicesFor(n), [&](qsizetype at) {
+    return continues(at) || (data[at - 1] == '\r' && data[at] == '\n');
+  });
+  // A cut moves past a whole sequence: the bytes that continue it.
+  std::vector<qsizetype> cuts = cut;
+  for (std::size_t k = 1; k + 1 < cuts.size(); ++k)
+    while (cuts[k] < n && continues(cuts[k])) ++cuts[k];
+  const std::size_t count = cuts.size() - 1;
+  std::vector<std::string_view> pieces;
+  for (std::size_t k = 0; k < count; ++k)
+    pieces.push_back(utf8.substr(std::size_t(cuts[k]), std::size_t(cuts[k + 1] - cuts[k])));
+  std::vector<Scan> scans(count);
+  RunSlices(int(count), [&](int s) {
+    const auto* in = reinterpret_cast<const unsigned char*>(pieces[std::size_t(s)].data());
+    scans[std::size_t(s)] = scanBreaks(in, in + pieces[std::size_t(s)].size());
+  });
+  if (std::all_of(scans.begin(), scans.end(), [](const Scan& scan) { return scan.all < 0x80; }))
+    return contentOfPieces(pieces, nullptr, [](std::size_t) {});
+  std::vector<std::string> converted(count);
+  std::vector<std::exception_ptr> failed(count);
+  RunSlices(int(count), [&](int s) {
+    const std::size_t k = std::size_t(s);
+    try {
+      if (std::optional<std::string> bytes = Utf8TextToCodePage(pieces[k])) {
+        converted[k] = std::move(*bytes);
+        return;
+      }
+      std::string_view rest = pieces[k];
+      while (!rest.empty()) {
+        std::size_t take = std::min<std::size_t>(rest.size(), std::size_t(kReleaseStretch));
+        while (take < rest.size() && ((static_cast<unsigned char>(rest[take]) & 0xC0) == 0x80 ||
+                                      (rest[take - 1] == '\r' && rest[take] == '\n')))
+          ++take;
+        const QString units = QString::fromUtf8(rest.data(), qsizetype(take));
+        converted[k] += Utf16ToCodePage(std::u16string_view(
+            reinterpret_cast<const char16_t*>(units.constData()), std::size_t(units.size())));
+        rest.remove_prefix(take);
+      }
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failed)
+    if (failure) std::rethrow_exception(failure);
+  std::vector<std::string_view> parts(converted.begin(), converted.end());
+  return contentOfPieces(parts, nullptr, [&](std::size_t k) { std::string().swap(converted[k]); });
+}
+
+std::vector<qsizetype> LineStartsOf(std::string_view bytes) {
+  std::vector<qsizetype> starts{0};
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+       at = bytes.find('\n', at + 1))
+    starts.push_back(qsizetype(at) + 1);
+  return starts;
 }
 
 ByteBlock::ByteBlock(std::size_t size) : data_(static_cast<char*>(std::malloc(size ? size : 1))) {

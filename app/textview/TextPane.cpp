@@ -14,6 +14,7 @@
 #include <climits>
 #include <utility>
 
+#include "app/textview/PaneCharacters.h"
 #include "app/textview/TextPaneAccessible.h"
 
 namespace zelvora {
@@ -28,7 +29,7 @@ class TextPane::SelectionOffer : public QMimeData {
 
   void keepText() {
     if (pane_) {
-      const QString text = pane_->text().mid(begin_, end_ - begin_);
+      const QString text = TextOfBytes(pane_->bytesBetween(begin_, end_));
       pane_ = nullptr;
       setText(text);
     }
@@ -43,7 +44,7 @@ class TextPane::SelectionOffer : public QMimeData {
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-    if (pane_ && mimeType == u"text/plain") return pane_->text().mid(begin_, end_ - begin_);
+    if (pane_ && mimeType == u"text/plain") return TextOfBytes(pane_->bytesBetween(begin_, end_));
     return QMimeData::retrieveData(mimeType, type);
   }
 
@@ -72,20 +73,39 @@ TextPane::~TextPane() {
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-// Every text the user puts in comes here: filtered, its line breaks made '\n', replacing
-// [position, position + length), recorded for undo. All or nothing.
+// Every text the user puts in comes here: filtered, made the code page's bytes with CR LF breaks,
+// replacing [position, position + length), recorded for undo. All or nothing.
 void TextPane::applyEdit(qsizetype position, qsizetype length, QString rawText, bool typing,
                          bool filter) {
   const bool filtered = filter && inputFilter_ && !rawText.isEmpty();
-  QString text =
-      ContentFromUtf16(filtered ? inputFilter_(std::move(rawText)) : std::move(rawText)).text;
-  if (length == 0 && text.isEmpty()) return;
+  TextContent content =
+      ContentFromUtf16(filtered ? inputFilter_(std::move(rawText)) : std::move(rawText));
+  applyBytes(position, length, std::move(content.text), std::move(content.lineStarts), typing);
+}
+
+// Bytes of the pane's own (CR LF breaks, `lineStarts` theirs) in place of
+// [position, position + length).
+void TextPane::applyBytes(qsizetype position, qsizetype length, std::string bytes,
+                          std::vector<qsizetype> lineStarts, bool typing) {
+  if (length == 0 && bytes.empty()) return;
   keepOfferedText();
-  const qsizetype inserted = text.size();
-  buffer_.edit(position, length, std::move(text), typing, {anchor_, caret_}, followLayout_);
-  caret_ = anchor_ = position + inserted;
+  const qsizetype inserted = qsizetype(bytes.size());
+  buffer_.edit(position, length, std::move(bytes), typing, {anchor_, caret_}, followLayout_,
+               std::move(lineStarts));
+  // Where the new bytes end a character ends, unless a byte before them that began no character
+  // begins one with them: then after that character.
+  const qsizetype end = position + inserted;
+  caret_ = anchor_ = end > 0 && end < buffer_.size() ? nextCharacter(previousCharacter(end)) : end;
   afterEdit();
   restartBlink();
+}
+
+std::string TextPane::bytesBetween(qsizetype begin, qsizetype end) const {
+  return std::string(bytes().substr(size_t(begin), size_t(end - begin)));
+}
+
+QString TextPane::text() const {
+  return TextOfBytes(bytes());
 }
 
 void TextPane::afterEdit() {
@@ -97,8 +117,8 @@ void TextPane::afterEdit() {
 
 TextPane::Cursor TextPane::textCursor() const {
   Cursor c;
-  c.caret_ = caret_;
-  c.anchor_ = anchor_;
+  c.caret_ = characterOffset(caret_);
+  c.anchor_ = characterOffset(anchor_);
   return c;
 }
 
@@ -130,7 +150,7 @@ TextPane::Write TextPane::startWrite() const {
 }
 
 void TextPane::Write::prepare(TextContent content, bool keepIfEqual) {
-  unchanged_ = keepIfEqual && content.text == pane_->buffer_.text();
+  unchanged_ = keepIfEqual && content.text == pane_->bytes();
   if (!unchanged_)
     measured_ =
         measurer_->keep(measurer_->measure(content.text, content.lineStarts, content.ascii));
@@ -152,7 +172,7 @@ TextContent TextPane::finishWrite(Write write) {
 // A text replaced whole, and not a write: the history goes with the old text.
 void TextPane::replaceAll(TextContent content, bool keepIfEqual) {
   if (keepIfEqual && content.text == buffer_.text()) return;
-  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts);
+  ChunkLayout::Geometry geometry = layout_.measure(content.text, content.lineStarts, content.ascii);
   keepOfferedText();
   buffer_.swapContent(content);
   layout_.adopt(geometry);
@@ -179,7 +199,8 @@ void TextPane::announceTextChange() {
 }
 
 QString TextPane::selectedText() const {
-  return text().mid(selectionStart(), selectionEnd() - selectionStart());
+  return TextOfBytes(
+      bytes().substr(size_t(selectionStart()), size_t(selectionEnd() - selectionStart())));
 }
 
 void TextPane::insertText(QString text) {
@@ -224,11 +245,11 @@ void TextPane::paste() {
 
 // Text that goes in at a point of the pane (a middle click, a drop): the caret goes there first,
 // so that undo comes back to it; a failing insertion leaves the caret where it was.
-void TextPane::insertAt(qsizetype position, QString text) {
+void TextPane::insertAt(qsizetype position, const QMimeData& data) {
   const qsizetype caret = caret_, anchor = anchor_;
   caret_ = anchor_ = position;
   try {
-    applyEdit(position, 0, std::move(text), false);
+    insertFromMimeData(&data);
   } catch (...) {
     caret_ = caret;
     anchor_ = anchor;
@@ -236,8 +257,26 @@ void TextPane::insertAt(qsizetype position, QString text) {
   }
 }
 
+namespace {
+
+const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+}  // namespace
+
+// Text that comes as UTF-8 (what another program's paste hands over) is read from its bytes, so
+// that a large paste is never held as UTF-16 as well; unless a filter must see it.
 void TextPane::insertFromMimeData(const QMimeData* data) {
-  if (data && data->hasText()) insertText(data->text());
+  if (data == nullptr || !data->hasText()) return;
+  if (!inputFilter_ && data->hasFormat(kUtf8Text)) {
+    TextContent content = [&] {
+      const QByteArray utf8 = data->data(kUtf8Text);
+      return ContentFromUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    }();
+    applyBytes(selectionStart(), selectionEnd() - selectionStart(), std::move(content.text),
+               std::move(content.lineStarts), false);
+    return;
+  }
+  insertText(data->text());
 }
 
 // Backspace (direction -1) or Delete (+1): the selection when there is one, else the character
@@ -247,19 +286,15 @@ void TextPane::deleteSelectionOr(int direction, bool word) {
     insertText(QString());
     return;
   }
-  const QString& t = text();
   qsizetype from = caret_, to = caret_;
   if (direction < 0) {
     if (caret_ == 0) return;
-    from = word ? wordLeft(caret_) : caret_ - 1;
-    if (!word && from > 0 && t.at(from).isLowSurrogate() && t.at(from - 1).isHighSurrogate())
-      --from;
+    from = word ? wordLeft(caret_) : previousCharacter(caret_);
   } else {
-    if (caret_ == t.size()) return;
-    to = word ? wordRight(caret_) : caret_ + 1;
-    if (!word && to < t.size() && t.at(to).isLowSurrogate()) ++to;
+    if (caret_ == length()) return;
+    to = word ? wordRight(caret_) : nextCharacter(caret_);
   }
-  applyEdit(from, to - from, QString(), false);
+  applyBytes(from, to - from, std::string(), {0}, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -308,7 +343,8 @@ void TextPane::notifyAccessibility(bool textChanged) {
     QAccessibleEvent event(this, QAccessible::TextUpdated);
     QAccessible::updateAccessibility(&event);
   }
-  QAccessibleTextCursorEvent cursor(this, int(std::min<qsizetype>(caret_, INT_MAX)));
+  QAccessibleTextCursorEvent cursor(this,
+                                    int(std::min<qsizetype>(characterOffset(caret_), INT_MAX)));
   QAccessible::updateAccessibility(&cursor);
 }
 

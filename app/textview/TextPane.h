@@ -1,9 +1,13 @@
 #pragma once
 
-// TextPane: the plain-text pane of the main window. Its text lives in a TextBuffer (the text,
-// its line index and its undo history) and is measured by a ChunkLayout; the pane itself
-// paints only the lines and the horizontal stretch that are visible, so a line of a hundred
-// million characters costs no more to show than a short one. Lines never wrap.
+// TextPane: the plain-text pane of the main window. Its text lives in a TextBuffer (the bytes of
+// the pane code page as the commands read them, lines joined by CR LF, its line index and its
+// undo history) and is measured by a ChunkLayout; the pane itself paints only the lines and the
+// horizontal stretch that are visible, as UTF-16 made of their bytes, so a line of a hundred
+// million characters costs no more to show than a short one. Lines never wrap. Text that comes
+// in as UTF-16 (typing, a paste, a drop, an input method, setText) enters as the code page's
+// bytes: a character the code page lacks becomes "?". Positions are byte offsets of the text,
+// always where a character begins (a line break's CR LF is one character).
 //
 // Every change of the text is all or nothing: when memory runs out while a text is written,
 // pasted, dropped or committed by an input method, the pane, its scroll range, caret and
@@ -27,6 +31,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/textview/ChunkLayout.h"
 #include "app/textview/TextBuffer.h"
@@ -45,12 +52,14 @@ class TextPane : public QAbstractScrollArea {
   explicit TextPane(QWidget* parent = nullptr);
   ~TextPane() override;
 
-  // The whole text, lines separated by '\n'.
-  const QString& text() const { return buffer_.text(); }
+  // The whole text as UTF-16, lines separated by '\n' (a conversion of the bytes).
+  QString text() const;
+  // The text as the commands read it: the bytes, lines joined by CR LF.
+  std::string_view bytes() const { return buffer_.text(); }
   const TextBuffer& buffer() const { return buffer_; }
-  // Replaces the whole text ("\r\n" and a lone "\r" become '\n'). A text equal to the current one
-  // changes nothing: caret, selection and scroll position stay. Any other text puts the caret at
-  // the start, scrolls to the top and clears the undo history.
+  // Replaces the whole text (its line breaks of every kind become one each). A text equal to the
+  // current one changes nothing: caret, selection and scroll position stay. Any other text puts
+  // the caret at the start, scrolls to the top and clears the undo history.
   void setText(const QString& text);
   // The same, but a text equal to the current one is written too (caret to the start).
   void resetText(const QString& text);
@@ -86,7 +95,7 @@ class TextPane : public QAbstractScrollArea {
   qsizetype length() const { return buffer_.size(); }
   qsizetype lineCount() const { return buffer_.lineCount(); }
 
-  // Caret and selection, in UTF-16 positions 0..length(). The selection runs between the anchor
+  // Caret and selection, in positions 0..length() (bytes). The selection runs between the anchor
   // and the caret.
   qsizetype cursorPosition() const { return caret_; }
   qsizetype anchorPosition() const { return anchor_; }
@@ -103,6 +112,14 @@ class TextPane : public QAbstractScrollArea {
   QRect cursorRect() const { return cursorRect(caret_); }
   qsizetype positionAt(QPoint viewportPoint) const;
 
+  // A position counted in characters (the units of text()) and back: for assistive technology and
+  // input methods, which count so. Each goes over the text before the position.
+  qsizetype characterOffset(qsizetype position) const;
+  qsizetype positionOfCharacter(qsizetype offset) const;
+  // The characters' boundaries either side of a position (a line break's CR LF is one).
+  qsizetype nextCharacter(qsizetype position) const;
+  qsizetype previousCharacter(qsizetype position) const;
+
   bool isUndoAvailable() const { return buffer_.canUndo(); }
   // Where the history's budget takes the system's free memory from (tests give a fixed amount).
   void setHistoryFreeMemory(TextBuffer::FreeMemory freeMemory) {
@@ -115,8 +132,9 @@ class TextPane : public QAbstractScrollArea {
   // Where a drag over the pane would drop its text, or -1 when nothing is dragged over it.
   qsizetype dropPosition() const { return dropPosition_; }
 
-  // The caret and selection as a value, under the names a plain-text editor widget uses, so
-  // that code written against one reads the same against this pane.
+  // The caret and selection as a value, under the names a plain-text editor widget uses and in
+  // its units (characters, a line break one), so that code written against one reads the same
+  // against this pane.
   class Cursor {
    public:
     int position() const { return int(caret_); }
@@ -134,7 +152,9 @@ class TextPane : public QAbstractScrollArea {
     qsizetype caret_ = 0, anchor_ = 0;
   };
   Cursor textCursor() const;
-  void setTextCursor(const Cursor& cursor) { setSelection(cursor.anchor_, cursor.caret_); }
+  void setTextCursor(const Cursor& cursor) {
+    setSelection(positionOfCharacter(cursor.anchor_), positionOfCharacter(cursor.caret_));
+  }
   QString toPlainText() const { return text(); }
   int blockCount() const { return int(lineCount()); }
   enum LineWrapMode { NoWrap };  // lines never wrap
@@ -202,13 +222,16 @@ class TextPane : public QAbstractScrollArea {
   // Editing.
   void applyEdit(qsizetype position, qsizetype length, QString text, bool typing,
                  bool filter = true);
+  void applyBytes(qsizetype position, qsizetype length, std::string bytes,
+                  std::vector<qsizetype> lineStarts, bool typing);
+  std::string bytesBetween(qsizetype begin, qsizetype end) const;
   void replaceAll(TextContent content, bool keepIfEqual);
   void afterReplacingAll();
   void afterEdit();
   void historyStep(bool back);
   void deleteSelectionOr(int direction, bool word);
   void insertFromMimeData(const QMimeData* data);
-  void insertAt(qsizetype position, QString text);
+  void insertAt(qsizetype position, const QMimeData& data);
   void dragSelection();
   void dropOwnSelection(QDropEvent* event, qsizetype position);
 
@@ -218,6 +241,8 @@ class TextPane : public QAbstractScrollArea {
   double xOf(qsizetype position) const { return layout_.xOf(position); }
   QPointF lineOrigin(qsizetype line) const;  // viewport point of line coordinate (0, top)
   double preeditWidth() const { return layout_.widthOf(preedit_.text); }
+  // The character classes' view of the text at a position (see TextPaneKeys.cpp).
+  int classAt(qsizetype position) const;
 
   // Keys: each handler returns whether the key was its own.
   bool clipboardKey(const QKeyEvent& e);
@@ -228,6 +253,9 @@ class TextPane : public QAbstractScrollArea {
   // Caret movement.
   void moveTo(qsizetype position, bool keepAnchor, bool keepGoalX = false,
               Scroll scroll = Scroll::toCaret);
+  template <typename KeepGoing>
+  qsizetype backOver(qsizetype position, KeepGoing keepGoing) const;
+  qsizetype movedBy(qsizetype position, qsizetype characters) const;
   qsizetype wordLeft(qsizetype position) const;
   qsizetype wordRight(qsizetype position) const;
   qsizetype verticalMove(qsizetype lines) const;

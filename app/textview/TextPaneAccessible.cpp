@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QScrollBar>
 
+#include "app/textview/PaneCharacters.h"
 #include "app/textview/TextPane.h"
 
 namespace zelvora {
@@ -39,36 +40,44 @@ class TextPaneAccessible : public QAccessibleWidget,
     return QAccessibleWidget::interface_cast(t);
   }
 
-  // Text interface.
+  // Text interface. Assistive technology counts in characters, the pane in bytes.
+  qsizetype at(int offset) const { return pane()->positionOfCharacter(offset); }
+  int offsetOf(qsizetype position) const { return int(pane()->characterOffset(position)); }
+
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
     if (index == 0 && pane()->hasSelection()) {
-      *start = int(pane()->selectionStart());
-      *end = int(pane()->selectionEnd());
+      *start = offsetOf(pane()->selectionStart());
+      *end = offsetOf(pane()->selectionEnd());
     }
   }
   int selectionCount() const override { return pane()->hasSelection() ? 1 : 0; }
-  void addSelection(int start, int end) override { pane()->setSelection(start, end); }
+  void addSelection(int start, int end) override { pane()->setSelection(at(start), at(end)); }
   void removeSelection(int index) override {
     if (index == 0) pane()->setCursorPosition(pane()->cursorPosition());
   }
   void setSelection(int index, int start, int end) override {
-    if (index == 0) pane()->setSelection(start, end);
+    if (index == 0) pane()->setSelection(at(start), at(end));
   }
-  int cursorPosition() const override { return int(pane()->cursorPosition()); }
-  void setCursorPosition(int position) override { pane()->setCursorPosition(position); }
-  QString text(int start, int end) const override { return pane()->text().mid(start, end - start); }
-  int characterCount() const override { return int(pane()->length()); }
+  int cursorPosition() const override { return offsetOf(pane()->cursorPosition()); }
+  void setCursorPosition(int position) override { pane()->setCursorPosition(at(position)); }
+  QString text(int start, int end) const override {
+    const qsizetype from = at(start);
+    return TextOfBytes(pane()->bytes().substr(size_t(from), size_t(at(end) - from)));
+  }
+  int characterCount() const override { return offsetOf(pane()->length()); }
   QRect characterRect(int offset) const override {
-    const QRect a = pane()->cursorRect(offset), b = pane()->cursorRect(offset + 1);
+    const qsizetype position = at(offset);
+    const QRect a = pane()->cursorRect(position);
+    const QRect b = pane()->cursorRect(pane()->nextCharacter(position));
     QRect r(a.topLeft(), QSize(b.top() == a.top() ? std::max(1, b.x() - a.x()) : 1, a.height()));
     return r.translated(pane()->viewport()->mapToGlobal(QPoint(0, 0)));
   }
   int offsetAtPoint(const QPoint& point) const override {
-    return int(pane()->positionAt(pane()->viewport()->mapFromGlobal(point)));
+    return offsetOf(pane()->positionAt(pane()->viewport()->mapFromGlobal(point)));
   }
   void scrollToSubstring(int start, int) override {
-    pane()->setCursorPosition(start);
+    pane()->setCursorPosition(at(start));
     pane()->ensureCursorVisible();
   }
   QString attributes(int offset, int* start, int* end) const override {
@@ -81,7 +90,7 @@ class TextPaneAccessible : public QAccessibleWidget,
   void deleteText(int start, int end) override { replaceText(start, end, QString()); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int start, int end, const QString& text) override {
-    pane()->setSelection(start, end);
+    pane()->setSelection(at(start), at(end));
     pane()->insertText(text);
   }
 };

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace zelvora {
@@ -77,7 +78,7 @@ void TextPane::dragSelection() {
   const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
   const Dragged dragged = std::exchange(dragged_, Dragged{});
   if (action == Qt::MoveAction && !movedWithin_)
-    applyEdit(dragged.begin, dragged.end - dragged.begin, QString(), false, false);
+    applyBytes(dragged.begin, dragged.end - dragged.begin, std::string(), {0}, false);
 }
 
 // The pane's own selection dropped on the pane: moved there as one undo step (copied when the
@@ -85,22 +86,23 @@ void TextPane::dragSelection() {
 // pass through the input filter again.
 void TextPane::dropOwnSelection(QDropEvent* e, qsizetype at) {
   const auto [begin, end] = dragged_;
-  const QString moved = text().mid(begin, end - begin);
+  const std::string moved = bytesBetween(begin, end);
+  const qsizetype size = qsizetype(moved.size());
   qsizetype from = at;
   if (e->proposedAction() == Qt::CopyAction) {
-    applyEdit(at, 0, moved, false, false);
+    applyBytes(at, 0, moved, {}, false);
   } else if (at < begin) {
-    applyEdit(at, end - at, moved + text().mid(at, begin - at), false, false);
+    applyBytes(at, end - at, moved + bytesBetween(at, begin), {}, false);
   } else if (at > end) {
-    applyEdit(begin, at - begin, text().mid(end, at - end) + moved, false, false);
-    from = at - moved.size();
+    applyBytes(begin, at - begin, bytesBetween(end, at) + moved, {}, false);
+    from = at - size;
   } else {
     from = begin;  // dropped onto itself: nothing moves
   }
   movedWithin_ = e->proposedAction() != Qt::CopyAction;
   e->setDropAction(e->proposedAction());
   e->accept();
-  setSelection(from, from + moved.size());
+  setSelection(from, from + size);
 }
 
 // Text goes in at the drop point as a paste would (filtered, one undo step); files are handed to
@@ -131,7 +133,7 @@ void TextPane::dropEvent(QDropEvent* e) {
     dropOwnSelection(e, at);
     return;
   }
-  insertAt(at, data->text());
+  insertAt(at, *data);
   // A move (from the other pane) takes the text out of where it came from.
   e->setDropAction(*action);
   e->accept();

@@ -8,22 +8,17 @@
 #include <QTextCharFormat>
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include "app/textview/PaneCharacters.h"
 
 namespace zelvora {
 
 namespace {
 
-bool isWordChar(QChar c) {
-  return c.isLetterOrNumber() || c == u'_' || c.isMark();
-}
-
-// 0 word, 1 space, 2 other; a line break is a class of its own.
-int charClass(QChar c) {
-  if (c == u'\n') return 3;
-  if (isWordChar(c)) return 0;
-  if (c.isSpace()) return 1;
-  return 2;
-}
+// The classes of characters that word-wise movement tells apart: a word, spaces, anything else;
+// a line break is a class of its own.
+constexpr int kWord = 0, kSpace = 1, kOther = 2, kLineBreak = 3;
 
 // The modifiers of a key without the keypad's, which tells nothing about what the key means.
 Qt::KeyboardModifiers modifiersOf(const QKeyEvent& e) {
@@ -33,14 +28,82 @@ Qt::KeyboardModifiers modifiersOf(const QKeyEvent& e) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Characters
+
+int TextPane::classAt(qsizetype position) const {
+  const std::string_view t = bytes();
+  const auto* at = reinterpret_cast<const unsigned char*>(t.data()) + position;
+  if (*at == '\r') return kLineBreak;
+  const PaneCharacters& characters = PaneCharacters::get();
+  switch (characters.kindOf(characters.codeAt(at, at + (qsizetype(t.size()) - position)))) {
+    case PaneCharacters::Kind::word:
+      return kWord;
+    case PaneCharacters::Kind::space:
+      return kSpace;
+    default:
+      return kOther;
+  }
+}
+
+qsizetype TextPane::nextCharacter(qsizetype position) const {
+  return position >= length() ? length() : NextCharacter(bytes(), position);
+}
+
+// A character's start is known at each chunk's start: the bytes are read from there.
+qsizetype TextPane::previousCharacter(qsizetype position) const {
+  if (position <= 0) return 0;
+  const qsizetype line = buffer_.lineOf(position);
+  if (position == buffer_.lineBegin(line)) return position - 2;
+  qsizetype at = layout_.chunkAt(line, position).begin, before = at;
+  while (at < position) {
+    before = at;
+    at = NextCharacter(bytes(), at);
+  }
+  return before;
+}
+
+qsizetype TextPane::characterOffset(qsizetype position) const {
+  return CharactersIn(bytes().substr(0, size_t(std::clamp<qsizetype>(position, 0, length()))));
+}
+
+qsizetype TextPane::positionOfCharacter(qsizetype offset) const {
+  return BytesOfCharacters(bytes(), offset);
+}
+
+// Goes back from `position` over the characters of its line while `keepGoing(start)` holds for
+// the character before; returns where it stopped. The line is read a stretch of chunks at a time,
+// each from a chunk's start.
+template <typename KeepGoing>
+qsizetype TextPane::backOver(qsizetype position, KeepGoing keepGoing) const {
+  constexpr qsizetype kStretch = 4 * ChunkLayout::kChunk;
+  const qsizetype line = buffer_.lineOf(position);
+  const qsizetype lineStart = buffer_.lineBegin(line);
+  std::vector<qsizetype> starts;
+  while (position > lineStart) {
+    const qsizetype from = layout_.chunkAt(line, std::max(lineStart, position - kStretch)).begin;
+    starts.clear();
+    for (qsizetype at = from; at < position; at = NextCharacter(bytes(), at)) starts.push_back(at);
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      if (!keepGoing(*it)) return position;
+      position = *it;
+    }
+  }
+  return position;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Caret movement and keys
 
+// A position inside a character (between a CR LF's bytes, inside a character of two bytes) moves
+// to the character's end when the caret moves forward, else to its start.
 void TextPane::moveTo(qsizetype position, bool keepAnchor, bool keepGoalX, Scroll scroll) {
-  const QString& t = text();
-  position = std::clamp<qsizetype>(position, 0, t.size());
-  if (position > 0 && position < t.size() && t.at(position).isLowSurrogate() &&
-      t.at(position - 1).isHighSurrogate())
-    position += position > caret_ ? 1 : -1;
+  position = std::clamp<qsizetype>(position, 0, length());
+  if (position > 0 && position < length()) {
+    const qsizetype start = nextCharacter(previousCharacter(position)) == position
+                                ? position
+                                : previousCharacter(position);
+    if (start != position) position = position > caret_ ? nextCharacter(start) : start;
+  }
   const bool selectionWas = hasSelection();
   const bool moved = position != caret_;
   caret_ = position;
@@ -69,25 +132,22 @@ void TextPane::setSelection(qsizetype anchor, qsizetype caret) {
 
 qsizetype TextPane::wordLeft(qsizetype p) const {
   if (p == 0) return 0;
-  const QString& t = text();
   const qsizetype lineStart = buffer_.lineBegin(buffer_.lineOf(p));
-  if (p == lineStart) return p - 1;
-  while (p > lineStart && charClass(t.at(p - 1)) == 1) --p;
+  if (p == lineStart) return previousCharacter(p);
+  p = backOver(p, [&](qsizetype at) { return classAt(at) == kSpace; });
   if (p == lineStart) return p;
-  const int cls = charClass(t.at(p - 1));
-  while (p > lineStart && charClass(t.at(p - 1)) == cls) --p;
-  return p;
+  const int cls = classAt(previousCharacter(p));
+  return backOver(p, [&](qsizetype at) { return classAt(at) == cls; });
 }
 
 qsizetype TextPane::wordRight(qsizetype p) const {
-  const QString& t = text();
-  const qsizetype n = t.size();
+  const qsizetype n = length();
   if (p == n) return n;
-  if (t.at(p) == u'\n') return p + 1;
-  const int cls = charClass(t.at(p));
-  if (cls != 1)
-    while (p < n && charClass(t.at(p)) == cls) ++p;
-  while (p < n && charClass(t.at(p)) == 1) ++p;
+  if (classAt(p) == kLineBreak) return nextCharacter(p);
+  const int cls = classAt(p);
+  if (cls != kSpace)
+    while (p < n && classAt(p) == cls) p = nextCharacter(p);
+  while (p < n && classAt(p) == kSpace) p = nextCharacter(p);
   return p;
 }
 
@@ -100,17 +160,15 @@ qsizetype TextPane::verticalMove(qsizetype lines) const {
 }
 
 void TextPane::selectWordAt(qsizetype p) {
-  const QString& t = text();
   qsizetype b = p, e = p;
-  const qsizetype n = t.size();
-  const auto cls = [&](qsizetype i) { return charClass(t.at(i)); };
-  if (p < n && cls(p) != 3) {
-    const int c = cls(p);
-    while (b > 0 && cls(b - 1) == c) --b;
-    while (e < n && cls(e) == c) ++e;
-  } else if (p > 0 && cls(p - 1) != 3) {
-    const int c = cls(p - 1);
-    while (b > 0 && cls(b - 1) == c) --b;
+  const qsizetype n = length();
+  if (p < n && classAt(p) != kLineBreak) {
+    const int c = classAt(p);
+    b = backOver(p, [&](qsizetype at) { return classAt(at) == c; });
+    while (e < n && classAt(e) == c) e = nextCharacter(e);
+  } else if (p > 0 && p != buffer_.lineBegin(buffer_.lineOf(p))) {
+    const int c = classAt(previousCharacter(p));
+    b = backOver(p, [&](qsizetype at) { return classAt(at) == c; });
   }
   anchor_ = b;
   moveTo(e, true);
@@ -264,8 +322,8 @@ void TextPane::inputMethodEvent(QInputMethodEvent* e) {
   if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
     qsizetype from = selectionStart(), to = selectionEnd();
     if (e->replacementLength() > 0 || e->replacementStart() != 0) {
-      from = std::clamp<qsizetype>(caret_ + e->replacementStart(), 0, length());
-      to = std::clamp<qsizetype>(from + e->replacementLength(), 0, length());
+      from = movedBy(caret_, e->replacementStart());
+      to = movedBy(from, e->replacementLength());
     }
     const ChunkLayout::Preedit composing = std::exchange(preedit_, {});
     try {
@@ -296,12 +354,30 @@ void TextPane::inputMethodEvent(QInputMethodEvent* e) {
   e->accept();
 }
 
+// Input methods count in characters: `characters` of them on from `position`, or back.
+qsizetype TextPane::movedBy(qsizetype position, qsizetype characters) const {
+  for (; characters > 0 && position < length(); --characters) position = nextCharacter(position);
+  for (; characters < 0 && position > 0; ++characters) position = previousCharacter(position);
+  return position;
+}
+
 QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // The surrounding text is the caret's line, cut to a window around the caret on long lines.
+  // The surrounding text is the caret's line, cut to a window around the caret on long lines
+  // (at the chunks there, where characters begin).
   constexpr qsizetype kAround = 1024;
   const qsizetype line = buffer_.lineOf(caret_);
-  const qsizetype from = std::max(buffer_.lineBegin(line), std::min(caret_, anchor_) - kAround);
-  const qsizetype to = std::min(buffer_.lineEnd(line), std::max(caret_, anchor_) + kAround);
+  const qsizetype from =
+      layout_.chunkAt(line, std::max(buffer_.lineBegin(line), std::min(caret_, anchor_) - kAround))
+          .begin;
+  const qsizetype to =
+      layout_.chunkAt(line, std::min(buffer_.lineEnd(line), std::max(caret_, anchor_) + kAround))
+          .end;
+  const auto characters = [&](qsizetype begin, qsizetype end) {
+    return CharactersIn(bytes().substr(size_t(begin), size_t(end - begin)));
+  };
+  const auto textOf = [&](qsizetype begin, qsizetype end) {
+    return TextOfBytes(bytes().substr(size_t(begin), size_t(end - begin)));
+  };
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -310,19 +386,19 @@ QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return font();
     case Qt::ImCursorPosition:
-      return int(caret_ - from);
+      return int(characters(from, caret_));
     case Qt::ImAnchorPosition:
-      return int(std::clamp(anchor_, from, to) - from);
+      return int(characters(from, std::clamp(anchor_, from, to)));
     case Qt::ImSurroundingText:
-      return text().mid(from, to - from);
+      return textOf(from, to);
     case Qt::ImCurrentSelection:
       return selectedText();
     case Qt::ImAbsolutePosition:
-      return qlonglong(caret_);
+      return qlonglong(characterOffset(caret_));
     case Qt::ImTextBeforeCursor:
-      return text().mid(from, caret_ - from);
+      return textOf(from, caret_);
     case Qt::ImTextAfterCursor:
-      return text().mid(caret_, to - caret_);
+      return textOf(caret_, to);
     case Qt::ImMaximumTextLength:
       return QVariant();
     case Qt::ImHints:

@@ -72,7 +72,7 @@ void TextPane::mouseReleaseEvent(QMouseEvent* e) {
     if (!clipboard->supportsSelection()) return;
     const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
     if (!data || !data->hasText()) return;
-    insertAt(positionAt(e->position().toPoint()), data->text());
+    insertAt(positionAt(e->position().toPoint()), *data);
   }
 }
 

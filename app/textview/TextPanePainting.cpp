@@ -30,7 +30,8 @@ QRect TextPane::cursorRect(qsizetype position) const {
     const Chunk chunk = layout_.chunkAt(line, position);
     QTextLayout layout;
     layout_.layoutChunk(layout, chunk, &preedit_, caret_);
-    x = chunk.x + layout.lineAt(0).cursorToX(int(position - chunk.begin) + preedit_.cursor);
+    x = chunk.x +
+        layout.lineAt(0).cursorToX(int(layout_.unitsTo(chunk, position)) + preedit_.cursor);
   }
   return QRect(int(std::floor(o.x() + x)), int(o.y()), 1, lineHeight());
 }
@@ -103,8 +104,8 @@ void TextPane::paintEvent(QPaintEvent*) {
       QList<QTextLayout::FormatRange> selections;
       if (showSelection && selBegin < chunk.end && selEnd > chunk.begin) {
         QTextLayout::FormatRange range;
-        range.start = int(std::max(selBegin, chunk.begin) - chunk.begin);
-        range.length = int(std::min(selEnd, chunk.end) - chunk.begin) - range.start;
+        range.start = int(layout_.unitsTo(chunk, std::max(selBegin, chunk.begin)));
+        range.length = int(layout_.unitsTo(chunk, std::min(selEnd, chunk.end))) - range.start;
         range.format.setBackground(pal.brush(QPalette::Highlight));
         range.format.setForeground(pal.brush(QPalette::HighlightedText));
         selections.append(range);
@@ -121,7 +122,8 @@ void TextPane::paintEvent(QPaintEvent*) {
       }
       if (focused && caretOn_ && line == caretLine && caret_ >= chunk.begin &&
           caret_ <= chunk.end && chunk.begin == layout_.chunkAt(line, caret_).begin) {
-        const int offset = int(caret_ - chunk.begin) + (withPreedit ? preedit_.cursor : 0);
+        const int offset =
+            int(layout_.unitsTo(chunk, caret_)) + (withPreedit ? preedit_.cursor : 0);
         const double cx = at.x() + layout.lineAt(0).cursorToX(offset);
         painter.fillRect(QRectF(std::floor(cx), origin.y(), 1, lineHeight()),
                          pal.brush(QPalette::Text));

@@ -127,32 +127,39 @@ class MemoryLimitTest : public QObject, WindowFixture {
   void init() { QVERIFY(openWindows()); }
   void cleanup() { closeWindows(); }
 
-  // Each case sweeps the headroom up from too little for the transformation, in steps, until the
+  // Each case sweeps the headroom up from too little for the command, in steps, until the
   // command succeeds; every failure on the way must be one of the two texts that name the
   // memory in question and leave the window as it was, and the write must have failed at least
   // once, so that the sweep has crossed the steps of the write. (S the source's bytes, N the
-  // result's; a pane's text takes 2 bytes a character; the address space in use also holds thread
-  // stacks and the allocator's arenas, which is why no single headroom can be relied on to fail at
-  // one step.)
-  // - "to Base16" of S = 40 MiB: the transformation holds S + 2S = 120 MiB; the write, with the
-  //   source let go, holds the result and its text, 2S + 4S = 240 MiB.
-  // - "Base64 to" of the Base64 of N = 24 MiB of 9-byte CR LF lines (S = 32 MiB): the
-  //   transformation holds S + N = 56 MiB; the write holds N, the text 2N and the pane's tables
-  //   of the 2.8 million lines (line starts and widths).
+  // result's. The panes hold their bytes and take a result as it is, so the write's own memory is
+  // the pane's tables of the result's lines, 16 bytes a line: line starts and widths. The address
+  // space in use also holds thread stacks and the allocator's arenas, whose reserved room, below
+  // 64 MiB each, a smaller block may take under a limit: hence results of many short lines, whose
+  // tables are larger than that, and no single headroom relied on to fail at one step.)
+  // - "Base64 to" of the Base64 of N = 48 MiB of "ab" lines (S = 64 MiB): the transformation
+  //   holds N; the write, the tables of the 12.6 million lines, 96 MiB each.
+  // - "URL" decoding of N = 36 MiB of "a" lines written "a%0D%0A" (S = 84 MiB): the
+  //   transformation holds N; the write, the tables of 12.6 million lines again.
   void resultThatCannotBeHeldChangesNothing_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("sourceMiB");
+    QTest::addColumn<QString>("encoder");  // the command that makes the source of the lines
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("resultMiB");
     QTest::addColumn<int>("fromMiB");
     QTest::addColumn<int>("stepMiB");
-    QTest::newRow("to Base16") << "btnEnBase16" << 40 << 60 << 12;
-    QTest::newRow("Base64 to") << "btnDeBase64" << 24 << 24 << 4;
+    QTest::newRow("Base64 to") << "btnDeBase64"
+                               << "btnEnBase64" << QByteArray("ab\r\n") << 48 << 48 << 32;
+    QTest::newRow("URL") << "btnDeURL"
+                         << "btnEnURL" << QByteArray("a\r\n") << 36 << 48 << 32;
   }
   void resultThatCannotBeHeldChangesNothing() {
 #ifdef UNDER_ADDRESS_SANITIZER
     QSKIP("AddressSanitizer's shadow memory cannot be mapped under an address-space limit");
 #endif
     QFETCH(QString, button);
-    QFETCH(int, sourceMiB);
+    QFETCH(QString, encoder);
+    QFETCH(QByteArray, line);
+    QFETCH(int, resultMiB);
     QFETCH(int, fromMiB);
     QFETCH(int, stepMiB);
     const Command* row = FindCommand(button.toStdString());
@@ -165,15 +172,15 @@ class MemoryLimitTest : public QObject, WindowFixture {
     QVERIFY(job != kLastJobAtStartText);
 
     std::string source;
-    if (row->source == Pane::encode) {
-      source.assign(static_cast<std::size_t>(sourceMiB) * kMiB, 'A');
-    } else {
+    {
       std::string lines;
-      const std::size_t count = static_cast<std::size_t>(sourceMiB) * kMiB / 9;
-      lines.reserve(count * 9);
-      for (std::size_t i = 0; i < count; ++i) lines += "abcdefg\r\n";
+      const std::size_t count =
+          static_cast<std::size_t>(resultMiB) * kMiB / std::size_t(line.size());
+      lines.reserve(count * std::size_t(line.size()));
+      for (std::size_t i = 0; i < count; ++i)
+        lines.append(line.constData(), std::size_t(line.size()));
       CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
-      source = FindCommand("btnEnBase64")->transform(lines, environment);
+      source = FindCommand(encoder.toStdString())->transform(lines, environment);
     }
     CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
     const std::size_t resultBytes = row->transform(source, environment).size();

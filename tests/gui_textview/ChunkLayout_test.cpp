@@ -1,7 +1,8 @@
 // The chunk layout under random edits, offscreen: after every edit each line's width, the widest
 // line and the left edge of every chunk are what the font's own advances add up to, and the
-// chunks cover each line without a gap, are no longer than a chunk and never cut a surrogate
-// pair, as when measured afresh.
+// chunks cover each line without a gap, are no longer than a chunk (and the character that ends
+// it) and never cut a character of the code page, as when measured afresh. The reference reads
+// the bytes through the code-page layer, a character a unit.
 
 #include <gtest/gtest.h>
 
@@ -10,47 +11,49 @@
 #include <random>
 
 #include "app/textview/ChunkLayout.h"
+#include "app/textview/PaneCharacters.h"
 #include "app/textview/TextBuffer.h"
 #include "app/textview/TextContent.h"
 
 using zelvora::ChunkLayout;
 using zelvora::TextBuffer;
+using zelvora::TextOfBytes;
 
 namespace {
 
-// The width of [begin, end) by the font's own measure of each character (a surrogate pair as
-// one, a control character as a space, as the pane draws them).
-double referenceWidth(const QFont& font, const QString& text, qsizetype begin, qsizetype end) {
+// The width of bytes by the font's own measure of each of their characters (a control character
+// as a space, as the pane draws them).
+double referenceWidth(const QFont& font, std::string_view bytes) {
   const QFontMetricsF metrics(font);
   double w = 0;
-  for (qsizetype i = begin; i < end; ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < end && text[i + 1].isLowSurrogate()) {
-      w += metrics.horizontalAdvance(text.mid(i, 2));
-      ++i;
-    } else {
-      w += metrics.horizontalAdvance(c.unicode() < 0x20 ? QChar(u' ') : c);
-    }
-  }
+  for (const QChar c : TextOfBytes(bytes))
+    w += metrics.horizontalAdvance(c.unicode() < 0x20 ? QChar(u' ') : c);
   return w;
+}
+
+// A cut that reads as the whole does: the bytes before it and after it are characters apart.
+bool cutsNoCharacter(std::string_view line, qsizetype at) {
+  return TextOfBytes(line.substr(0, std::size_t(at))) + TextOfBytes(line.substr(std::size_t(at))) ==
+         TextOfBytes(line);
 }
 
 void expectGeometryOfTheText(const TextBuffer& buffer, const ChunkLayout& layout, int step) {
   SCOPED_TRACE(step);
-  const QString& text = buffer.text();
+  const std::string_view text = buffer.text();
   double widest = 0;
   for (qsizetype line = 0; line < buffer.lineCount(); ++line) {
     const qsizetype begin = buffer.lineBegin(line), end = buffer.lineEnd(line);
-    const double width = referenceWidth(layout.font(), text, begin, end);
+    const std::string_view bytes = text.substr(std::size_t(begin), std::size_t(end - begin));
+    const double width = referenceWidth(layout.font(), bytes);
     widest = std::max(widest, width);
     ASSERT_NEAR(layout.lineWidth(line), width, 1e-6) << "line " << line;
     qsizetype at = begin;
     for (const ChunkLayout::Chunk& chunk : layout.chunksIn(line, -1, 1e18)) {
       ASSERT_EQ(chunk.begin, at) << "line " << line;
       ASSERT_LE(chunk.end - chunk.begin, ChunkLayout::kChunk + 1) << "line " << line;
-      ASSERT_FALSE(chunk.begin > 0 && chunk.begin < text.size() &&
-                   text[chunk.begin].isLowSurrogate() && text[chunk.begin - 1].isHighSurrogate());
-      ASSERT_NEAR(chunk.x, referenceWidth(layout.font(), text, begin, chunk.begin), 1e-6);
+      ASSERT_TRUE(cutsNoCharacter(bytes, chunk.begin - begin)) << "line " << line;
+      ASSERT_NEAR(chunk.x, referenceWidth(layout.font(), bytes.substr(0, chunk.begin - begin)),
+                  1e-6);
       at = chunk.end;
     }
     ASSERT_EQ(at, end) << "line " << line;
@@ -58,30 +61,43 @@ void expectGeometryOfTheText(const TextBuffer& buffer, const ChunkLayout& layout
   ASSERT_NEAR(layout.maxWidth(), widest, 1e-6);
 }
 
-QString randomPiece(std::mt19937& rng) {
-  std::uniform_int_distribution<int> kind(0, 9);
+std::string randomPiece(std::mt19937& rng) {
+  std::uniform_int_distribution<int> kind(0, 11);
   switch (kind(rng)) {
     case 0: {
-      // A run that makes a long line, of characters of different widths.
-      static const char16_t kMix[] = u"iWm. lj";
-      QString run;
+      // A run that makes a long line, of characters of different widths, some of two bytes.
+      static const char* const kMix[] = {"i", "W", "m", ".", " ", "l", "j", "\xC7\xD1"};
+      std::string run;
       for (int n = std::uniform_int_distribution<int>(100, 700)(rng); n > 0; --n)
-        run += QChar(kMix[std::uniform_int_distribution<int>(0, 6)(rng)]);
+        run += kMix[std::uniform_int_distribution<int>(0, 7)(rng)];
       return run;
     }
     case 1:
-      return u"\n"_qs;
+      return "\r\n";
     case 2:
-      return u"\U0001F600\U0001F600"_qs;
+      return "\xC7\xD1\xB1\xDB \xC5\xD8\xBD\xBA\xC6\xAE";  // "한글 텍스트"
     case 3:
-      return u"한글 텍스트"_qs;
+      return "a\tb\x01";
     case 4:
-      return u"a\tb\x01"_qs;
+      return "x\r\ny\r\nz";
     case 5:
-      return u"x\ny\nz"_qs;
+      // A lead byte alone, and the byte that makes a character with one before it: edits join
+      // and part characters.
+      return "\xB0";
+    case 6:
+      return "\xA1";
+    case 7:
+      return "\x80\xFF";
     default:
-      return u"il.m"_qs;
+      return "il.m";
   }
+}
+
+// Where characters begin in the buffer's text (a CR LF one), and its end.
+std::vector<qsizetype> boundaries(const TextBuffer& buffer) {
+  std::vector<qsizetype> at{0};
+  while (at.back() < buffer.size()) at.push_back(zelvora::NextCharacter(buffer.text(), at.back()));
+  return at;
 }
 
 TEST(ChunkLayout, RandomEditsKeepTheWidthsOfAFreshMeasure) {
@@ -93,16 +109,15 @@ TEST(ChunkLayout, RandomEditsKeepTheWidthsOfAFreshMeasure) {
   std::mt19937 rng(99);
   const auto follow = [&](const TextBuffer::Change& change) { layout.follow(change); };
   for (int step = 0; step < 400; ++step) {
-    const qsizetype size = buffer.size();
-    qsizetype position = std::uniform_int_distribution<qsizetype>(0, size)(rng);
-    // Edits land on character boundaries, as the pane's own do.
-    if (position > 0 && position < size && buffer.text()[position].isLowSurrogate()) --position;
-    qsizetype length =
-        size > 3000 ? std::uniform_int_distribution<qsizetype>(0, size - position)(rng) % 900 : 0;
-    if (position + length < size && buffer.text()[position + length].isLowSurrogate()) ++length;
-    const QString inserted = step % 5 == 4 ? QString() : randomPiece(rng);
-    if (length == 0 && inserted.isEmpty()) continue;
-    buffer.edit(position, length, inserted, false, {}, follow);
+    const std::vector<qsizetype> starts = boundaries(buffer);
+    const std::size_t from = std::uniform_int_distribution<std::size_t>(0, starts.size() - 1)(rng);
+    std::size_t to = from;
+    if (buffer.size() > 3000)
+      to = std::min(starts.size() - 1,
+                    from + std::uniform_int_distribution<std::size_t>(0, 900)(rng));
+    const std::string inserted = step % 5 == 4 ? std::string() : randomPiece(rng);
+    if (to == from && inserted.empty()) continue;
+    buffer.edit(starts[from], starts[to] - starts[from], inserted, false, {}, follow);
     expectGeometryOfTheText(buffer, layout, step);
     if (step % 50 == 49) {
       ASSERT_TRUE(buffer.undo(follow));
@@ -113,7 +128,7 @@ TEST(ChunkLayout, RandomEditsKeepTheWidthsOfAFreshMeasure) {
 
 TEST(ChunkLayout, AnotherFontMeasuresTheTextAgain) {
   TextBuffer buffer;
-  zelvora::TextContent content = zelvora::ContentFromUtf16(QString(1000, u'm') + u"\nshort"_qs);
+  zelvora::TextContent content = zelvora::ContentFromBytes(std::string(1000, 'm') + "\r\nshort");
   buffer.swapContent(content);
   ChunkLayout layout(buffer);
   for (int pixels : {10, 20}) {
@@ -134,12 +149,15 @@ TEST(ChunkLayout, WritesAndTheirUndoKeepTheWidthsOfAFreshMeasure) {
   font.setPixelSize(13);
   layout.setFont(font);
   const auto follow = [&](const TextBuffer::Change& change) { layout.follow(change); };
-  const QString texts[] = {QString(900, u'W') + u"\nil"_qs, u"short\n한글\n"_qs.repeated(40),
-                           QString(2000, u'i')};
+  std::string shortLines;
+  for (int i = 0; i < 40; ++i) shortLines += "short\r\n\xC7\xD1\xB1\xDB\r\n";
+  const std::string texts[] = {std::string(900, 'W') + "\r\nil", shortLines, std::string(2000, 'i'),
+                               std::string(600, '\xC7')};
   int step = 0;
-  for (const QString& text : texts) {
-    zelvora::TextContent content = zelvora::ContentFromUtf16(text);
-    buffer.write(content, {}, layout.keep(layout.measure(content.text, content.lineStarts)),
+  for (const std::string& text : texts) {
+    zelvora::TextContent content = zelvora::ContentFromBytes(std::string_view(text));
+    buffer.write(content, {},
+                 layout.keep(layout.measure(content.text, content.lineStarts, content.ascii)),
                  follow);
     expectGeometryOfTheText(buffer, layout, ++step);
   }

@@ -53,6 +53,8 @@ TEST(PaneText, EveryWayOfWritingAndReadingGivesThePlainBytes) {
       {"Korean lines in the code page", linesOf("\xC7\xD1\xB1\xDB \xB0\xA1\xB3\xAA", 40 * kMiB)},
       {"one ASCII line", std::string(40 * kMiB, 'q')},
       {"a zero byte late", std::string(20 * kMiB, 'z') + std::string(1, '\0') + "cut"},
+      {"bytes that are no character, and lone lead bytes",
+       linesOf("\x80\xFF \xC7 \xB0\r\xC7\xD1\xFE", 40 * kMiB)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,9 +69,23 @@ TEST(PaneText, EveryWayOfWritingAndReadingGivesThePlainBytes) {
         WritePane(pane, c.bytes);
       }
       EXPECT_TRUE(ReadPane(pane) == expected);
-      EXPECT_TRUE(ReadPaneBytes(pane).view() == expected);
+      EXPECT_TRUE(pane.bytes() == expected);
     }
   }
+}
+
+// A result whose line breaks are CR LF already becomes the pane's text as it is, without a copy;
+// the pane's text is read where it lies.
+TEST(PaneText, AWrittenResultIsTakenAsItIs) {
+  std::string bytes = linesOf("\xC7\xD1\xB1\xDB result", 8 * kMiB);
+  for (char& b : bytes) b = b == '\r' || b == '\n' ? 'x' : b;
+  for (std::size_t at = 100; at + 2 < bytes.size(); at += 1000) bytes.replace(at, 2, "\r\n");
+  const std::string expected = bytes;
+  const char* const data = bytes.data();
+  TextPane pane;
+  WritePaneReleasing(pane, std::move(bytes));
+  EXPECT_EQ(pane.bytes().data(), data);
+  EXPECT_TRUE(ReadPane(pane) == expected);
 }
 
 // A character the code page lacks, a surrogate pair, astride each cut between the slices of the
@@ -92,7 +108,6 @@ TEST(PaneText, ASurrogatePairAcrossASliceCutReadsAsOneCharacter) {
   TextPane pane;
   pane.setText(text);
   EXPECT_TRUE(ReadPane(pane) == expected);
-  EXPECT_TRUE(ReadPaneBytes(pane).view() == expected);
 }
 
 double residentMiB(const char* field) {
@@ -122,36 +137,36 @@ TEST(PaneText, AWriteThatUsesUpItsBytesGivesTheirMemoryBack) {
   EXPECT_LT(rise, 128.0 * 3 / 4) << "MiB above the resident size before the write";
 }
 
-// The input filter keeps a text that the code page holds as it is, the same string; a text with
-// a character it lacks, anywhere (in the first block, astride a block's end, in the last), or
-// with a unit that stands for a byte just before a block's end, comes out as a whole conversion
-// there and back gives it.
-TEST(PaneText, TheInputFilterKeepsWhatTheCodePageHolds) {
-  const QString korean = u"한글 텍스트\n"_qs.repeated(40000);
-  const QString kept = ToPaneCharacters(korean);
-  EXPECT_EQ(kept.constData(), korean.constData());
-
+// A text enters the pane as a whole conversion there and back gives it: a text the code page
+// holds unchanged, one with a character it lacks anywhere (in the first slice, astride the cut
+// between two, in the last) with "?" just there, a unit that stands for a byte as the byte.
+TEST(PaneText, ATextEntersAsTheCodePageHoldsIt) {
+  const QString korean = u"한글 텍스트\n"_qs.repeated((48 << 20) / 7);
   const auto wholeConversion = [](const QString& text) {
     const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
                                     std::size_t(text.size()));
     return QString::fromStdU16String(CodePageToUtf16(Utf16ToCodePage(units)));
   };
+  const int slices = SlicesFor(korean.size());
   struct Case {
     const char* name;
     qsizetype at;
     QString inserted;
   };
   const Case cases[] = {
-      {"lacked in the first block", 10, u"\U0001F600"_qs},
-      {"lacked astride a block's end", 65535, u"\U0001F600"_qs},
-      {"lacked in the last block", korean.size() - 3, u"\u00e9"_qs},
-      {"a byte's unit before a block's end", 65535, u"\uF7B0A"_qs},
+      {"held whole", 0, QString()},
+      {"lacked in the first slice", 10, u"\U0001F600"_qs},
+      {"lacked astride a cut", korean.size() / slices - 1, u"\U0001F600"_qs},
+      {"lacked in the last slice", korean.size() - 3, u"\u00e9"_qs},
+      {"a byte's unit", 65535, u"\uF7B0A"_qs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QString text = korean;
     text.insert(c.at, c.inserted);
-    EXPECT_EQ(ToPaneCharacters(text), wholeConversion(text));
+    TextPane pane;
+    pane.setText(text);
+    EXPECT_TRUE(pane.text() == wholeConversion(text));
   }
 }
 

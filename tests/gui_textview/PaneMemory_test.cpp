@@ -126,9 +126,13 @@ std::string runChild(std::size_t margin, const std::function<void()>& prepare, c
   if (!QTest::qWaitForWindowExposed(&pane)) return "the pane was never shown";
   WritePane(pane, largeText(2 * kMiB, 'o'));
   pane.setFocus();
-  pane.setSelection(1000, 90000);
+  // Characters 1000 to 90000, which replacingTheSelection() counts in.
+  const auto selectCharacters = [&] {
+    pane.setSelection(pane.positionOfCharacter(1000), pane.positionOfCharacter(90000));
+  };
+  selectCharacters();
   QTest::keyClicks(&pane, "typed");  // something to undo
-  pane.setSelection(1000, 90000);
+  selectCharacters();
   pane.verticalScrollBar()->setValue(40);
   pane.horizontalScrollBar()->setValue(17);
   pane.viewport()->grab();
@@ -297,7 +301,7 @@ TEST_F(PaneMemory, ADropIsAllOrNothing) {
                              pane.dropEvent(&drop);
                            },
                            [point](const Pane& pane) {
-                             const qsizetype at = pane.positionAt(point);
+                             const qsizetype at = pane.characterOffset(pane.positionAt(point));
                              return pane.text().left(at) + dropped + pane.text().mid(at);
                            }));
 }

@@ -1,22 +1,25 @@
 // The pane's text buffer on its own (Qt Core only): the line index an edit keeps up to date
 // against one built afresh, undo and redo against a plain model of the text, edits that are taken
-// back when what follows the text fails, and the one-pass conversions between bytes and text
-// against plain loops.
+// back when what follows the text fails, the one-pass building of a pane's bytes against plain
+// loops, and the code page's characters against the code-page layer's own reading.
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/textview/PaneCharacters.h"
 #include "app/textview/Slices.h"
 #include "app/textview/TextBuffer.h"
 #include "app/textview/TextContent.h"
+#include "codecs/CodePage.h"
 
-using zelvora::AsciiWithCrLf;
-using zelvora::ContentFromAscii;
+using zelvora::CharactersIn;
+using zelvora::ContentFromBytes;
 using zelvora::ContentFromUtf16;
 using zelvora::SlicesFor;
 using zelvora::TextBuffer;
@@ -24,38 +27,42 @@ using zelvora::TextContent;
 
 namespace {
 
-// The line starts of a text with '\n' breaks, by the plain definition.
-std::vector<qsizetype> plainLineStarts(const QString& text) {
+// The line starts of bytes with CR LF breaks, by the plain definition.
+std::vector<qsizetype> plainLineStarts(const std::string& text) {
   std::vector<qsizetype> starts{0};
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'\n') starts.push_back(i + 1);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\r' && text[i + 1] == '\n') starts.push_back(qsizetype(i) + 2);
   return starts;
 }
 
-// Bytes to text the plain way: CR LF, a lone CR and a lone LF each one '\n'.
+// Written bytes the plain way: up to the first zero byte, CR LF, a lone CR and a lone LF each
+// CR LF.
 struct Plain {
-  QString text;
+  std::string text;
   bool crLf = true;
+  bool ascii = true;
 };
 Plain plainFromBytes(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
   Plain p;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char b = bytes[i];
+    p.ascii = p.ascii && static_cast<unsigned char>(b) < 0x80;
     if (b == '\r' || b == '\n') {
       if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
         ++i;
       else
         p.crLf = false;
-      p.text += u'\n';
+      p.text += "\r\n";
     } else {
-      p.text += QChar(char16_t(static_cast<unsigned char>(b)));
+      p.text += b;
     }
   }
   return p;
 }
 
-void setText(TextBuffer& buffer, const QString& text) {
-  TextContent content = ContentFromUtf16(text);
+void setText(TextBuffer& buffer, std::string_view text) {
+  TextContent content = ContentFromBytes(text);
   buffer.swapContent(content);
 }
 
@@ -66,7 +73,7 @@ void expectIndexMatchesText(const TextBuffer& buffer, const char* where) {
 
 // Undo all the way back gives every earlier text in turn, and redo all the way gives them again;
 // `texts` are the texts from the first on, the buffer's now last.
-void expectUndoAndRedoWalk(TextBuffer& buffer, const std::vector<QString>& texts) {
+void expectUndoAndRedoWalk(TextBuffer& buffer, const std::vector<std::string>& texts) {
   for (auto it = texts.rbegin() + 1; it != texts.rend(); ++it) {
     ASSERT_TRUE(buffer.undo(nullptr));
     ASSERT_EQ(buffer.text(), *it);
@@ -80,27 +87,39 @@ void expectUndoAndRedoWalk(TextBuffer& buffer, const std::vector<QString>& texts
   }
 }
 
-QString randomInsert(std::mt19937& rng) {
-  static const char16_t kPieces[] = u"ab\nxyz\n\n q";
+std::string randomInsert(std::mt19937& rng) {
+  static const char* const kPieces[] = {"a",    "b",    "\r\n", "x", "y",       "z",
+                                        "\r\n", "\r\n", " ",    "q", "\xC7\xD1"};
   std::uniform_int_distribution<int> length(0, 6), piece(0, 10);
-  QString s;
-  for (int n = length(rng); n > 0; --n) s += QChar(kPieces[piece(rng)]);
+  std::string s;
+  for (int n = length(rng); n > 0; --n) s += kPieces[piece(rng)];
   return s;
+}
+
+// A random stretch of the text that begins and ends where characters do (never inside a CR LF
+// pair or a character of two bytes), at most `most` bytes long.
+std::pair<qsizetype, qsizetype> randomStretch(const TextBuffer& buffer, std::mt19937& rng,
+                                              qsizetype most) {
+  std::vector<qsizetype> starts{0};
+  for (qsizetype at = 0; at < buffer.size(); at = zelvora::NextCharacter(buffer.text(), at))
+    starts.push_back(zelvora::NextCharacter(buffer.text(), at));
+  const std::size_t from = std::uniform_int_distribution<std::size_t>(0, starts.size() - 1)(rng);
+  std::size_t to = from + std::uniform_int_distribution<std::size_t>(0, 8)(rng);
+  to = std::min(to, starts.size() - 1);
+  while (to > from && starts[to] - starts[from] > most) --to;
+  return {starts[from], starts[to] - starts[from]};
 }
 
 TEST(TextBuffer, RandomEditsKeepTheIndexOfAFullRebuild) {
   std::mt19937 rng(20240611);
   TextBuffer buffer;
-  setText(buffer, u"first line\nsecond\n\nfourth"_qs);
-  QString model = buffer.text();
+  setText(buffer, "first line\r\nsecond\r\n\r\nfourth");
+  std::string model = buffer.text();
   for (int step = 0; step < 3000; ++step) {
-    const qsizetype size = buffer.size();
-    std::uniform_int_distribution<qsizetype> at(0, size);
-    const qsizetype position = at(rng);
-    const qsizetype length = std::uniform_int_distribution<qsizetype>(0, size - position)(rng) % 9;
-    const QString inserted = randomInsert(rng);
+    const auto [position, length] = randomStretch(buffer, rng, 9);
+    const std::string inserted = randomInsert(rng);
     buffer.replace(position, length, inserted);
-    model.replace(position, length, inserted);
+    model.replace(std::size_t(position), std::size_t(length), inserted);
     ASSERT_EQ(buffer.text(), model) << "step " << step;
     expectIndexMatchesText(buffer, "after replace");
   }
@@ -111,14 +130,12 @@ TEST(TextBuffer, RandomEditsKeepTheIndexOfAFullRebuild) {
 TEST(TextBuffer, UndoAndRedoWalkBackAndForthThroughTheEdits) {
   std::mt19937 rng(7);
   TextBuffer buffer;
-  setText(buffer, u"abc\ndef"_qs);
-  std::vector<QString> texts{buffer.text()};
+  setText(buffer, "abc\r\ndef");
+  std::vector<std::string> texts{buffer.text()};
   for (int step = 0; step < 400; ++step) {
-    const qsizetype position = std::uniform_int_distribution<qsizetype>(0, buffer.size())(rng);
-    const qsizetype length =
-        std::uniform_int_distribution<qsizetype>(0, buffer.size() - position)(rng) % 4;
-    QString inserted = randomInsert(rng);
-    if (length == 0 && inserted.isEmpty()) inserted = u"k"_qs;
+    const auto [position, length] = randomStretch(buffer, rng, 4);
+    std::string inserted = randomInsert(rng);
+    if (length == 0 && inserted.empty()) inserted = "k";
     // Not typing, so every edit is an entry of its own.
     buffer.edit(position, length, inserted, false, {position, position}, nullptr);
     texts.push_back(buffer.text());
@@ -129,15 +146,14 @@ TEST(TextBuffer, UndoAndRedoWalkBackAndForthThroughTheEdits) {
 
 TEST(TextBuffer, TypedRunIsOneUndoStepAndALineBreakEndsIt) {
   TextBuffer buffer;
-  setText(buffer, u"x"_qs);
+  setText(buffer, "x");
   qsizetype caret = 1;
-  for (const QString& typed : {u"a"_qs, u"b"_qs, u"c"_qs, u"\n"_qs, u"d"_qs}) {
+  for (const std::string typed : {"a", "b", "\xC7\xD1", "\r\n", "d"}) {
     buffer.edit(caret, 0, typed, true, {caret, caret}, nullptr);
-    caret += typed.size();
+    caret += qsizetype(typed.size());
   }
-  EXPECT_EQ(buffer.text(), u"xabc\nd"_qs);
-  const auto steps = {u"xabc\n"_qs, u"xabc"_qs, u"x"_qs};
-  for (const QString& expected : steps) {
+  EXPECT_EQ(buffer.text(), "xab\xC7\xD1\r\nd");
+  for (const std::string expected : {"xab\xC7\xD1\r\n", "xab\xC7\xD1", "x"}) {
     ASSERT_TRUE(buffer.undo(nullptr));
     EXPECT_EQ(buffer.text(), expected);
   }
@@ -151,21 +167,22 @@ TEST(TextBuffer, AFailingFollowTakesTheChangeBack) {
   struct Case {
     const char* name;
     qsizetype position, length;
-    QString inserted;
+    std::string inserted;
   };
+  // Positions in "0ab\r\ncd\r\nef\r\ngh\r\nij".
   const Case cases[] = {
-      {"insert within a line", 2, 0, u"XY"_qs},
-      {"insert line breaks", 5, 0, u"1\n2\n3"_qs},
-      {"remove across lines", 1, 9, QString()},
-      {"replace across lines with more lines", 3, 6, u"\n\n\n\n"_qs},
-      {"append at the end", 14, 0, u"end\n"_qs},
+      {"insert within a line", 2, 0, "XY"},
+      {"insert line breaks", 6, 0, "1\r\n2\r\n3"},
+      {"remove across lines", 1, 12, ""},
+      {"replace across lines with more lines", 3, 8, "\r\n\r\n\r\n\r\n"},
+      {"append at the end", 19, 0, "end\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextBuffer buffer;
-    setText(buffer, u"ab\ncd\nef\ngh\nij"_qs);
-    buffer.edit(0, 0, u"0"_qs, false, {0, 0}, nullptr);  // something to undo
-    const QString before = buffer.text();
+    setText(buffer, "ab\r\ncd\r\nef\r\ngh\r\nij");
+    buffer.edit(0, 0, "0", false, {0, 0}, nullptr);  // something to undo
+    const std::string before = buffer.text();
     const std::vector<qsizetype> startsBefore = buffer.lineStarts();
     EXPECT_THROW(buffer.edit(c.position, c.length, c.inserted, false, {0, 0}, failing),
                  std::bad_alloc);
@@ -177,18 +194,14 @@ TEST(TextBuffer, AFailingFollowTakesTheChangeBack) {
     EXPECT_THROW(buffer.undo(failing), std::bad_alloc);
     EXPECT_EQ(buffer.text(), before);
     ASSERT_TRUE(buffer.undo(nullptr));
-    EXPECT_EQ(buffer.text(), u"ab\ncd\nef\ngh\nij"_qs);
+    EXPECT_EQ(buffer.text(), "ab\r\ncd\r\nef\r\ngh\r\nij");
     EXPECT_THROW(buffer.redo(failing), std::bad_alloc);
-    EXPECT_EQ(buffer.text(), u"ab\ncd\nef\ngh\nij"_qs);
+    EXPECT_EQ(buffer.text(), "ab\r\ncd\r\nef\r\ngh\r\nij");
     ASSERT_TRUE(buffer.redo(nullptr));
     EXPECT_EQ(buffer.text(), before);
     buffer.edit(c.position, c.length, c.inserted, false, {0, 0}, nullptr);
     expectIndexMatchesText(buffer, "the same edit, once nothing fails");
   }
-}
-
-TextContent contentOf(const QString& text) {
-  return ContentFromUtf16(QStringView(text));  // a string of its own, not shared with `text`
 }
 
 constexpr std::size_t kPlentyOfMemory = std::size_t(1) << 40;
@@ -199,20 +212,18 @@ TEST(TextBuffer, UndoAndRedoWalkThroughEditsAndWrites) {
   std::mt19937 rng(11);
   TextBuffer buffer;
   buffer.setFreeMemory([] { return kPlentyOfMemory; });
-  setText(buffer, u"start\ntext"_qs);
-  std::vector<QString> texts{buffer.text()};
+  setText(buffer, "start\r\ntext");
+  std::vector<std::string> texts{buffer.text()};
   for (int step = 0; step < 300; ++step) {
     const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
-    QString inserted = randomInsert(rng) + u"w"_qs;
+    const std::string inserted = randomInsert(rng) + "w";
     if (kind == 0) {
-      TextContent content = contentOf(inserted.repeated(3));
+      TextContent content = ContentFromBytes(inserted + inserted + inserted);
       ASSERT_TRUE(buffer.write(content, {0, 0}, nullptr, nullptr));
     } else if (kind == 1) {
       buffer.edit(0, buffer.size(), inserted, false, {0, buffer.size()}, nullptr);
     } else {
-      const qsizetype position = std::uniform_int_distribution<qsizetype>(0, buffer.size())(rng);
-      const qsizetype length =
-          std::uniform_int_distribution<qsizetype>(0, buffer.size() - position)(rng) % 4;
+      const auto [position, length] = randomStretch(buffer, rng, 4);
       buffer.edit(position, length, inserted, kind == 2, {position, position}, nullptr);
     }
     texts.push_back(buffer.text());
@@ -221,40 +232,41 @@ TEST(TextBuffer, UndoAndRedoWalkThroughEditsAndWrites) {
 }
 
 // A write, and an edit of the whole text, hand strings between the buffer and the history: the
-// storage that comes back is the one that left, not a copy of it.
+// storage that comes back is the one that left, not a copy of it. (Each text is longer than a
+// string holds within itself.)
 TEST(TextBuffer, WholeTextsMoveBetweenTheBufferAndTheHistory) {
   TextBuffer buffer;
   buffer.setFreeMemory([] { return kPlentyOfMemory; });
-  TextContent first = contentOf(u"first\ntext"_qs);
-  const QChar* const firstData = first.text.constData();
+  TextContent first = ContentFromBytes("the first\r\ntext of the pane");
+  const char* const firstData = first.text.data();
   buffer.swapContent(first);
-  TextContent written = contentOf(u"written"_qs);
-  const QChar* const writtenData = written.text.constData();
+  TextContent written = ContentFromBytes("written over it whole");
+  const char* const writtenData = written.text.data();
   ASSERT_TRUE(buffer.write(written, {2, 4}, nullptr, nullptr));
-  EXPECT_EQ(buffer.text().constData(), writtenData);
-  EXPECT_TRUE(written.text.isEmpty());
-  QString pasted = u"pasted\nover all"_qs;
-  const QChar* const pastedData = pasted.constData();
+  EXPECT_EQ(buffer.text().data(), writtenData);
+  EXPECT_TRUE(written.text.empty());
+  std::string pasted = "pasted\r\nover all of the text";
+  const char* const pastedData = pasted.data();
   buffer.edit(0, buffer.size(), std::move(pasted), false, {0, 7}, nullptr);
-  EXPECT_EQ(buffer.text().constData(), pastedData);
+  EXPECT_EQ(buffer.text().data(), pastedData);
 
   struct Step {
     const char* name;
     bool undo;
-    const QChar* data;
+    const char* data;
     TextBuffer::Selection selection;
   };
   const Step steps[] = {
       {"undo the paste", true, writtenData, {0, 7}},
       {"undo the write", true, firstData, {2, 4}},
       {"redo the write", false, writtenData, {0, 0}},
-      {"redo the paste", false, pastedData, {15, 15}},
+      {"redo the paste", false, pastedData, {28, 28}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     const auto selection = s.undo ? buffer.undo(nullptr) : buffer.redo(nullptr);
     ASSERT_TRUE(selection);
-    EXPECT_EQ(buffer.text().constData(), s.data);
+    EXPECT_EQ(buffer.text().data(), s.data);
     EXPECT_EQ(selection->anchor, s.selection.anchor);
     EXPECT_EQ(selection->caret, s.selection.caret);
     expectIndexMatchesText(buffer, s.name);
@@ -263,9 +275,9 @@ TEST(TextBuffer, WholeTextsMoveBetweenTheBufferAndTheHistory) {
 
 // The history keeps the text a write replaced while it takes less than a quarter of the free
 // memory, dropping its oldest entries to make room; a text too large for that is freed, and the
-// history with it. Each write replaces a text of 1000 units (2,000 bytes and 8 of line starts).
+// history with it. Each write replaces a text of 1000 bytes and 8 of line starts.
 TEST(TextBuffer, WritesKeepTheirOldTextsWithinAQuarterOfTheFreeMemory) {
-  constexpr std::size_t kEntry = 2008;
+  constexpr std::size_t kEntry = 1008;
   struct Case {
     const char* name;
     std::size_t freeMemory;
@@ -282,20 +294,20 @@ TEST(TextBuffer, WritesKeepTheirOldTextsWithinAQuarterOfTheFreeMemory) {
     SCOPED_TRACE(c.name);
     TextBuffer buffer;
     buffer.setFreeMemory([&] { return c.freeMemory; });
-    TextContent content = contentOf(QString(1000, u'0'));
+    TextContent content = ContentFromBytes(std::string(1000, '0'));
     buffer.swapContent(content);
-    for (char16_t digit : {u'1', u'2', u'3'}) {
-      TextContent next = contentOf(QString(1000, QChar(digit)));
+    for (char digit : {'1', '2', '3'}) {
+      TextContent next = ContentFromBytes(std::string(1000, digit));
       const bool kept = buffer.write(next, {}, nullptr, nullptr);
       EXPECT_EQ(kept, !c.lost);
       // What was not kept comes back to be freed.
-      EXPECT_EQ(next.text, kept ? QString() : QString(1000, QChar(char16_t(digit - 1))));
+      EXPECT_EQ(next.text, kept ? std::string() : std::string(1000, char(digit - 1)));
     }
     EXPECT_EQ(buffer.historyLost(), c.lost);
     int steps = 0;
     while (buffer.undo(nullptr)) ++steps;
     EXPECT_EQ(steps, c.undoSteps);
-    EXPECT_EQ(buffer.text(), QString(1000, QChar(char16_t(u'3' - steps))));
+    EXPECT_EQ(buffer.text(), std::string(1000, char('3' - steps)));
   }
 }
 
@@ -304,21 +316,21 @@ TEST(TextBuffer, AWriteWhoseFollowFailsChangesNothing) {
   const auto failing = [](const TextBuffer::Change&) { throw std::bad_alloc(); };
   TextBuffer buffer;
   buffer.setFreeMemory([] { return kPlentyOfMemory; });
-  setText(buffer, u"old\ntext"_qs);
-  buffer.edit(0, 0, u"0"_qs, false, {0, 0}, nullptr);
-  TextContent content = contentOf(u"new\ntext\n"_qs);
+  setText(buffer, "old\r\ntext");
+  buffer.edit(0, 0, "0", false, {0, 0}, nullptr);
+  TextContent content = ContentFromBytes("new\r\ntext\r\n");
   EXPECT_THROW(buffer.write(content, {}, nullptr, failing), std::bad_alloc);
-  EXPECT_EQ(buffer.text(), u"0old\ntext"_qs);
+  EXPECT_EQ(buffer.text(), "0old\r\ntext");
   expectIndexMatchesText(buffer, "after the failed write");
-  EXPECT_EQ(content.text, u"new\ntext\n"_qs);
+  EXPECT_EQ(content.text, "new\r\ntext\r\n");
   EXPECT_EQ(content.lineStarts, plainLineStarts(content.text));
   ASSERT_TRUE(buffer.undo(nullptr));
-  EXPECT_EQ(buffer.text(), u"old\ntext"_qs);
+  EXPECT_EQ(buffer.text(), "old\r\ntext");
   EXPECT_FALSE(buffer.canUndo());
 }
 
-// Where the values come from: the plain loops above.
-TEST(TextContent, LineBreaksOfEveryKindBecomeOneEach) {
+// Where the values come from: the plain loop above.
+TEST(TextContent, WrittenBytesHaveEveryLineBreakMadeCrLf) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -332,44 +344,54 @@ TEST(TextContent, LineBreaksOfEveryKindBecomeOneEach) {
       {"CR at the end", "a\r"},
       {"LF CR is two breaks", "a\n\rb"},
       {"only CR LF", "\r\n\r\n"},
-      {"control bytes stay", std::string("t\tab\x01\x0b\x0c\x00z", 10)},
+      {"control bytes stay", "t\tab\x01\x0b\x0cz"},
+      {"cut at the first zero byte", std::string("ab\r\nc\0d\n", 8)},
+      {"a zero byte first", std::string("\0abc", 4)},
+      {"bytes of the code page", "\xC7\xD1\r\n\xB1\xDB\n\x80\xFF"},
       {"a break at a block's edge", std::string(15, 'x') + "\r\n" + std::string(20, 'y') + "\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Plain plain = plainFromBytes(c.bytes);
-    const std::optional<TextContent> ascii = ContentFromAscii(c.bytes);
-    ASSERT_TRUE(ascii);
-    EXPECT_EQ(ascii->text, plain.text);
-    EXPECT_EQ(ascii->lineStarts, plainLineStarts(plain.text));
-    EXPECT_EQ(ascii->breaksWereCrLf, plain.crLf);
-    const QString utf16 = QString::fromLatin1(c.bytes.data(), qsizetype(c.bytes.size()));
-    // A string of its own has its breaks changed where it lies.
-    QString owned = utf16;
-    owned.detach();
+    std::string owned = c.bytes;
     for (const TextContent& content :
-         {ContentFromUtf16(utf16), ContentFromUtf16(QStringView(utf16)),
-          ContentFromUtf16(std::move(owned))}) {
+         {ContentFromBytes(std::string_view(c.bytes)), ContentFromBytes(std::move(owned))}) {
       EXPECT_EQ(content.text, plain.text);
       EXPECT_EQ(content.lineStarts, plainLineStarts(plain.text));
       EXPECT_EQ(content.breaksWereCrLf, plain.crLf);
+      EXPECT_EQ(content.ascii, plain.ascii);
     }
   }
 }
 
-TEST(TextContent, ABytePastAsciiIsRefusedWhereverItStands) {
-  for (std::size_t at : {std::size_t(0), std::size_t(7), std::size_t(16), std::size_t(100)}) {
-    std::string bytes(120, 'a');
-    bytes[at] = '\xC7';
-    EXPECT_FALSE(ContentFromAscii(bytes)) << "at " << at;
+// A text of the toolkit's enters in the code page: what it lacks becomes "?", a unit that stands
+// for a byte becomes that byte, every break CR LF; a zero unit stays (only a write ends at one).
+// The bytes of "한" and "가" in the code page are C7 D1 and B0 A1.
+TEST(TextContent, AToolkitTextEntersAsTheCodePageBytes) {
+  struct Case {
+    const char* name;
+    QString text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ASCII with breaks of every kind", u"a\nb\r\nc\rd"_qs, "a\r\nb\r\nc\r\nd"},
+      {"Korean", u"한가\n"_qs, "\xC7\xD1\xB0\xA1\r\n"},
+      {"lacked characters", u"\U0001F600 \u00e9"_qs, "? ?"},
+      {"units that stand for bytes", u"\uF780\uF7FFx"_qs, "\x80\xFFx"},
+      {"a zero unit", QString::fromUtf16(u"a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextContent content = ContentFromUtf16(c.text);
+    EXPECT_EQ(content.text, c.bytes);
+    EXPECT_EQ(content.lineStarts, plainLineStarts(c.bytes));
   }
-  const QString korean = u"ab\n한"_qs;
-  EXPECT_FALSE(AsciiWithCrLf(korean, plainLineStarts(korean)));
 }
 
-// Texts large enough to be cut into slices, with a CR LF pair across each cut and a lone CR
-// at another, against the plain loops; and reading back gives the bytes again.
-TEST(TextContent, SlicedPassesAgreeWithThePlainLoops) {
+// Bytes large enough to be cut into slices, with a CR LF pair across each cut and a lone CR in
+// each later slice, against the plain loop; bytes whose breaks are CR LF already become the
+// text as they are, the string itself.
+TEST(TextContent, SlicedPassesAgreeWithThePlainLoop) {
   const std::size_t size = std::size_t(40) << 20;
   const int slices = SlicesFor(qsizetype(size));
   if (slices < 2) GTEST_SKIP() << "one core: no pass runs in slices here";
@@ -383,34 +405,110 @@ TEST(TextContent, SlicedPassesAgreeWithThePlainLoops) {
     const std::size_t cut = size / std::size_t(slices) * std::size_t(s);
     bytes[cut - 1] = '\r';
     bytes[cut] = '\n';
-    bytes[cut + 50] = '\r';  // a lone CR in each later slice
   }
-  const Plain plain = plainFromBytes(bytes);
-  const std::optional<TextContent> content = ContentFromAscii(bytes);
-  ASSERT_TRUE(content);
-  ASSERT_EQ(content->text.size(), plain.text.size());
-  EXPECT_TRUE(content->text == plain.text);
-  EXPECT_TRUE(content->lineStarts == plainLineStarts(plain.text));
-  EXPECT_FALSE(content->breaksWereCrLf);
+  std::string crLfOnly = bytes;
+  const char* const crLfData = crLfOnly.data();
+  const TextContent adopted = ContentFromBytes(std::move(crLfOnly));
+  EXPECT_EQ(adopted.text.data(), crLfData);
+  EXPECT_TRUE(adopted.lineStarts == plainLineStarts(adopted.text));
+  EXPECT_TRUE(adopted.breaksWereCrLf);
 
-  // Every break as CR LF reads back as the bytes; one long line across every cut too.
-  std::string crLf;
-  for (QChar c : plain.text)
-    crLf += c == u'\n' ? std::string("\r\n") : std::string(1, char(c.unicode()));
-  const std::optional<std::string> back = AsciiWithCrLf(content->text, content->lineStarts);
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(*back == crLf);
-  const QString line(qsizetype(size), u'q');
-  const std::optional<std::string> lineBack = AsciiWithCrLf(line, {0});
-  ASSERT_TRUE(lineBack);
-  EXPECT_EQ(*lineBack, std::string(size, 'q'));
-
-  // A character past ASCII in the last slice only.
-  QString late = content->text;
-  late[late.size() - 10] = u'한';
-  EXPECT_FALSE(AsciiWithCrLf(late, content->lineStarts));
+  for (int s = 1; s < slices; ++s) bytes[size / std::size_t(slices) * std::size_t(s) + 50] = '\r';
   bytes[size - 10] = '\xB0';
-  EXPECT_FALSE(ContentFromAscii(bytes));
+  const Plain plain = plainFromBytes(bytes);
+  for (const bool usedUp : {false, true}) {
+    SCOPED_TRACE(usedUp ? "bytes used up" : "bytes viewed");
+    std::string source = bytes;
+    const TextContent content =
+        usedUp ? ContentFromBytes(std::move(source)) : ContentFromBytes(std::string_view(source));
+    EXPECT_TRUE(content.text == plain.text);
+    EXPECT_TRUE(content.lineStarts == plainLineStarts(plain.text));
+    EXPECT_FALSE(content.breaksWereCrLf);
+    EXPECT_FALSE(content.ascii);
+  }
+}
+
+// The characters of the code page as the pane reads its bytes, against the code-page layer's
+// own reading: each character (a line break's CR LF one) is one unit of its text, and reading a
+// character at a time from the start ends where the bytes do. Random bytes, most of them past
+// ASCII, hold lead bytes of every kind, with and without a partner.
+TEST(PaneCharacters, ReadLikeTheCodePageLayer) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes;
+    const int length = std::uniform_int_distribution<int>(0, 300)(rng);
+    for (int i = 0; i < length; ++i) {
+      const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+      bytes += kind == 0   ? '\n'
+               : kind == 1 ? 'A'
+                           : char(std::uniform_int_distribution<int>(0x20, 0xFF)(rng));
+    }
+    const std::string text = plainFromBytes(bytes).text;
+    const QString units = zelvora::TextOfBytes(text);
+    ASSERT_EQ(CharactersIn(text), units.size());
+    qsizetype at = 0, count = 0;
+    while (at < qsizetype(text.size())) {
+      ASSERT_EQ(zelvora::BytesOfCharacters(text, count), at);
+      at = zelvora::NextCharacter(text, at);
+      ++count;
+    }
+    EXPECT_EQ(at, qsizetype(text.size()));
+    EXPECT_EQ(count, units.size());
+  }
+}
+
+TEST(PaneCharacters, KnownCharactersOfTheCodePage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    qsizetype characters;
+  };
+  const Case cases[] = {
+      {"한 and 가", "\xC7\xD1\xB0\xA1", 2},
+      {"a line break is one", "a\r\nb", 3},
+      {"a lead byte before ASCII that is no trail", "\xC7 ", 2},
+      {"a lone lead at the end", "a\xC7", 2},
+      {"bytes that start no character", "\x80\xFF", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CharactersIn(c.bytes), c.characters);
+  }
 }
 
 }  // namespace
+
+// A text in UTF-8 enters as the code-page layer reads it whole, its breaks made CR LF: the same
+// bytes and line starts for small texts and for one large enough to be cut into slices (sequences
+// of every length and CR LF pairs astride every cut, invalid bytes, lone breaks).
+TEST(TextContent, Utf8EntersAsTheCodePageLayerReadsIt) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+  };
+  std::string large, largeAscii;
+  std::mt19937 rng(17);
+  static const char* const kPieces[] = {"ascii ", "\r\n", "한글", "\xF0\x9F\x98\x80", "\xC3\xA9",
+                                        "\r",     "\n",   "\xFF", "\xED\xA0\x80"};
+  while (large.size() < (std::size_t(40) << 20)) large += kPieces[rng() % 9];
+  while (largeAscii.size() < (std::size_t(40) << 20)) largeAscii += kPieces[rng() % 3];
+  const Case cases[] = {
+      {"empty", ""},
+      {"ASCII with breaks of every kind", "a\nb\r\nc\rd"},
+      {"Korean and what the code page lacks", "한가 \xF0\x9F\x98\x80 \xC3\xA9\r\n"},
+      {"invalid UTF-8", "\xFF\xC3 \xE0\x80"},
+      {"large", large},
+      {"large, ASCII alone", largeAscii},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> whole = zelvora::Utf8TextToCodePage(c.utf8);
+    ASSERT_TRUE(whole);
+    const Plain expected = plainFromBytes(*whole);
+    const TextContent content = zelvora::ContentFromUtf8(c.utf8);
+    EXPECT_TRUE(content.text == expected.text);
+    EXPECT_TRUE(content.lineStarts == plainLineStarts(expected.text));
+    EXPECT_EQ(content.breaksWereCrLf, expected.crLf);
+  }
+}

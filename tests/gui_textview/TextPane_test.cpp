@@ -57,9 +57,11 @@ State parse(QString m) {
     }                                                                                 \
   } while (false)
 
+// The caret and the anchor are counted in characters, as the marked text holds them.
 QString show(const TextPane& pane) {
   QString out = pane.text();
-  const qsizetype c = pane.cursorPosition(), a = pane.anchorPosition();
+  const qsizetype c = pane.characterOffset(pane.cursorPosition());
+  const qsizetype a = pane.characterOffset(pane.anchorPosition());
   if (a != c) {
     if (a > c) {
       out.insert(a, u'^');
@@ -77,7 +79,7 @@ QString show(const TextPane& pane) {
 void setState(TextPane& pane, const QString& marked) {
   const State s = parse(marked);
   pane.setText(s.text);
-  pane.setSelection(s.anchor, s.caret);
+  pane.setSelection(pane.positionOfCharacter(s.anchor), pane.positionOfCharacter(s.caret));
 }
 
 // One key press, or a run of typed text when `typed` is set.
@@ -148,7 +150,8 @@ class TextPaneTest : public QObject {
   }
 
   // Expected states are what a plain-text editor leaves on these keys: a line break is one
-  // position, Home/End stay on the caret's line, Ctrl+Right stops at the start of the next word.
+  // character, so is a character of two bytes, Home/End stay on the caret's line, Ctrl+Right
+  // stops at the start of the next word.
   void keySequences() {
     const std::vector<KeyCase> cases = {
         {"typing", u"|", {type(u"abc")}, u"abc|"},
@@ -158,7 +161,8 @@ class TextPaneTest : public QObject {
         {"Backspace at the start", u"|ab", {key(Qt::Key_Backspace)}, u"|ab"},
         {"Backspace joins lines", u"ab\n|cd", {key(Qt::Key_Backspace)}, u"ab|cd"},
         {"Backspace a selection", u"a^bc|d", {key(Qt::Key_Backspace)}, u"a|d"},
-        {"Backspace a surrogate pair", u"a\U0001F600|b", {key(Qt::Key_Backspace)}, u"a|b"},
+        {"Backspace a character of two bytes", u"a한|b", {key(Qt::Key_Backspace)}, u"a|b"},
+        {"Delete a character of two bytes", u"a|한b", {key(Qt::Key_Delete)}, u"a|b"},
         {"Delete at the end", u"ab|", {key(Qt::Key_Delete)}, u"ab|"},
         {"Delete joins lines", u"ab|\ncd", {key(Qt::Key_Delete)}, u"ab|cd"},
         {"Delete a backward selection", u"a|bc^d", {key(Qt::Key_Delete)}, u"a|d"},
@@ -180,7 +184,9 @@ class TextPaneTest : public QObject {
         {"Left collapses a selection to its start", u"a^bc|d", {key(Qt::Key_Left)}, u"a|bcd"},
         {"Right collapses a selection to its end", u"a|bc^d", {key(Qt::Key_Right)}, u"abc|d"},
         {"Right over a line break", u"a|\nb", {key(Qt::Key_Right), key(Qt::Key_Right)}, u"a\nb|"},
-        {"Right over a surrogate pair", u"|\U0001F600x", {key(Qt::Key_Right)}, u"\U0001F600|x"},
+        {"Right over a character of two bytes", u"|한x", {key(Qt::Key_Right)}, u"한|x"},
+        {"Left over a line break", u"a\n|b", {key(Qt::Key_Left)}, u"a|\nb"},
+        {"Shift+Left over Korean", u"가나|", {key(Qt::Key_Left, kShift)}, u"가|나^"},
         {"Left at the start", u"|ab", {key(Qt::Key_Left)}, u"|ab"},
         {"Ctrl+Right to the next word", u"|foo bar", {key(Qt::Key_Right, kCtrl)}, u"foo |bar"},
         {"Ctrl+Right stops at punctuation", u"|foo.bar", {key(Qt::Key_Right, kCtrl)}, u"foo|.bar"},
@@ -266,14 +272,15 @@ class TextPaneTest : public QObject {
     pane_->setText(lines.join(u'\n'));
     const int page = pane_->verticalScrollBar()->pageStep();
     QVERIFY(page > 2);
+    const auto caretLine = [this] { return pane_->buffer().lineOf(pane_->cursorPosition()); };
     QTest::keyClick(pane_, Qt::Key_PageDown);
-    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), page);
+    QCOMPARE(caretLine(), page);
     QCOMPARE(pane_->verticalScrollBar()->value(), page);
     QTest::keyClick(pane_, Qt::Key_PageDown, kShift);
-    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), 2 * page);
-    QCOMPARE(pane_->anchorPosition(), pane_->text().indexOf(QString::number(page)));
+    QCOMPARE(caretLine(), 2 * page);
+    QCOMPARE(pane_->anchorPosition(), pane_->buffer().lineBegin(page));
     QTest::keyClick(pane_, Qt::Key_PageUp);
-    QCOMPARE(pane_->text().left(pane_->cursorPosition()).count(u'\n'), page);
+    QCOMPARE(caretLine(), page);
     QVERIFY(!pane_->hasSelection());
   }
 
@@ -358,13 +365,14 @@ class TextPaneTest : public QObject {
 
   void clicksPickTheLine() {
     pane_->setText(u"first\nsecond\nthird"_qs);
-    const QRect r = pane_->cursorRect(pane_->text().indexOf(u"third"_qs));
+    const qsizetype third = pane_->bytes().find("third");
+    const QRect r = pane_->cursorRect(third);
     QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {}, QPoint(r.x() + 1, r.center().y()));
-    QCOMPARE(pane_->cursorPosition(), pane_->text().indexOf(u"third"_qs));
+    QCOMPARE(pane_->cursorPosition(), third);
     // Beyond the end of a line: the line's end.
     QTest::mouseClick(pane_->viewport(), Qt::LeftButton, {},
                       QPoint(pane_->viewport()->width() - 5, r.center().y() - r.height()));
-    QCOMPARE(pane_->cursorPosition(), pane_->text().indexOf(u"\nthird"_qs));
+    QCOMPARE(pane_->cursorPosition(), qsizetype(pane_->bytes().find("\r\nthird")));
     // Shift+click extends.
     QTest::mouseClick(pane_->viewport(), Qt::LeftButton, kShift, QPoint(r.x() + 1, 2));
     QCOMPARE(show(*pane_), u"|first\nsecond^\nthird"_qs);
@@ -383,7 +391,7 @@ class TextPaneTest : public QObject {
     pane_->setText(lines.join(u'\n'));
     const QRect a = pane_->cursorRect(2);
     QTest::mousePress(pane_->viewport(), Qt::LeftButton, {}, QPoint(a.x() + 1, a.center().y()));
-    const QRect b = pane_->cursorRect(pane_->text().indexOf(u"line 2"_qs) + 4);
+    const QRect b = pane_->cursorRect(qsizetype(pane_->bytes().find("line 2")) + 4);
     QTest::mouseMove(pane_->viewport(), QPoint(b.x(), b.center().y()));
     QCOMPARE(pane_->selectedText(), u"ne 0\nline 1\nline"_qs);
     // Held below the viewport, the view scrolls on its own and the selection follows.
@@ -395,7 +403,7 @@ class TextPaneTest : public QObject {
     QTest::qWait(150);
     QCOMPARE(pane_->verticalScrollBar()->value(), scrolled);
     QCOMPARE(pane_->anchorPosition(), 2);
-    const qsizetype caretLine = pane_->text().left(pane_->cursorPosition()).count(u'\n');
+    const qsizetype caretLine = pane_->buffer().lineOf(pane_->cursorPosition());
     QVERIFY(caretLine > pane_->verticalScrollBar()->pageStep());
   }
 
@@ -451,7 +459,7 @@ class TextPaneTest : public QObject {
     QApplication::sendEvent(view, &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(pane_->text(), u"first DROP\nPEDline\nsecond"_qs);
-    QCOMPARE(pane_->cursorPosition(), at + 8);
+    QCOMPARE(pane_->characterOffset(pane_->cursorPosition()), at + 8);
     QCOMPARE(pane_->dropPosition(), -1);
     QTest::keyClick(pane_, Qt::Key_Z, kCtrl);
     QCOMPARE(pane_->text(), u"first line\nsecond"_qs);
@@ -560,6 +568,42 @@ class TextPaneTest : public QObject {
       COMPARE_IN(qsizetype(dropped.count()), qsizetype(c.handed.isEmpty() ? 0 : 1), c.name);
       if (!c.handed.isEmpty())
         COMPARE_IN(dropped.first().first().value<QList<QUrl>>(), c.handed, c.name);
+    }
+  }
+
+  // Text enters in the pane code page whichever way it comes: a character the code page lacks
+  // becomes "?", and the text reads back in its characters.
+  void textEntersInTheCodePage() {
+    const QString typed = u"한\U0001F600\u00e9가"_qs;
+    const struct {
+      const char* name;
+      std::function<void()> enter;
+    } ways[] = {
+        {"a key's text",
+         [&] {
+           QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+           QApplication::sendEvent(pane_, &press);
+         }},
+        {"Ctrl+V",
+         [&] {
+           QGuiApplication::clipboard()->setText(typed);
+           QTest::keyClick(pane_, Qt::Key_V, kCtrl);
+         }},
+        {"input method commit",
+         [&] {
+           QInputMethodEvent commit;
+           commit.setCommitString(typed);
+           QApplication::sendEvent(pane_, &commit);
+         }},
+    };
+    for (const auto& way : ways) {
+      setState(*pane_, u"a|b"_qs);
+      way.enter();
+      COMPARE_IN(show(*pane_), u"a한??가|b"_qs, way.name);
+      COMPARE_IN(std::string(pane_->bytes()),
+                 std::string("a\xC7\xD1??\xB0\xA1"
+                             "b"),
+                 way.name);
     }
   }
 
@@ -752,7 +796,7 @@ class TextPaneTest : public QObject {
     const auto geometry = [this](const QString& text) {
       QList<int> measures{other_->horizontalScrollBar()->maximum()};
       for (const qsizetype at : {qsizetype(0), qsizetype(3), text.size() / 2, text.size()}) {
-        other_->setCursorPosition(at);
+        other_->setCursorPosition(other_->positionOfCharacter(at));
         measures << other_->cursorRect().x() + other_->horizontalScrollBar()->value();
       }
       return measures;
@@ -783,7 +827,8 @@ class TextPaneTest : public QObject {
     for (int i = 0; i < 300; ++i) lines << u"row %1 "_qs.arg(i).repeated(20);
     const QString text = lines.join(u'\n');
     pane_->setText(text);
-    pane_->setSelection(1000, 2500);
+    pane_->setSelection(pane_->positionOfCharacter(1000), pane_->positionOfCharacter(2500));
+    const qsizetype anchor = pane_->anchorPosition(), caret = pane_->cursorPosition();
     pane_->verticalScrollBar()->setValue(40);
     pane_->horizontalScrollBar()->setValue(50);
     QSignalSpy changed(pane_, &TextPane::textChanged);
@@ -792,8 +837,8 @@ class TextPaneTest : public QObject {
     withCrLf.replace(u"\n"_qs, u"\r\n"_qs);
     pane_->setText(withCrLf);  // the same text once line breaks are read
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(pane_->anchorPosition(), 1000);
-    QCOMPARE(pane_->cursorPosition(), 2500);
+    QCOMPARE(pane_->anchorPosition(), anchor);
+    QCOMPARE(pane_->cursorPosition(), caret);
     QCOMPARE(pane_->verticalScrollBar()->value(), 40);
     QCOMPARE(pane_->horizontalScrollBar()->value(), 50);
     QVERIFY(pane_->isUndoAvailable() == false);
@@ -842,7 +887,7 @@ class TextPaneTest : public QObject {
 
   void accessibleAsEditableText() {
     pane_->setText(u"ab\ncd"_qs);
-    pane_->setCursorPosition(4);
+    pane_->setCursorPosition(5);  // before "d": the line break is two bytes
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pane_);
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::EditableText);
