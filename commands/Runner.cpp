@@ -69,8 +69,17 @@ class Flow {
  private:
   Ending carryOut() {
     if (Ending ended = takeSource()) return ended;
+    readKeyField();
+    if (!inParts_) return transformWhole();
     if (Ending ended = runChecks()) return ended;
-    return inParts_ ? transformInParts() : transformWhole();
+    return transformInParts();
+  }
+
+  // The key field, read here (it is the user's) for the checks to come.
+  void readKeyField() {
+    for (const Check& check : command_.checks)
+      if (check.accepts != nullptr && check.subject == Check::Subject::keyField)
+        environment_.keyField = user_.readKeyField();
   }
 
   // The source. A target that takes parts may have it at hand, where it lies, for a row that
@@ -106,12 +115,21 @@ class Flow {
   // The empty-pane check, then the row's checks in order; of a source that comes in pieces, the
   // first piece (the others as they are read).
   Ending runChecks() {
+    if (Ending refused = emptyCheck()) return refused;
+    return rowChecks();
+  }
+
+  Ending emptyCheck() const {
+    const bool empty = whole_ ? whole_->empty() : filled_ == 0;
+    if (command_.emptyCheck && empty) return Refusal{nullptr, kEmptyPaneMessage, 0};
+    return std::nullopt;
+  }
+
+  Ending rowChecks() {
     const std::string_view first = whole_ ? *whole_ : std::string_view(pending_.data(), filled_);
-    if (command_.emptyCheck && first.empty()) return Refusal{nullptr, kEmptyPaneMessage, 0};
     for (const Check& check : command_.checks) {
       if (check.accepts == nullptr) continue;
       if (check.subject == Check::Subject::keyField) {
-        environment_.keyField = user_.readKeyField();
         if (!check.accepts(environment_.keyField)) return Refusal{&check, check.message, 0};
       } else if (Ending refused = checkSource(check, first)) {
         return refused;
@@ -136,13 +154,21 @@ class Flow {
     return std::nullopt;
   }
 
+  // The empty-pane check, then the row's checks and the transformation, both in the work the
+  // front end runs (the window's worker: no check of a large text holds up the window).
   Ending transformWhole() {
+    if (Ending refused = emptyCheck()) return refused;
     std::string result;
+    Ending refused;
     if (Ending stopped = guarded([&] {
-          user_.runTransformation([&] { result = command_.transform(*whole_, environment_); });
+          user_.runTransformation([&] {
+            refused = rowChecks();
+            if (!refused) result = command_.transform(*whole_, environment_);
+          });
         })) {
       return stopped;
     }
+    if (refused) return refused;
     source_.releaseSource(whole_->size());  // its memory is free for the write
     if (command_.target != Pane::none) {
       const std::size_t resultBytes = result.size();
