@@ -18,11 +18,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "app/BusyCursor.h"
 #include "app/PrefaultLargeBlocks.h"
+#include "codecs/Parallel.h"
 #include "codecs/Progress.h"
 #include "commands/ApplicationTitle.h"
 
@@ -30,9 +29,9 @@ namespace zelvora {
 namespace {
 
 // A command whose phases end within this time of its click is waited for without running the
-// event loop: the window is not painted meanwhile, which is too short to see. Later phases run
-// the event loop at once, so that the phases' waits do not add up to a longer stall.
-constexpr std::chrono::milliseconds kQuietWait{50};
+// event loop: the window is not painted meanwhile, which is shorter than a frame. Later phases
+// run the event loop at once, so that the phases' waits do not add up to a longer stall.
+constexpr std::chrono::milliseconds kQuietWait{8};
 // How often the progress dialog reads the work's progress.
 constexpr std::chrono::milliseconds kTick{100};
 
@@ -75,7 +74,8 @@ bool isInput(QEvent::Type type) {
 struct Shared {
   std::mutex mutex;
   std::condition_variable ended;
-  bool finished = false;  // under mutex
+  bool workDone = false;  // under mutex: the work has returned or thrown
+  bool finished = false;  // under mutex: nothing of this is touched by the worker any more
   std::atomic<bool> cancelled{false};
   std::atomic<int> permille{-1};  // -1 until the work first reports
   std::exception_ptr error;
@@ -225,25 +225,36 @@ void CommandWait::showDialog() {
   cursor_ = std::make_unique<BusyCursor::Interactive>();
 }
 
-// The work on a thread of its own, and what the GUI thread learns of it: whether it has ended,
-// how far it has come, what it threw. Whatever happens, the thread has ended when this goes.
+// The work on the pool's thread for work aside (codecs/Parallel.h, made when the program starts),
+// and what the GUI thread learns of it: whether it has ended, how far it has come, what it threw.
+// Whatever happens, the work has ended when this goes.
 class CommandWait::Worker {
  public:
-  // Starts the work, which must outlive this; raises std::system_error when no thread can be
-  // started.
-  explicit Worker(const std::function<void()>& work)
-      : thread_([this, &work] {
-          runBody(shared_, work);
-          {
-            std::lock_guard lock(shared_.mutex);
-            shared_.finished = true;
-          }
-          shared_.ended.notify_all();
-          QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
-        }) {}
+  Worker() = default;
   ~Worker() { stop(); }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
+
+  // Hands the work, which must outlive this, to the thread; false when there is none. Once it has
+  // told that it finished, the thread touches nothing of this but the lock it releases last.
+  bool start(const std::function<void()>& work) {
+    started_ = RunAside([this, &work] {
+      runBody(shared_, work);
+      {
+        std::lock_guard lock(shared_.mutex);
+        shared_.workDone = true;
+      }
+      try {
+        QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+      } catch (...) {
+        // No memory to post the message: the waiting loop learns of the end from its tick.
+      }
+      std::lock_guard lock(shared_.mutex);
+      shared_.finished = true;
+      shared_.ended.notify_all();
+    });
+    return started_;
+  }
 
   // Waits up to `time` without running the event loop; true when the work has ended.
   bool waitQuietly(std::chrono::milliseconds time) {
@@ -252,20 +263,24 @@ class CommandWait::Worker {
   }
   // Runs the event loop until the work has ended, or early when the application is told to quit.
   void waitInEventLoop() { loop_.exec(); }
+  // Ends that loop when the work has ended (should its message not have come).
+  void quitWhenFinished() {
+    std::lock_guard lock(shared_.mutex);
+    if (shared_.finished) loop_.quit();
+  }
 
   // Asks the work to end: its next progress report throws Cancelled.
   void cancel() { shared_.cancelled.store(true, std::memory_order_relaxed); }
   // How far the work has come, in thousandths; -1 while it has told nothing.
   int permille() const { return shared_.permille.load(std::memory_order_relaxed); }
 
-  // Cancels the work if it has not ended, and waits for its thread to end.
+  // Cancels the work if it has not ended, and waits for it to end.
   void stop() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard lock(shared_.mutex);
-      if (!shared_.finished) cancel();
-    }
-    thread_.join();
+    if (!started_) return;
+    std::unique_lock lock(shared_.mutex);
+    if (!shared_.workDone) cancel();
+    shared_.ended.wait(lock, [&] { return shared_.finished; });
+    started_ = false;
   }
   bool wasCancelled() const { return shared_.cancelled.load(std::memory_order_relaxed); }
   // Rethrows on this thread what the work threw, if anything.
@@ -275,10 +290,10 @@ class CommandWait::Worker {
 
  private:
   Shared shared_;
-  // Told by the thread when the work has ended; outlives the thread, so that its message is
-  // either delivered or dropped with it.
+  // Told by the thread when the work has ended; outlives the work, so that its message is either
+  // delivered or dropped with it.
   QEventLoop loop_;
-  std::thread thread_;  // the last member: it starts once the others are made
+  bool started_ = false;
 };
 
 std::chrono::milliseconds CommandWait::leftOf(std::chrono::milliseconds span) const {
@@ -302,9 +317,8 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
   if (cancelled_) throw Cancelled();
 
   std::optional<Worker> worker;
-  try {
-    worker.emplace(work);
-  } catch (const std::system_error&) {
+  worker.emplace();
+  if (!worker->start(work)) {
     Shared shared;
     runBody(shared, work);
     if (shared.error) std::rethrow_exception(shared.error);
@@ -345,6 +359,7 @@ void CommandWait::waitShowingProgress(Worker& worker) {
   QTimer tick;
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (dialog_) dialog_->showProgress(progress_());
+    worker.quitWhenFinished();
   });
   tick.start(kTick);
   worker.waitInEventLoop();

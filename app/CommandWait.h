@@ -2,8 +2,9 @@
 
 // What the main window does while a command runs. The command's flow stays on the GUI thread
 // (checks, read, transformation, write, last-job line, one after the other); the long parts of
-// its phases (reading the source pane, the transformation, building the result's text) run on a
-// worker thread, and the GUI thread waits for each in a local event loop that keeps the windows
+// its phases (the checks of the source with the transformation, building the result's text) run
+// on the worker, the pool's thread for work aside (codecs/Parallel.h), made when the program
+// starts and kept, and the GUI thread waits for each in a local event loop that keeps the windows
 // painted. Input aimed at the main window meanwhile is dropped, never replayed after the
 // command. A command that lasts longer than kDialogDelay from its click, whichever phase runs
 // then, shows a small progress dialog until it ends; its Cancel button (or Escape, or its close
@@ -60,12 +61,13 @@ class CommandWait {
   // comes back only if work runs again after the delay.
   void hideDialog();
 
-  // Runs `work` on a worker thread and returns when it has ended, or rethrows on this thread what
+  // Runs `work` on the worker and returns when it has ended, or rethrows on this thread what
   // it threw. Throws Cancelled once the user has cancelled during this command, even when the
   // work ended regardless. `reportsProgress`: the work's progress reports move the dialog's bar
   // (a transformation's); else the bar only shows that something runs. Returns only after the
   // worker has ended, also when the application's event loop is told to quit meanwhile (the work
-  // is then cancelled). When no thread can be started, the work runs on this thread.
+  // is then cancelled). When the pool has no worker (it could not be made), the work runs on
+  // this thread.
   void run(const std::function<void()>& work, bool reportsProgress = true);
 
   // True between begin() and end().
