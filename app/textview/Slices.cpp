@@ -8,7 +8,7 @@ namespace zelvora {
 
 namespace {
 
-constexpr int kMaxSlices = 8;
+constexpr int kMaxSlices = 16;
 constexpr qsizetype kUnitsPerSlice = qsizetype(4) << 20;
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace zelvora {
 
-// How many slices a pass over `units` characters or bytes is worth: 1 below a few MiB, at most 4.
+// How many slices a pass over `units` characters or bytes is worth: 1 below a few MiB, then one
+// more for each 4 Mi, at most 16 and no more than the cores the process may run on.
 int SlicesFor(qsizetype units);
 
 // Runs work(0) .. work(slices - 1) on the program's one pool of threads (codecs/Parallel.h) and

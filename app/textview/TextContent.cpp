@@ -70,18 +70,47 @@ Scan scanBreaks(const Unit* in, const Unit* end) {
   return scan;
 }
 
+// Bytes: the OR of them all in blocks, and the breaks found by memchr, which outruns a loop over
+// blocks on text of short lines.
+template <>
+Scan scanBreaks(const unsigned char* in, const unsigned char* end) {
+  Scan scan;
+  unsigned char all = 0;
+  const unsigned char* at = in;
+  for (; end - at >= kBlock; at += kBlock)
+    for (std::ptrdiff_t i = 0; i < kBlock; ++i) all |= at[i];
+  for (; at != end; ++at) all |= *at;
+  scan.all = all;
+  const auto find = [&](const unsigned char* from, unsigned char b) {
+    const void* found = std::memchr(from, b, std::size_t(end - from));
+    return found != nullptr ? static_cast<const unsigned char*>(found) : end;
+  };
+  const unsigned char* cr = find(in, '\r');
+  const unsigned char* lf = find(in, '\n');
+  while (cr != end || lf != end) {
+    ++scan.breaks;
+    if (lf != end && cr + 1 == lf) {
+      cr = find(cr + 1, '\r');
+      lf = find(lf + 1, '\n');
+    } else if (cr < lf) {
+      ++scan.lone;
+      cr = find(cr + 1, '\r');
+    } else {
+      ++scan.lone;
+      lf = find(lf + 1, '\n');
+    }
+  }
+  return scan;
+}
+
 // The line starts of a piece whose breaks are CR LF alone, from `starts` on; `base` is the
 // piece's position in the whole text.
 void writeStarts(const unsigned char* in, const unsigned char* end, qsizetype base,
                  qsizetype* starts) {
-  const unsigned char* const first = in;
-  unsigned all = 0;
-  while (in != end) {
-    if (end - in >= kBlock && !breakIn(in, all)) {
-      in += kBlock;
-      continue;
-    }
-    if (*in++ == '\n') *starts++ = base + (in - first);
+  const unsigned char* at = in;
+  while (const void* lf = std::memchr(at, '\n', std::size_t(end - at))) {
+    at = static_cast<const unsigned char*>(lf) + 1;
+    *starts++ = base + (at - in);
   }
 }
 
