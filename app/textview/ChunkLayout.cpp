@@ -1,3 +1,6 @@
+// ChunkLayout: the font and the advances it gives, the geometry kept in the history, following
+// each change of the buffer, and finding chunks by position and x.
+
 #include "app/textview/ChunkLayout.h"
 
 #include <QFontMetricsF>
@@ -9,75 +12,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/textview/ChunkParts.h"
 #include "app/textview/PaneCharacters.h"
 #include "app/textview/Slices.h"
 #include "app/textview/TextContent.h"
 
 namespace zelvora {
 
+using namespace chunks;
+
 namespace {
-
-// An advance of the table that is not known: not measured yet, or an advance that is no multiple
-// of 1/64.
-constexpr std::uint32_t kNotFixed = std::uint32_t(1) << 31;
-// How many bytes at the start of each slice of a measure are looked up before the slices run.
-constexpr qsizetype kSample = 1024;
-constexpr qsizetype kBlock = 16;
-
-const unsigned char* bytesAt(std::string_view text, qsizetype position) {
-  return reinterpret_cast<const unsigned char*>(text.data()) + position;
-}
-
-// Whether the 16 bytes are all below 0x80: each is then a character of its own.
-bool asciiBlock(const unsigned char* at) {
-  unsigned char all = 0;
-  for (qsizetype i = 0; i < kBlock; ++i) all |= at[i];
-  return all < 0x80;
-}
-
-// The first character boundary at or after `target`, walking from `from` (a boundary of a line,
-// which holds no line break) towards `end`.
-qsizetype boundaryFrom(std::string_view text, qsizetype from, qsizetype target, qsizetype end) {
-  const PaneCharacters& characters = PaneCharacters::get();
-  const unsigned char* const base = bytesAt(text, 0);
-  qsizetype at = from;
-  while (at < target) {
-    if (target - at >= kBlock && asciiBlock(base + at)) {
-      at += kBlock;
-      continue;
-    }
-    at += PaneCharacters::bytesOf(characters.codeAt(base + at, base + end));
-  }
-  return at;
-}
-
-// The width of the characters of [p, p + n) (whole characters, n at most a few chunks) from the
-// table of advances in 1/64 of a pixel, the font engines' fixed point: exact, so every way of
-// adding up a line gives the same widths. NaN when a character's advance is not in the table.
-// Blocks of ASCII are added up four sums side by side, which keeps the additions from waiting on
-// each other.
-double fixedWidth(const std::uint32_t* table, const unsigned char* p, qsizetype n) {
-  const PaneCharacters& characters = PaneCharacters::get();
-  std::uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-  qsizetype i = 0;
-  while (i < n) {
-    if (n - i >= kBlock && asciiBlock(p + i)) {
-      for (qsizetype k = i; k < i + kBlock; k += 4) {
-        a0 += table[p[k]];
-        a1 += table[p[k + 1]];
-        a2 += table[p[k + 2]];
-        a3 += table[p[k + 3]];
-      }
-      i += kBlock;
-      continue;
-    }
-    const unsigned code = characters.codeAt(p + i, p + n);
-    a0 += table[code];
-    i += PaneCharacters::bytesOf(code);
-  }
-  const std::uint64_t sum = (a0 + a1) + (a2 + a3);
-  return sum >= kNotFixed ? std::numeric_limits<double>::quiet_NaN() : double(sum) / 64.0;
-}
 
 // Room for n elements, growing by half at a time so that a run of edits does not move a large
 // index for every character.
@@ -91,14 +35,6 @@ struct KeptGeometry {
   ChunkLayout::Geometry geometry;
   std::uint64_t fontStamp = 0;
 };
-
-// The character's bytes as the pane shows them: control characters as spaces.
-QString shownText(std::string_view bytes) {
-  QString shown = TextOfBytes(bytes);
-  for (QChar& c : shown)
-    if (c.unicode() < 0x20) c = u' ';
-  return shown;
-}
 
 }  // namespace
 
@@ -157,7 +93,7 @@ double ChunkLayout::advanceOf(unsigned code) const {
   if (advances_[code] != kNotFixed) return advances_[code] / 64.0;
   const char bytes[2] = {char(code > 0xFF ? code >> 8 : code), char(code & 0xFF)};
   const QString shown =
-      shownText(code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes, 1));
+      ShownText(code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes, 1));
   const QFontMetricsF metrics(font_);
   const double a =
       shown.size() == 1 ? metrics.horizontalAdvance(shown[0]) : metrics.horizontalAdvance(shown);
@@ -168,7 +104,7 @@ double ChunkLayout::advanceOf(unsigned code) const {
 }
 
 double ChunkLayout::sumAdvances(std::string_view text, qsizetype begin, qsizetype end) const {
-  const double known = fixedWidth(advances_.data(), bytesAt(text, begin), end - begin);
+  const double known = FixedWidth(advances_.data(), bytesAt(text, begin), end - begin);
   if (!std::isnan(known)) return known;
   const PaneCharacters& characters = PaneCharacters::get();
   const unsigned char* const stop = bytesAt(text, end);
@@ -179,239 +115,6 @@ double ChunkLayout::sumAdvances(std::string_view text, qsizetype begin, qsizetyp
     at += PaneCharacters::bytesOf(code);
   }
   return w;
-}
-
-void ChunkLayout::appendChunks(std::string_view text, qsizetype lineBegin, qsizetype from,
-                               qsizetype to, double x, std::vector<qsizetype>& start,
-                               std::vector<double>& xs, double& width) const {
-  double w = 0;
-  for (qsizetype at = from; at < to;) {
-    const qsizetype next = boundaryFrom(text, at, std::min(to, at + kChunk), to);
-    start.push_back(at - lineBegin);
-    xs.push_back(x + w);
-    w += sumAdvances(text, at, next);
-    at = next;
-  }
-  width = w;
-}
-
-void ChunkLayout::chunkStarts(std::string_view text, qsizetype begin, qsizetype end, bool ascii,
-                              std::vector<qsizetype>& start) {
-  // Room to spare in proportion, so that the first characters typed into a very long line move
-  // nothing; a line of a few chunks gets none (at 16 more a line, a text of lines of 200
-  // characters held more in its index than in its text).
-  size_t count = size_t((end - begin) / kChunk + 2);
-  count += count / 64;
-  start.reserve(count);
-  AdviseHugePages(start.data(), count * sizeof(qsizetype));
-  if (ascii) {
-    // Every byte a character: a chunk every kChunk bytes, without reading the text.
-    start.resize(size_t((end - begin + kChunk - 1) / kChunk));
-    for (size_t k = 0; k < start.size(); ++k) start[k] = qsizetype(k) * kChunk;
-    return;
-  }
-  for (qsizetype at = begin; at < end;) {
-    start.push_back(at - begin);
-    at = boundaryFrom(text, at, std::min(end, at + kChunk), end);
-  }
-}
-
-double ChunkLayout::measureLine(std::string_view text, qsizetype begin, qsizetype end,
-                                qsizetype line, std::vector<LongLine>& longLines) const {
-  if (end - begin <= kChunk) return sumAdvances(text, begin, end);
-  LongLine chunks;
-  chunks.line = line;
-  const size_t count = size_t((end - begin) / kChunk + 2);
-  chunks.start.reserve(count);
-  chunks.x.reserve(count);
-  double width = 0;
-  appendChunks(text, begin, begin, end, 0, chunks.start, chunks.x, width);
-  longLines.push_back(std::move(chunks));
-  return width;
-}
-
-// One measure of a whole text, in its steps (see measure()).
-class ChunkLayout::Measurement {
- public:
-  Measurement(const ChunkLayout& layout, std::string_view text,
-              const std::vector<qsizetype>& lineStarts)
-      : layout_(layout),
-        text_(text),
-        bytes_(bytesAt(text, 0)),
-        size_(qsizetype(text.size())),
-        table_(layout.advances_.data()),
-        lineStarts_(lineStarts),
-        lines_(qsizetype(lineStarts.size())),
-        slices_(SlicesFor(size_)),
-        lacking_(static_cast<size_t>(slices_)) {}
-
-  Geometry run(bool ascii);
-
- private:
-  qsizetype lineEnd(qsizetype line) const {
-    return line + 1 < lines_ ? lineStarts_[size_t(line + 1)] - 2 : size_;
-  }
-  void indexLongLines(bool ascii);
-  void lookUpSliceStarts() const;
-  void passOverSlice(int s, bool again);
-  double widthFromTable(qsizetype from, qsizetype count, std::vector<std::uint64_t>* lacks) const;
-  bool measureLacking() const;
-  void placeChunks();
-
-  const ChunkLayout& layout_;
-  const std::string_view text_;
-  const unsigned char* const bytes_;
-  const qsizetype size_;
-  const std::uint32_t* const table_;
-  const std::vector<qsizetype>& lineStarts_;
-  const qsizetype lines_;
-  const int slices_;
-  // The characters the table lacks, one set per slice: a stretch whose width is not known marks
-  // them, so that each is measured once instead of the stretch being added up a character at a
-  // time (which a fresh pane's table would make of the whole text).
-  std::vector<std::vector<std::uint64_t>> lacking_;
-  Geometry g_;
-};
-
-// Three steps: the chunk starts of the long lines; then, in slices side by side, the width of
-// every short line and of every chunk from the table of advances (NaN where the table lacks a
-// character); then, in order, the characters the table lacked are measured and the chunk widths
-// become left edges.
-ChunkLayout::Geometry ChunkLayout::measure(std::string_view text,
-                                           const std::vector<qsizetype>& lineStarts,
-                                           bool ascii) const {
-  return Measurement(*this, text, lineStarts).run(ascii);
-}
-
-ChunkLayout::Geometry ChunkLayout::Measurement::run(bool ascii) {
-  indexLongLines(ascii);
-  lookUpSliceStarts();
-  RunSlices(slices_, [&](int s) { passOverSlice(s, false); });
-  if (measureLacking()) RunSlices(slices_, [&](int s) { passOverSlice(s, true); });
-  placeChunks();
-  return std::move(g_);
-}
-
-void ChunkLayout::Measurement::indexLongLines(bool ascii) {
-  g_.width.assign(size_t(lines_), 0.0);
-  for (qsizetype line = 0; line < lines_; ++line) {
-    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
-    if (end - begin <= kChunk) continue;
-    LongLine chunks;
-    chunks.line = line;
-    chunkStarts(text_, begin, end, ascii, chunks.start);
-    chunks.x.reserve(chunks.start.capacity());
-    AdviseHugePages(chunks.x.data(), chunks.start.capacity() * sizeof(double));
-    chunks.x.assign(chunks.start.size(), 0.0);
-    g_.longLines.push_back(std::move(chunks));
-  }
-}
-
-// The first characters of each slice are measured here first: a text of few characters (every
-// encoding's result) then finds them all in the table.
-void ChunkLayout::Measurement::lookUpSliceStarts() const {
-  const PaneCharacters& characters = PaneCharacters::get();
-  for (int s = 0; s < slices_; ++s) {
-    // A slice may begin inside a character: the codes read from there are characters all the
-    // same, at worst ones the text does not hold.
-    const unsigned char* at = bytes_ + size_ / slices_ * s;
-    const unsigned char* const end = bytes_ + std::min(size_, size_ / slices_ * s + kSample);
-    while (at < end) {
-      const unsigned code = characters.codeAt(at, end);
-      if (table_[code] == kNotFixed) layout_.advanceOf(code);
-      at += PaneCharacters::bytesOf(code);
-    }
-  }
-}
-
-double ChunkLayout::Measurement::widthFromTable(qsizetype from, qsizetype count,
-                                                std::vector<std::uint64_t>* lacks) const {
-  const double w = fixedWidth(table_, bytes_ + from, count);
-  if (std::isnan(w) && lacks != nullptr) {
-    if (lacks->empty()) lacks->assign(0x10000 / 64, 0);
-    const PaneCharacters& characters = PaneCharacters::get();
-    const unsigned char* const end = bytes_ + from + count;
-    for (const unsigned char* at = bytes_ + from; at < end;) {
-      const unsigned code = characters.codeAt(at, end);
-      if (table_[code] == kNotFixed) (*lacks)[code >> 6] |= std::uint64_t(1) << (code & 63);
-      at += PaneCharacters::bytesOf(code);
-    }
-  }
-  return w;
-}
-
-// A slice takes the short lines and the chunks that begin in its stretch of the text; on the
-// second round, only those whose width is still not known.
-void ChunkLayout::Measurement::passOverSlice(int s, bool again) {
-  std::vector<std::uint64_t>* lacks = again ? nullptr : &lacking_[size_t(s)];
-  const qsizetype n = size_;
-  const qsizetype from = n / slices_ * s;
-  const qsizetype to = s + 1 < slices_ ? n / slices_ * (s + 1) : n + 1;
-  qsizetype line = qsizetype(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), from) -
-                             lineStarts_.begin()) -
-                   1;
-  const auto byLine = [](const LongLine& l, qsizetype at) { return l.line < at; };
-  auto chunks = std::lower_bound(g_.longLines.begin(), g_.longLines.end(), line, byLine);
-  for (; line < lines_ && lineStarts_[size_t(line)] < to; ++line) {
-    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
-    if (chunks != g_.longLines.end() && chunks->line == line) {
-      const std::vector<qsizetype>& st = chunks->start;
-      size_t k = size_t(std::lower_bound(st.begin(), st.end(), from - begin) - st.begin());
-      for (; k < st.size() && begin + st[k] < to; ++k) {
-        if (again && !std::isnan(chunks->x[k])) continue;
-        const qsizetype chunkEnd = k + 1 < st.size() ? begin + st[k + 1] : end;
-        chunks->x[k] = widthFromTable(begin + st[k], chunkEnd - begin - st[k], lacks);
-      }
-      ++chunks;
-    } else if (begin >= from && (!again || std::isnan(g_.width[size_t(line)]))) {
-      g_.width[size_t(line)] = widthFromTable(begin, end - begin, lacks);
-    }
-  }
-}
-
-// Measures each character the slices found lacking; true when there was one.
-bool ChunkLayout::Measurement::measureLacking() const {
-  bool measured = false;
-  for (const std::vector<std::uint64_t>& lacks : lacking_) {
-    for (size_t word = 0; word < lacks.size(); ++word) {
-      for (std::uint64_t bits = lacks[word]; bits != 0; bits &= bits - 1) {
-        const auto code = unsigned(word * 64 + size_t(std::countr_zero(bits)));
-        if (table_[code] == kNotFixed) {
-          layout_.advanceOf(code);
-          measured = true;
-        }
-      }
-    }
-  }
-  return measured;
-}
-
-// In order: what the table could not give is added up a character at a time, and the chunk
-// widths become left edges.
-void ChunkLayout::Measurement::placeChunks() {
-  auto chunks = g_.longLines.begin();
-  for (qsizetype line = 0; line < lines_; ++line) {
-    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
-    double& w = g_.width[size_t(line)];
-    if (chunks != g_.longLines.end() && chunks->line == line) {
-      double x = 0;
-      for (size_t k = 0; k < chunks->start.size(); ++k) {
-        double chunkWidth = chunks->x[k];
-        if (std::isnan(chunkWidth)) {
-          const qsizetype chunkEnd =
-              k + 1 < chunks->start.size() ? begin + chunks->start[k + 1] : end;
-          chunkWidth = layout_.sumAdvances(text_, begin + chunks->start[k], chunkEnd);
-        }
-        chunks->x[k] = x;
-        x += chunkWidth;
-      }
-      w = x;
-      ++chunks;
-    } else if (std::isnan(w)) {
-      w = layout_.sumAdvances(text_, begin, end);
-    }
-    g_.maxWidth = std::max(g_.maxWidth, w);
-  }
 }
 
 void ChunkLayout::recomputeMaxWidth() noexcept {
@@ -471,6 +174,41 @@ double ChunkLayout::measureLineAnew(qsizetype line) {
   return w;
 }
 
+// The first chunk of a long line that a change touched, and the first after it that the change
+// left as it was (indices in the old line's chunks). The character before the change is touched
+// too: a byte that began no character may begin one with the bytes that came after it. An old
+// chunk start after the change is one still where the bytes, read from the first chunk touched,
+// reach a character boundary there (a byte that lost or found its partner moves the boundaries
+// for a character or two).
+std::pair<size_t, size_t> ChunkLayout::touchedChunks(const LongLine& index,
+                                                     const TextBuffer::Change& change) const {
+  const std::string_view text = buffer_.text();
+  const qsizetype begin = buffer_.lineBegin(change.firstLine);
+  const qsizetype end = buffer_.lineEnd(change.firstLine);
+  const qsizetype delta = change.insertedLength - change.removedLength;
+  const auto& st = index.start;
+  size_t first =
+      size_t(std::upper_bound(st.begin(), st.end(), change.position - begin) - st.begin());
+  first = first > 0 ? first - 1 : 0;
+  if (first > 0 && st[first] == change.position - begin) --first;
+  size_t after = size_t(
+      std::upper_bound(st.begin(), st.end(), change.position + change.removedLength - begin) -
+      st.begin());
+  const PaneCharacters& characters = PaneCharacters::get();
+  const auto next = [&](qsizetype at) {
+    return at + PaneCharacters::bytesOf(characters.codeAt(bytesAt(text, at), bytesAt(text, end)));
+  };
+  qsizetype at = begin + st[first];
+  while (at < change.position + change.insertedLength) at = next(at);
+  while (after < st.size() && begin + st[after] + delta != at) {
+    if (begin + st[after] + delta < at)
+      ++after;
+    else
+      at = next(at);
+  }
+  return {first, after};
+}
+
 // The chunks of a long line that a change touched, cut and measured again; returns the change
 // of the line's width.
 double ChunkLayout::rechunk(LongLine& index, const TextBuffer::Change& change, double oldWidth) {
@@ -480,30 +218,7 @@ double ChunkLayout::rechunk(LongLine& index, const TextBuffer::Change& change, d
   const qsizetype delta = change.insertedLength - change.removedLength;
   const qsizetype oldLength = end - begin - delta;
   const auto& st = index.start;
-  // The first chunk the change touched, and the first chunk wholly after the removed stretch
-  // (offsets of the old line). The character before the change is touched too: a byte that began
-  // no character may begin one with the bytes that came after it.
-  size_t first =
-      size_t(std::upper_bound(st.begin(), st.end(), change.position - begin) - st.begin());
-  first = first > 0 ? first - 1 : 0;
-  if (first > 0 && st[first] == change.position - begin) --first;
-  size_t after = size_t(
-      std::upper_bound(st.begin(), st.end(), change.position + change.removedLength - begin) -
-      st.begin());
-  // The old chunk starts after the change are starts still where the bytes, read from the first
-  // chunk touched, reach a character boundary there (a byte that lost or found its partner moves
-  // the boundaries for a character or two).
-  const PaneCharacters& characters = PaneCharacters::get();
-  qsizetype at = begin + st[first];
-  const qsizetype insertedEnd = change.position + change.insertedLength;
-  while (at < insertedEnd)
-    at += PaneCharacters::bytesOf(characters.codeAt(bytesAt(text, at), bytesAt(text, end)));
-  while (after < st.size() && begin + st[after] + delta != at) {
-    if (begin + st[after] + delta < at)
-      ++after;
-    else
-      at += PaneCharacters::bytesOf(characters.codeAt(bytesAt(text, at), bytesAt(text, end)));
-  }
+  const auto [first, after] = touchedChunks(index, change);
   const qsizetype regionBegin = st[first];
   const qsizetype regionEnd = (after < st.size() ? st[after] : oldLength) + delta;
   const double regionX = index.x[first];
@@ -636,63 +351,6 @@ std::vector<ChunkLayout::Chunk> ChunkLayout::chunksIn(qsizetype line, double x0,
     out.push_back({begin + index->start[k], chunkEnd, index->x[k]});
   }
   return out;
-}
-
-std::string_view ChunkLayout::bytesOf(const Chunk& chunk) const {
-  return std::string_view(buffer_.text())
-      .substr(size_t(chunk.begin), size_t(chunk.end - chunk.begin));
-}
-
-qsizetype ChunkLayout::unitsTo(const Chunk& chunk, qsizetype position) const {
-  return CharactersIn(bytesOf(chunk).substr(0, size_t(position - chunk.begin)));
-}
-
-void ChunkLayout::layoutChunk(QTextLayout& layout, const Chunk& chunk, const Preedit* preedit,
-                              qsizetype caret) const {
-  QString s = shownText(bytesOf(chunk));
-  layout.setFont(font_);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  if (preedit) {
-    const int at = int(unitsTo(chunk, caret));
-    s.insert(at, preedit->text);
-    QList<QTextLayout::FormatRange> formats = preedit->formats;
-    for (auto& f : formats) f.start += at;
-    layout.setText(s);
-    layout.setFormats(formats);
-  } else {
-    layout.setText(s);
-  }
-  layout.beginLayout();
-  QTextLine tl = layout.createLine();
-  tl.setLineWidth(1e9);
-  // Every chunk shares the base line, whatever fallback font makes its own line taller.
-  tl.setPosition(QPointF(0, ascent_ - tl.ascent()));
-  layout.endLayout();
-}
-
-double ChunkLayout::xOf(qsizetype position) const {
-  const qsizetype line = buffer_.lineOf(position);
-  const Chunk chunk = chunkAt(line, position);
-  if (chunk.begin == chunk.end) return chunk.x;
-  QTextLayout layout;
-  layoutChunk(layout, chunk);
-  return chunk.x + layout.lineAt(0).cursorToX(int(unitsTo(chunk, position)));
-}
-
-qsizetype ChunkLayout::positionAtX(qsizetype line, double x) const {
-  const Chunk chunk = chunkAtX(line, x);
-  if (chunk.begin == chunk.end) return chunk.begin;
-  QTextLayout layout;
-  layoutChunk(layout, chunk);
-  const int units = layout.lineAt(0).xToCursor(x - chunk.x, QTextLine::CursorBetweenCharacters);
-  return chunk.begin + BytesOfCharacters(bytesOf(chunk), units);
-}
-
-double ChunkLayout::widthOf(const QString& text) const {
-  return text.isEmpty() ? 0 : QFontMetricsF(font_).horizontalAdvance(text);
 }
 
 }  // namespace zelvora

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/textview/TextBuffer.h"
@@ -126,6 +127,8 @@ class ChunkLayout {
   const LongLine* longLine(qsizetype line) const;
   void followWithinLine(const TextBuffer::Change& change);
   double measureLineAnew(qsizetype line);
+  std::pair<size_t, size_t> touchedChunks(const LongLine& index,
+                                          const TextBuffer::Change& change) const;
   double rechunk(LongLine& index, const TextBuffer::Change& change, double oldWidth);
   void followAcrossLines(const TextBuffer::Change& change);
   void followWhole(const TextBuffer::Change& change);
