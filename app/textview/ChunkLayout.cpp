@@ -4,6 +4,7 @@
 #include "app/textview/ChunkLayout.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QTextLine>
 #include <QTextOption>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "app/textview/PaneCharacters.h"
 #include "app/textview/Slices.h"
 #include "app/textview/TextContent.h"
+#include "codecs/CodePage.h"
 
 namespace zelvora {
 
@@ -47,6 +49,8 @@ ChunkLayout::ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer)
       font_(model.font_),
       lineHeight_(model.lineHeight_),
       ascent_(model.ascent_),
+      markFont_(model.markFont_),
+      markWidth_(model.markWidth_),
       fontStamp_(model.fontStamp_),
       advances_(model.advances_) {
   // A font of its own: the toolkit keeps what it looked up for a font inside it, and the two
@@ -70,23 +74,50 @@ void ChunkLayout::setFont(const QFont& font) {
   QFont drawn = font;
   drawn.setKerning(false);
   drawn.setStyleStrategy(QFont::StyleStrategy(drawn.styleStrategy() | QFont::PreferNoShaping));
-  const QFont previousFont = font_;
+  const QFont previousFont = font_, previousMarkFont = markFont_;
+  const int previousHeight = lineHeight_, previousAscent = ascent_, previousMark = markWidth_;
   std::vector<std::uint32_t> advances(65536, kNotFixed);
   advances_.swap(advances);
   font_ = drawn;
   ++fontStamp_;
   try {
+    measureLines();
     Geometry geometry = measure(buffer_.text(), buffer_.lineStarts());
     adopt(geometry);
   } catch (...) {
     font_ = previousFont;
+    markFont_ = previousMarkFont;
+    lineHeight_ = previousHeight;
+    ascent_ = previousAscent;
+    markWidth_ = previousMark;
     --fontStamp_;
     advances_.swap(advances);
     throw;
   }
+}
+
+// A line is as tall as the tallest of the fonts it may be drawn with, and a pixel more, so that
+// lines never touch: the pane's font, and the fallback fonts that the code page's other scripts
+// come from (Hangul above all, then Hanja, kana, Greek, Cyrillic, the symbols), found by laying
+// out a character of each. A byte's mark is its two hexadecimal digits in a font three fifths as
+// tall, in a box with a pixel of border and two of room on either side.
+void ChunkLayout::measureLines() {
   const QFontMetrics metrics(font_);
-  lineHeight_ = std::max(1, metrics.lineSpacing());
-  ascent_ = metrics.ascent();
+  QTextLayout probe(QStringLiteral(u"가漢かΩЖ※"), font_);
+  probe.beginLayout();
+  QTextLine line = probe.createLine();
+  line.setLineWidth(1e9);
+  probe.endLayout();
+  ascent_ = std::max(metrics.ascent(), int(std::ceil(line.ascent())));
+  const int descent = std::max(metrics.descent(), int(std::ceil(line.descent())));
+  lineHeight_ = std::max({1, metrics.lineSpacing(), ascent_ + descent + 1});
+  markFont_ = font_;
+  markFont_.setPixelSize(std::max(6, (ascent_ + descent) * 3 / 5));
+  const QFontMetricsF digits(markFont_);
+  double widest = 0;
+  for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+    widest = std::max(widest, digits.horizontalAdvance(digit));
+  markWidth_ = int(std::ceil(2 * widest)) + 6;
 }
 
 double ChunkLayout::advanceOf(unsigned code) const {
@@ -95,8 +126,11 @@ double ChunkLayout::advanceOf(unsigned code) const {
   const QString shown =
       ShownText(code > 0xFF ? std::string_view(bytes, 2) : std::string_view(bytes, 1));
   const QFontMetricsF metrics(font_);
-  const double a =
-      shown.size() == 1 ? metrics.horizontalAdvance(shown[0]) : metrics.horizontalAdvance(shown);
+  const bool mark = shown.size() == 1 && shown[0].unicode() >= kFirstByteUnit &&
+                    shown[0].unicode() <= kLastByteUnit;
+  const double a = mark                ? double(markWidth_)
+                   : shown.size() == 1 ? metrics.horizontalAdvance(shown[0])
+                                       : metrics.horizontalAdvance(shown);
   const double fixed = a * 64;
   if (fixed >= 0 && fixed < 65536 && fixed == std::floor(fixed))
     advances_[code] = std::uint32_t(fixed);

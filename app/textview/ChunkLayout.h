@@ -39,6 +39,14 @@ class ChunkLayout {
     double x = 0;
   };
 
+  // A byte that is no character of the code page, where a chunk's laid-out text holds it (its
+  // unit there): drawn as a small box around the byte's value in hexadecimal (markFont(),
+  // markWidth()), the bytes themselves unchanged.
+  struct Mark {
+    int unit = 0;
+    unsigned char byte = 0;
+  };
+
   // Text an input method is composing, shown at the caret without being part of the text.
   struct Preedit {
     QString text;
@@ -67,8 +75,12 @@ class ChunkLayout {
   // nothing.
   void setFont(const QFont& font);
   const QFont& font() const { return font_; }
+  // A line's height and the base line's place in it, from every font a line may be drawn with
+  // (the fallback fonts of Hangul and the code page's other scripts among them).
   int lineHeight() const { return lineHeight_; }
   int ascent() const { return ascent_; }
+  const QFont& markFont() const { return markFont_; }
+  int markWidth() const { return markWidth_; }
 
   // Measures a text of the pane's bytes (lines joined by CR LF). `ascii`: the text is known to
   // hold ASCII alone, whose chunks are cut without reading it.
@@ -96,10 +108,11 @@ class ChunkLayout {
   Chunk chunkAt(qsizetype line, qsizetype position) const;
   Chunk chunkAtX(qsizetype line, double x) const;
   std::vector<Chunk> chunksIn(qsizetype line, double x0, double x1) const;
-  // The chunk's text as UTF-16, laid out; control characters are drawn as spaces. A preedit is
+  // The chunk's text as UTF-16, laid out; control characters are drawn as spaces, a byte that is
+  // no character as a space as wide as its mark (its place in `marks`, when given). A preedit is
   // shown at `caret`, a position of the chunk.
   void layoutChunk(QTextLayout& layout, const Chunk& chunk, const Preedit* preedit = nullptr,
-                   qsizetype caret = 0) const;
+                   qsizetype caret = 0, std::vector<Mark>* marks = nullptr) const;
   // The units of the chunk's laid-out text before `position`, a position of the chunk.
   qsizetype unitsTo(const Chunk& chunk, qsizetype position) const;
   // The x of the boundary before a position, in line coordinates; the position nearest an x.
@@ -113,6 +126,8 @@ class ChunkLayout {
   ChunkLayout(const ChunkLayout& model, const TextBuffer& buffer);
 
   std::string_view bytesOf(const Chunk& chunk) const;
+  // The line's height and base line, and the marks' font and width, for font_.
+  void measureLines();
   // The advance of a character by its code (PaneCharacters::codeAt).
   double advanceOf(unsigned code) const;
   double sumAdvances(std::string_view text, qsizetype begin, qsizetype end) const;
@@ -138,6 +153,8 @@ class ChunkLayout {
   QFont font_;
   int lineHeight_ = 1;
   int ascent_ = 0;
+  QFont markFont_;
+  int markWidth_ = 0;
   Geometry geometry_;
   // Counts the fonts set, so that a kept geometry tells which font measured it.
   std::uint64_t fontStamp_ = 0;

@@ -8,6 +8,7 @@
 
 #include "app/textview/ChunkParts.h"
 #include "app/textview/PaneCharacters.h"
+#include "codecs/CodePage.h"
 
 namespace zelvora {
 
@@ -33,24 +34,40 @@ qsizetype ChunkLayout::unitsTo(const Chunk& chunk, qsizetype position) const {
   return CharactersIn(bytesOf(chunk).substr(0, size_t(position - chunk.begin)));
 }
 
+// A byte that is no character shows as a space as wide as its mark, which the pane draws over it.
 void ChunkLayout::layoutChunk(QTextLayout& layout, const Chunk& chunk, const Preedit* preedit,
-                              qsizetype caret) const {
+                              qsizetype caret, std::vector<Mark>* marks) const {
   QString s = ShownText(bytesOf(chunk));
+  QList<QTextLayout::FormatRange> formats;
+  const double space = QFontMetricsF(font_).horizontalAdvance(QChar(u' '));
+  const int shift = preedit ? int(unitsTo(chunk, caret)) : int(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    const char16_t unit = s[i].unicode();
+    if (unit < kFirstByteUnit || unit > kLastByteUnit) continue;
+    s[i] = u' ';
+    const int at = int(i) + (i >= shift ? int(preedit->text.size()) : 0);
+    if (marks) marks->push_back({at, static_cast<unsigned char>(unit - kByteUnitBase)});
+    QTextLayout::FormatRange wide;
+    wide.start = at;
+    wide.length = 1;
+    wide.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    wide.format.setFontLetterSpacing(markWidth_ - space);
+    formats.append(wide);
+  }
   layout.setFont(font_);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
   layout.setCacheEnabled(true);
   if (preedit) {
-    const int at = int(unitsTo(chunk, caret));
-    s.insert(at, preedit->text);
-    QList<QTextLayout::FormatRange> formats = preedit->formats;
-    for (auto& f : formats) f.start += at;
-    layout.setText(s);
-    layout.setFormats(formats);
-  } else {
-    layout.setText(s);
+    s.insert(shift, preedit->text);
+    for (QTextLayout::FormatRange f : preedit->formats) {
+      f.start += shift;
+      formats.append(f);
+    }
   }
+  layout.setText(s);
+  layout.setFormats(formats);
   layout.beginLayout();
   QTextLine tl = layout.createLine();
   tl.setLineWidth(1e9);

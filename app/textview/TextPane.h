@@ -41,6 +41,8 @@
 
 class QAction;
 class QMenu;
+class QPainter;
+class QTextLine;
 
 namespace zelvora {
 
@@ -234,6 +236,13 @@ class TextPane : public QAbstractScrollArea {
   void insertAt(qsizetype position, const QMimeData& data);
   void dragSelection();
   void dropOwnSelection(QDropEvent* event, qsizetype position);
+
+  // Painting.
+  void paintChunk(QPainter& painter, const Chunk& chunk, qsizetype line, QPointF at,
+                  bool withPreedit);
+  void paintMarks(QPainter& painter, const QTextLine& line, QPointF at,
+                  const std::vector<ChunkLayout::Mark>& marks,
+                  const QList<QTextLayout::FormatRange>& selections);
 
   // Geometry.
   int lineHeight() const { return layout_.lineHeight(); }

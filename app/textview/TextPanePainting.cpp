@@ -80,10 +80,6 @@ void TextPane::ensureCursorVisible() {
 
 void TextPane::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  const QPalette& pal = palette();
-  const bool focused = hasFocus();
-  const qsizetype selBegin = selectionStart(), selEnd = selectionEnd();
-  const bool showSelection = focused && selBegin != selEnd;
   const qsizetype caretLine = buffer_.lineOf(caret_);
   const double hx = horizontalScrollBar()->value();
   const double x0 = hx - margin_, x1 = x0 + viewport()->width();
@@ -95,43 +91,76 @@ void TextPane::paintEvent(QPaintEvent*) {
     const QPointF origin = lineOrigin(line);
     const bool isCaretLine = line == caretLine && !preedit_.text.isEmpty();
     const Chunk caretChunk = isCaretLine ? layout_.chunkAt(line, caret_) : Chunk{};
-    const qsizetype lineEnd = buffer_.lineEnd(line);
     for (const Chunk& chunk : layout_.chunksIn(line, x0 - (isCaretLine ? shift : 0), x1)) {
       const bool withPreedit = isCaretLine && chunk.begin == caretChunk.begin;
       const double dx = isCaretLine && chunk.begin > caretChunk.begin ? shift : 0;
-      QTextLayout layout;
-      layout_.layoutChunk(layout, chunk, withPreedit ? &preedit_ : nullptr, caret_);
-      QList<QTextLayout::FormatRange> selections;
-      if (showSelection && selBegin < chunk.end && selEnd > chunk.begin) {
-        QTextLayout::FormatRange range;
-        range.start = int(layout_.unitsTo(chunk, std::max(selBegin, chunk.begin)));
-        range.length = int(layout_.unitsTo(chunk, std::min(selEnd, chunk.end))) - range.start;
-        range.format.setBackground(pal.brush(QPalette::Highlight));
-        range.format.setForeground(pal.brush(QPalette::HighlightedText));
-        selections.append(range);
-      }
-      const QPointF at(origin.x() + chunk.x + dx, origin.y());
-      layout.draw(&painter, at, selections);
-      // The line break of a selected line shows as a space-wide mark at its end.
-      if (showSelection && chunk.end == lineEnd && line + 1 < lineCount() &&
-          selBegin <= chunk.end && selEnd > chunk.end) {
-        const double endX = at.x() + layout.lineAt(0).naturalTextWidth();
-        painter.fillRect(
-            QRectF(endX, origin.y(), layout_.widthOf(QStringLiteral(" ")), lineHeight()),
-            pal.brush(QPalette::Highlight));
-      }
-      if (focused && caretOn_ && line == caretLine && caret_ >= chunk.begin &&
-          caret_ <= chunk.end && chunk.begin == layout_.chunkAt(line, caret_).begin) {
-        const int offset =
-            int(layout_.unitsTo(chunk, caret_)) + (withPreedit ? preedit_.cursor : 0);
-        const double cx = at.x() + layout.lineAt(0).cursorToX(offset);
-        painter.fillRect(QRectF(std::floor(cx), origin.y(), 1, lineHeight()),
-                         pal.brush(QPalette::Text));
-      }
+      paintChunk(painter, chunk, line, QPointF(origin.x() + chunk.x + dx, origin.y()), withPreedit);
     }
   }
   // Where a dragged text would go: a caret that does not blink.
-  if (dropPosition_ >= 0) painter.fillRect(cursorRect(dropPosition_), pal.brush(QPalette::Text));
+  if (dropPosition_ >= 0)
+    painter.fillRect(cursorRect(dropPosition_), palette().brush(QPalette::Text));
+}
+
+// A chunk of a line, its left edge at `at`: its text, the selection in it, the marks of the bytes
+// that are no character, the line break of a selected line, the caret.
+void TextPane::paintChunk(QPainter& painter, const Chunk& chunk, qsizetype line, QPointF at,
+                          bool withPreedit) {
+  const QPalette& pal = palette();
+  const bool focused = hasFocus();
+  const qsizetype selBegin = selectionStart(), selEnd = selectionEnd();
+  const bool showSelection = focused && selBegin != selEnd;
+  QTextLayout layout;
+  std::vector<ChunkLayout::Mark> marks;
+  layout_.layoutChunk(layout, chunk, withPreedit ? &preedit_ : nullptr, caret_, &marks);
+  QList<QTextLayout::FormatRange> selections;
+  if (showSelection && selBegin < chunk.end && selEnd > chunk.begin) {
+    QTextLayout::FormatRange range;
+    range.start = int(layout_.unitsTo(chunk, std::max(selBegin, chunk.begin)));
+    range.length = int(layout_.unitsTo(chunk, std::min(selEnd, chunk.end))) - range.start;
+    range.format.setBackground(pal.brush(QPalette::Highlight));
+    range.format.setForeground(pal.brush(QPalette::HighlightedText));
+    selections.append(range);
+  }
+  layout.draw(&painter, at, selections);
+  paintMarks(painter, layout.lineAt(0), at, marks, selections);
+  // The line break of a selected line shows as a space-wide mark at its end.
+  if (showSelection && chunk.end == buffer_.lineEnd(line) && line + 1 < lineCount() &&
+      selBegin <= chunk.end && selEnd > chunk.end) {
+    const double endX = at.x() + layout.lineAt(0).naturalTextWidth();
+    painter.fillRect(QRectF(endX, at.y(), layout_.widthOf(QStringLiteral(" ")), lineHeight()),
+                     pal.brush(QPalette::Highlight));
+  }
+  if (focused && caretOn_ && buffer_.lineOf(caret_) == line && caret_ >= chunk.begin &&
+      caret_ <= chunk.end && chunk.begin == layout_.chunkAt(line, caret_).begin) {
+    const int offset = int(layout_.unitsTo(chunk, caret_)) + (withPreedit ? preedit_.cursor : 0);
+    const double cx = at.x() + layout.lineAt(0).cursorToX(offset);
+    painter.fillRect(QRectF(std::floor(cx), at.y(), 1, lineHeight()), pal.brush(QPalette::Text));
+  }
+}
+
+// Each byte that is no character of the code page: its value in two hexadecimal digits in a
+// small box, in the place the layout left for it, in the selection's colours where selected.
+void TextPane::paintMarks(QPainter& painter, const QTextLine& line, QPointF at,
+                          const std::vector<ChunkLayout::Mark>& marks,
+                          const QList<QTextLayout::FormatRange>& selections) {
+  if (marks.empty()) return;
+  const QPalette& pal = palette();
+  const int height = lineHeight() - 2;
+  painter.save();
+  painter.setFont(layout_.markFont());
+  for (const ChunkLayout::Mark& mark : marks) {
+    const bool selected = !selections.isEmpty() && mark.unit >= selections.front().start &&
+                          mark.unit < selections.front().start + selections.front().length;
+    const QRectF box(std::floor(at.x() + line.cursorToX(mark.unit)) + 1.5,
+                     at.y() + (lineHeight() - height) / 2 + 0.5, layout_.markWidth() - 3,
+                     height - 1);
+    painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.drawRect(box);
+    painter.drawText(box, Qt::AlignCenter,
+                     QStringLiteral("%1").arg(unsigned(mark.byte), 2, 16, QChar(u'0')).toUpper());
+  }
+  painter.restore();
 }
 
 void TextPane::resizeEvent(QResizeEvent* event) {

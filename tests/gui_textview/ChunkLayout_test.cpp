@@ -14,6 +14,7 @@
 #include "app/textview/PaneCharacters.h"
 #include "app/textview/TextBuffer.h"
 #include "app/textview/TextContent.h"
+#include "codecs/CodePage.h"
 
 using zelvora::ChunkLayout;
 using zelvora::TextBuffer;
@@ -22,12 +23,16 @@ using zelvora::TextOfBytes;
 namespace {
 
 // The width of bytes by the font's own measure of each of their characters (a control character
-// as a space, as the pane draws them).
-double referenceWidth(const QFont& font, std::string_view bytes) {
-  const QFontMetricsF metrics(font);
+// as a space, as the pane draws them), a byte that is no character as wide as its mark.
+double referenceWidth(const ChunkLayout& layout, std::string_view bytes) {
+  const QFontMetricsF metrics(layout.font());
   double w = 0;
-  for (const QChar c : TextOfBytes(bytes))
-    w += metrics.horizontalAdvance(c.unicode() < 0x20 ? QChar(u' ') : c);
+  for (const QChar c : TextOfBytes(bytes)) {
+    if (c.unicode() >= zelvora::kFirstByteUnit && c.unicode() <= zelvora::kLastByteUnit)
+      w += layout.markWidth();
+    else
+      w += metrics.horizontalAdvance(c.unicode() < 0x20 ? QChar(u' ') : c);
+  }
   return w;
 }
 
@@ -44,7 +49,7 @@ void expectGeometryOfTheText(const TextBuffer& buffer, const ChunkLayout& layout
   for (qsizetype line = 0; line < buffer.lineCount(); ++line) {
     const qsizetype begin = buffer.lineBegin(line), end = buffer.lineEnd(line);
     const std::string_view bytes = text.substr(std::size_t(begin), std::size_t(end - begin));
-    const double width = referenceWidth(layout.font(), bytes);
+    const double width = referenceWidth(layout, bytes);
     widest = std::max(widest, width);
     ASSERT_NEAR(layout.lineWidth(line), width, 1e-6) << "line " << line;
     qsizetype at = begin;
@@ -52,8 +57,7 @@ void expectGeometryOfTheText(const TextBuffer& buffer, const ChunkLayout& layout
       ASSERT_EQ(chunk.begin, at) << "line " << line;
       ASSERT_LE(chunk.end - chunk.begin, ChunkLayout::kChunk + 1) << "line " << line;
       ASSERT_TRUE(cutsNoCharacter(bytes, chunk.begin - begin)) << "line " << line;
-      ASSERT_NEAR(chunk.x, referenceWidth(layout.font(), bytes.substr(0, chunk.begin - begin)),
-                  1e-6);
+      ASSERT_NEAR(chunk.x, referenceWidth(layout, bytes.substr(0, chunk.begin - begin)), 1e-6);
       at = chunk.end;
     }
     ASSERT_EQ(at, end) << "line " << line;

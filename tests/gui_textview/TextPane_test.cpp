@@ -6,6 +6,8 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -896,6 +898,97 @@ class TextPaneTest : public QObject {
     QCOMPARE(a->textInterface()->characterCount(), 5);
     QCOMPARE(a->textInterface()->cursorPosition(), 4);
     QCOMPARE(a->textInterface()->text(1, 4), u"b\nc"_qs);
+  }
+
+  // Lines of Korean never touch, whatever font the pane has: between the ink of one line and the
+  // ink of the next stays at least one blank row of pixels. Each line is drawn alone (the others
+  // empty) to tell whose ink a row holds. The window's panes have Tahoma 8 pt (the file Wine
+  // brings, where it is installed), whose rows are shorter than the Hangul drawn from a fallback.
+  void koreanLinesNeverTouch() {
+    const QString wine = u"/usr/share/wine/fonts/tahoma.ttf"_qs;
+    if (QFile::exists(wine) && !QFontDatabase::families().contains(u"Tahoma"_qs))
+      QFontDatabase::addApplicationFont(wine);
+    const QString line = u"줄뚫쏟맑빛 gjpqy|"_qs;
+    const int lines = 4;
+    const QFont before = pane_->font();
+    const struct {
+      const char* name;
+      QFont font;
+    } fonts[] = {
+        {"Tahoma 8 pt", QFont(u"Tahoma"_qs, 8)},
+        {"DejaVu Sans 8 pt", QFont(u"DejaVu Sans"_qs, 8)},
+        {"DejaVu Sans 13 px", before},
+    };
+    for (const auto& f : fonts) {
+      pane_->setFont(f.font);
+      std::vector<std::pair<int, int>> ink;  // each line's first and last row of ink
+      for (int only = 0; only < lines; ++only) {
+        QStringList text;
+        for (int l = 0; l < lines; ++l) text << (l == only ? line : QString());
+        pane_->setText(text.join(u'\n'));
+        pane_->setCursorPosition(0);
+        other_->setFocus();  // no caret
+        QTRY_VERIFY(!pane_->hasFocus());
+        const QImage shown = pane_->viewport()->grab().toImage();
+        const QColor background = pane_->palette().color(QPalette::Base);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < shown.height(); ++y) {
+          for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixelColor(x, y) == background) continue;
+            if (top < 0) top = y;
+            bottom = y;
+            break;
+          }
+        }
+        COMPARE_IN(top >= 0, true, f.name);
+        ink.emplace_back(top, bottom);
+      }
+      for (int l = 0; l + 1 < lines; ++l) {
+        QVERIFY2(ink[size_t(l)].second + 1 < ink[size_t(l) + 1].first,
+                 qPrintable(u"%1: line %2 inks rows %3 to %4, line %5 from %6"_qs.arg(f.name)
+                                .arg(l)
+                                .arg(ink[size_t(l)].first)
+                                .arg(ink[size_t(l)].second)
+                                .arg(l + 1)
+                                .arg(ink[size_t(l) + 1].first)));
+      }
+    }
+    pane_->setFont(before);
+    pane_->setFocus();
+  }
+
+  // A byte that is no character of the code page shows as a box around its value in two
+  // hexadecimal digits, as wide as the layout leaves for it; its bytes stay as they were. Two
+  // different bytes show differently.
+  void bytesOfNoCharacterShowTheirValue() {
+    pane_->setText(u"A\uF780B\uF7FFC"_qs);  // the units that stand for the bytes 80 and FF
+    QCOMPARE(std::string(pane_->bytes()), std::string("A\x80"
+                                                      "B\xFF"
+                                                      "C"));
+    QCOMPARE(pane_->text(), u"A\uF780B\uF7FFC"_qs);
+    other_->setFocus();
+    QTRY_VERIFY(!pane_->hasFocus());
+    const QImage shown = pane_->viewport()->grab().toImage();
+    const QColor background = pane_->palette().color(QPalette::Base);
+    const auto box = [&](qsizetype position) {
+      const QRect from = pane_->cursorRect(position), to = pane_->cursorRect(position + 1);
+      return QRect(from.x(), from.y(), to.x() - from.x(), from.height());
+    };
+    QList<QImage> marks;
+    for (const qsizetype position : {qsizetype(1), qsizetype(3)}) {
+      const QRect r = box(position);
+      QVERIFY2(r.width() >= 10, qPrintable(u"a mark %1 wide"_qs.arg(r.width())));
+      // Its sides: a column of ink near each edge over most of the line.
+      for (const int x : {r.left() + 1, r.right() - 1}) {
+        int inked = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) inked += shown.pixelColor(x, y) != background;
+        QVERIFY2(inked * 2 > r.height(),
+                 qPrintable(u"column %1: %2 rows of ink"_qs.arg(x).arg(inked)));
+      }
+      marks << shown.copy(r);
+    }
+    QVERIFY(marks[0] != marks[1]);
+    pane_->setFocus();
   }
 
   void largeSingleLine() {
