@@ -48,7 +48,16 @@ struct Invocation {
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
   bool check = false;                  // --check
+  // md5 and crc32: the forms of the lines, and what --check tells.
+  bool named = false, tagged = false, zero = false;
+  CheckReport report = CheckReport::normal;
+  std::optional<OptionId> reportOption;  // the last of --status, --quiet and --warn
+  bool strict = false, ignoreMissing = false;
+  std::optional<OptionId> firstForSums;  // the first option given that only md5 and crc32 take
   std::vector<std::string> operands;
+
+  // md5 or crc32 writes md5sum's lines whatever the number of FILEs.
+  bool sumLines() const { return named || tagged || zero; }
 };
 
 // The longest first line of a key file that is read: far beyond any key these options take (the
@@ -89,6 +98,53 @@ std::string rc4KeyOf(std::string_view hex, std::string_view from) {
                      " takes an RC4 key of 1 to 256 bytes as hexadecimal digits, two per byte");
   }
   return *bytes;
+}
+
+std::string spelledOption(OptionId id) {
+  for (const Option& o : Options()) {
+    if (o.id == id) return "--" + std::string(o.name);
+  }
+  return {};
+}
+
+bool forSumsOnly(OptionId id) {
+  switch (id) {
+    case OptionId::check:
+    case OptionId::named:
+    case OptionId::tag:
+    case OptionId::zero:
+    case OptionId::ignoreMissing:
+    case OptionId::quiet:
+    case OptionId::status:
+    case OptionId::strict:
+    case OptionId::warn:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The options of md5 and crc32 that go with --check or without it, refused as md5sum refuses
+// them, in its order.
+void checkSumOptions(const Invocation& invocation) {
+  auto optionText = [](OptionId id) { return "the " + spelledOption(id) + " option"; };
+  if (invocation.check) {
+    if (invocation.zero) {
+      throw UsageError(optionText(OptionId::zero) + " is not supported when verifying checksums");
+    }
+    for (const auto& [given, id] : {std::pair{invocation.tagged, OptionId::tag},
+                                    std::pair{invocation.named, OptionId::named}}) {
+      if (given) throw UsageError(optionText(id) + " is meaningless when verifying checksums");
+    }
+    return;
+  }
+  const std::optional<OptionId> checkOnly = invocation.ignoreMissing  ? OptionId::ignoreMissing
+                                            : invocation.reportOption ? invocation.reportOption
+                                            : invocation.strict ? std::optional(OptionId::strict)
+                                                                : std::nullopt;
+  if (checkOnly) {
+    throw UsageError(optionText(*checkOnly) + " is meaningful only when verifying checksums");
+  }
 }
 
 Invocation parse(int argc, char** argv) {
@@ -142,6 +198,7 @@ Invocation parse(int argc, char** argv) {
     }
     const Option& option = *optionOf(code);
     const std::string value = optarg != nullptr ? optarg : "";
+    if (forSumsOnly(option.id) && !invocation.firstForSums) invocation.firstForSums = option.id;
     switch (option.id) {
       case OptionId::output:
         invocation.output = value;
@@ -164,6 +221,29 @@ Invocation parse(int argc, char** argv) {
         break;
       case OptionId::check:
         invocation.check = true;
+        break;
+      case OptionId::named:
+        invocation.named = true;
+        break;
+      case OptionId::tag:
+        invocation.tagged = true;
+        break;
+      case OptionId::zero:
+        invocation.zero = true;
+        break;
+      case OptionId::ignoreMissing:
+        invocation.ignoreMissing = true;
+        break;
+      case OptionId::strict:
+        invocation.strict = true;
+        break;
+      case OptionId::quiet:
+      case OptionId::status:
+      case OptionId::warn:
+        invocation.reportOption = option.id;
+        invocation.report = option.id == OptionId::quiet    ? CheckReport::quiet
+                            : option.id == OptionId::status ? CheckReport::status
+                                                            : CheckReport::warn;
         break;
       case OptionId::list:
       case OptionId::help:
@@ -189,7 +269,11 @@ Invocation parse(int argc, char** argv) {
     throw UsageError("extra operand " + QuotedWord(invocation.operands[2]) +
                      " (one COMMAND and one FILE)");
   }
-  if (invocation.check && !sums) throw UsageError("option '--check' is for md5 and crc32");
+  if (invocation.firstForSums && !sums) {
+    throw UsageError("option '" + spelledOption(*invocation.firstForSums) +
+                     "' is for md5 and crc32");
+  }
+  checkSumOptions(invocation);
   return invocation;
 }
 
@@ -326,15 +410,21 @@ int run(int argc, char** argv) {
     return kExitUsage;
   }
 
-  if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
+  if (SumsFiles(*command) &&
+      (invocation.check || invocation.operands.size() > 2 || invocation.sumLines())) {
     Sink sink =
         invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
     CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
-    return RunChecksums({*command,
-                         {invocation.operands.begin() + 1, invocation.operands.end()},
-                         invocation.check,
-                         text ? &*text : nullptr,
-                         environment},
+    return RunChecksums({.command = *command,
+                         .files = {invocation.operands.begin() + 1, invocation.operands.end()},
+                         .environment = environment,
+                         .text = text ? &*text : nullptr,
+                         .check = invocation.check,
+                         .tagged = invocation.tagged,
+                         .zero = invocation.zero,
+                         .report = invocation.report,
+                         .strict = invocation.strict,
+                         .ignoreMissing = invocation.ignoreMissing},
                         sink);
   }
 

@@ -8,7 +8,26 @@
 
 namespace zelvora::cli {
 
-enum class OptionId { output, key, keyFile, rc4Key, rc4KeyFile, text, check, list, help, version };
+enum class OptionId {
+  output,
+  key,
+  keyFile,
+  rc4Key,
+  rc4KeyFile,
+  text,
+  check,
+  named,
+  tag,
+  zero,
+  ignoreMissing,
+  quiet,
+  status,
+  strict,
+  warn,
+  list,
+  help,
+  version,
+};
 
 enum class Argument { none, required, optional };
 

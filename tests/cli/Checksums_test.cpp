@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +19,8 @@
 
 namespace zelvora {
 namespace {
+
+using namespace std::string_literals;
 
 struct Ran {
   int status = -1;
@@ -42,12 +48,28 @@ std::vector<std::string> md5sum(std::vector<std::string> arguments) {
   return arguments;
 }
 
+bool haveMd5sum() {
+  return access("/usr/bin/md5sum", X_OK) == 0;
+}
+
+void replaceAll(std::string& text, std::string_view what, std::string_view by) {
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += by.size())
+    text.replace(at, what.size(), by);
+}
+
 // md5sum's standard error with zelvora-cli's name in place of its own.
 std::string asOurs(std::string err) {
-  const std::string peer = "/usr/bin/md5sum: ";
-  for (std::size_t at = 0; (at = err.find(peer, at)) != std::string::npos;)
-    err.replace(at, peer.size(), "zelvora-cli: ");
+  replaceAll(err, "/usr/bin/md5sum: ", "zelvora-cli: ");
   return err;
+}
+
+// The 16 digits of crc32's text of `bytes` (zlib's CRC-32, as a 64-bit value).
+std::string crcDigits(std::string_view bytes) {
+  const auto crc = static_cast<unsigned long>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016lX", crc);
+  return digits;
 }
 
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, bytes
@@ -171,60 +193,194 @@ TEST(Checksums, AnUnreadableFileWritesNothing) {
   }
 }
 
-// --check against md5sum -c on the same list: the same report, the same warnings and the same
-// status. "@" in a list stands for the folder the files are in.
-TEST(Checksums, Md5CheckReportsAsMd5sumCheck) {
+// The text of each file a list template names: "{a}" is the command's text of the file a
+// ("abc"), "{b}" that of b (the alphabet); "{a#}" its digits alone, as a tagged line has them;
+// "{a^}" with the digits in the other case, "{a-}" one digit short, "{a+}" one digit more,
+// "{a?}" a first digit that is none. "{T}" is the word of a tagged line, "@" the folder of the
+// files. The MD5 digests are RFC 1321's test values; the CRC-32 comes from zlib.
+std::string expanded(std::string_view list, const std::string& command, const std::string& folder) {
+  const bool md5 = command == "md5";
+  const std::string a = md5 ? "900150983cd24fb0d6963f7d28e17f72" : crcDigits("abc");
+  const std::string b =
+      md5 ? "c3fcd3d76192e4007dfb496cca67e13b" : crcDigits("abcdefghijklmnopqrstuvwxyz");
+  std::string out;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (list[k] == '@') {
+      out += folder;
+      continue;
+    }
+    if (list[k] != '{') {
+      out += list[k];
+      continue;
+    }
+    const std::size_t end = list.find('}', k);
+    const std::string_view key = list.substr(k + 1, end - k - 1);
+    k = end;
+    if (key == "T") {
+      out += md5 ? "MD5" : "CRC32";
+      continue;
+    }
+    std::string digits = key[0] == 'a' ? a : b;
+    switch (key.size() > 1 ? key[1] : ' ') {
+      case '#':
+        out += digits;
+        continue;
+      case '^':
+        for (char& c : digits) c = static_cast<char>(md5 ? std::toupper(c) : std::tolower(c));
+        break;
+      case '-':
+        digits.pop_back();
+        break;
+      case '+':
+        digits += '2';
+        break;
+      case '?':
+        digits[0] = 'g';
+        break;
+    }
+    out += (md5 ? "" : "CRC32 : ") + digits;
+  }
+  return out;
+}
+
+// --check against md5sum -c on the same lists, for md5 and for crc32 (whose lists are md5's with
+// crc32's text in the place of each digest): the same report, the same warnings and the same
+// status, and never a zero byte written.
+TEST(Checksums, CheckReportsAsMd5sumCheck) {
+  if (!haveMd5sum()) GTEST_SKIP() << "md5sum (coreutils) is not installed";
   struct Case {
     const char* name;
-    std::string list;                   // the lines, as md5sum writes them or spoilt
-    Files changes;                      // files rewritten after the list was made
-    std::vector<std::string> removals;  // files removed after the list was made
+    std::vector<std::string> lists;       // templates of the lines, as md5sum writes them or spoilt
+    std::vector<std::string> options{};   // md5sum's, given before --check
+    Files changes{};                      // files rewritten after the lists were made
+    std::vector<std::string> removals{};  // files (or lists) removed after the lists were made
+    bool fromStandardInput = false;       // the one list is standard input, no operand
+    std::string listName = "list";        // the first list's name; the others are list2 ...
   };
-  // The MD5 of "abc" and of the alphabet, from RFC 1321's test suite.
-  const std::string a = "900150983cd24fb0d6963f7d28e17f72  @/a\n";
-  const std::string b = "c3fcd3d76192e4007dfb496cca67e13b  @/b\n";
+  const std::string a = "{a}  @/a\n", b = "{b}  @/b\n";
+  const std::string tagA = "{T} (@/a) = {a#}\n", tagB = "{T} (@/b) = {b#}\n";
+  const std::string missing = "{a}  @/missing\n";
+  const std::string wrong = "{a}  @/b\n";
   const Case cases[] = {
-      {"all match", a + b, {}, {}},
-      {"a changed file", a + b, {{"b", "changed"}}, {}},
-      {"a missing file", a + b, {}, {"a"}},
-      {"changed and missing", a + b, {{"a", "x"}}, {"b"}},
-      {"a line that is none", a + "no digest here\n" + b, {}, {}},
-      {"two lines that are none", "zz\n" + a + "zz\n", {}, {}},
-      {"no line at all", "zz\n", {}, {}},
-      {"an empty list", "", {}, {}},
-      {"blank lines and comments", "\n# made by hand\n" + a + "\n\r\n", {}, {}},
-      {"a comment after blanks is none", "  # not a comment\n" + a, {}, {}},
-      {"blanks before the digest", "  \t" + a, {}, {}},
-      {"CR LF lines", "900150983cd24fb0d6963f7d28e17f72  @/a\r\n", {}, {}},
-      {"no line break at the end", a.substr(0, a.size() - 1), {}, {}},
-      {"upper-case digits", "900150983CD24FB0D6963F7D28E17F72  @/a\n", {}, {}},
-      {"the binary mark", "900150983cd24fb0d6963f7d28e17f72 *@/a\n", {}, {}},
-      // (md5sum reads a first line with one space as another form, which md5 does not read.)
-      {"one space is no line", b + "900150983cd24fb0d6963f7d28e17f72 @/a\n", {}, {}},
-      {"31 digits", "900150983cd24fb0d6963f7d28e17f7  @/a\n" + b, {}, {}},
-      {"33 digits", "900150983cd24fb0d6963f7d28e17f722  @/a\n" + b, {}, {}},
-      {"a digit that is none", "g00150983cd24fb0d6963f7d28e17f72  @/a\n" + b, {}, {}},
-      {"an escaped name", "\\900150983cd24fb0d6963f7d28e17f72  @/a\n" + b, {}, {}},
-      {"an unknown escape", "\\900150983cd24fb0d6963f7d28e17f72  @/\\a\n" + b, {}, {}},
-      {"a backslash not escaped", "900150983cd24fb0d6963f7d28e17f72  @/\\a\n" + b, {}, {}},
+      {"all match", {a + b}},
+      {"a changed file", {a + b}, {}, {{"b", "changed"}}},
+      {"a missing file", {a + b}, {}, {}, {"a"}},
+      {"changed and missing", {a + b}, {}, {{"a", "x"}}, {"b"}},
+      {"a line that is none", {a + "no digest here\n" + b}},
+      {"two lines that are none", {"zz\n" + a + "zz\n"}},
+      {"no line at all", {"zz\n"}},
+      {"an empty list", {""}},
+      {"blank lines and comments", {"\n# made by hand\n" + a + "\n\r\n"}},
+      {"a comment after blanks is none", {"  # not a comment\n" + a}},
+      {"blanks before the digest", {"  \t" + a}},
+      {"CR LF lines", {"{a}  @/a\r\n"}},
+      {"no line break at the end", {a.substr(0, a.size() - 1)}},
+      {"digits in the other case", {"{a^}  @/a\n"}},
+      {"the binary mark", {"{a} *@/a\n"}},
+      {"two marks", {"{a} **@/a\n"}},
+      {"one space after two is none", {b + "{a} @/a\n"}},
+      {"one space throughout", {"{a} @/a\n{b} @/b\n"}},
+      {"a tab for the one space", {"{a}\t@/a\n"}},
+      {"two spaces after one: the name begins with a space", {"{a} @/a\n" + b}},
+      {"nothing after two spaces: the name is a space", {"{a}  \n" + b}},
+      {"a digit short", {"{a-}  @/a\n" + b}},
+      {"a digit more", {"{a+}  @/a\n" + b}},
+      {"a digit that is none", {"{a?}  @/a\n" + b}},
+      {"an escaped name", {"\\" + a + b}},
+      {"an unknown escape", {"\\{a}  @/\\a\n" + b}},
+      {"a backslash not escaped", {"{a}  @/\\a\n" + b}},
+      {"a line that is only blanks", {"  \t\n" + a}},
+      {"a line far longer than a name", {std::string(100000, 'x') + "\n" + a}},
+      {"tagged lines", {tagA + tagB}},
+      {"tagged lines with blanks or none around =", {"{T}(@/a)={a#}\n{T} (@/b)\t=  {b#}\n"}},
+      {"a tagged line with two spaces before (", {"{T}  (@/a) = {a#}\n" + tagB}},
+      {"a tagged line with a blank after the digits", {"{T} (@/a) = {a#} \n" + tagB}},
+      {"a tagged line in lower case", {"md5 (@/a) = {a#}\ncrc32 (@/a) = {a#}\n" + tagB}},
+      {"a tagged line without (", {"{T} @/a) = {a#}\n" + tagB}},
+      {"a tagged line whose name holds ) =", {"{T} (@/b) = x) = {a#}\n" + tagB}},
+      {"a tagged line with an empty name", {"{T} () = {a#}\n" + tagB}},
+      {"an escaped tagged line", {"\\{T} (@/\\\\a) = {a#}\n"}},
+      {"tagged lines do not decide the spacing", {tagA + "{a} @/a\n" + b}},
+      {"a name with a zero byte", {"{a}  @/a\0junk\n"s + b}},
+      {"a zero byte right after the spaces", {"{a}  \0junk\n"s + b}},
+      {"a tagged name with a zero byte", {"{T} (@/a\0junk) = {a#}\n"s}},
+      {"a zero byte after tagged digits", {"{T} (@/a) = {a#}\0junk\n"s}},
+      {"an escaped name with a zero byte is none", {"\\{a}  @/a\0\\n\n"s + b}},
+      {"a zero byte in the digits", {"{a-}\0  @/a\n"s + b}},
+      {"--status", {a + b + missing + "zz\n"}, {"--status"}, {{"b", "changed"}}},
+      {"--status, all match", {a + b}, {"--status"}},
+      {"--quiet", {a + b + missing + "zz\n"}, {"--quiet"}, {{"b", "changed"}}},
+      {"--quiet, all match", {a + b}, {"--quiet"}},
+      {"--warn", {"zz\n" + a + "\n# x\n  \n" + b}, {"--warn"}},
+      {"-w without a line to check", {"zz\n"}, {"-w"}},
+      {"--warn then --quiet", {a + "zz\n" + wrong}, {"--warn", "--quiet"}},
+      {"--quiet then --status", {a + "zz\n" + wrong}, {"--quiet", "--status"}},
+      {"--status then --warn", {a + "zz\n" + wrong}, {"--status", "--warn"}},
+      {"--strict with a line that is none", {a + "zz\n"}, {"--strict"}},
+      {"--strict, all lines good", {a + b}, {"--strict"}},
+      {"--strict --status", {a + "zz\n"}, {"--strict", "--status"}},
+      {"--ignore-missing", {a + missing + b}, {"--ignore-missing"}},
+      {"--ignore-missing, all missing", {missing}, {"--ignore-missing"}},
+      {"--ignore-missing, all missing, --status", {missing}, {"--ignore-missing", "--status"}},
+      {"--ignore-missing, one changed", {missing + wrong}, {"--ignore-missing"}},
+      {"--ignore-missing and a folder", {"{a}  @/.\n"}, {"--ignore-missing"}},
+      {"--ignore-missing --strict", {missing + "zz\n" + a}, {"--ignore-missing", "--strict"}},
+      {"two lists", {a + "zz\n", b + missing}},
+      {"two lists, the second with no line", {a, "zz\n"}},
+      {"the spacing the first list decides holds in the second", {a, "{b} @/b\n"}},
+      {"one space in the first list, two in the second", {"{b} @/b\n", a}},
+      {"a list that does not exist", {a, b}, {}, {}, {"list"}},
+      {"from standard input", {a + "zz\n"}, {"--warn"}, {}, {}, true},
+      {"standard input with no line", {"zz\n"}, {}, {}, {}, true},
+      {"a list whose name holds escape sequences",
+       {"zz\n"},
+       {},
+       {},
+       {},
+       false,
+       "\x1b]0;title\x07list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteFile(dir.file("a"), "abc");
-    WriteFile(dir.file("b"), "abcdefghijklmnopqrstuvwxyz");
-    WriteFile(dir.file("\\a"), "abc");
-    std::string list = c.list;
-    for (std::size_t at; (at = list.find('@')) != std::string::npos;)
-      list.replace(at, 1, dir.file("."));
-    WriteFile(dir.file("list"), list);
-    for (const auto& [name, bytes] : c.changes) WriteFile(dir.file(name), bytes);
-    for (const std::string& name : c.removals) std::remove(dir.file(name).c_str());
-    const Ran peer = runIn(dir, md5sum({"-c", dir.file("list")}));
-    const Ran zelvora = runIn(dir, cli({"md5", "--check", dir.file("list")}));
-    EXPECT_EQ(zelvora.status, peer.status) << zelvora.err;
-    EXPECT_EQ(zelvora.out, peer.out);
-    EXPECT_EQ(zelvora.err, asOurs(peer.err));
+    for (const std::string command : {"md5", "crc32"}) {
+      SCOPED_TRACE(command);
+      TempDir dir;
+      WriteFile(dir.file("a"), "abc");
+      WriteFile(dir.file("b"), "abcdefghijklmnopqrstuvwxyz");
+      WriteFile(dir.file("\\a"), "abc");
+      std::vector<std::string> lists;
+      for (std::size_t k = 0; k < c.lists.size(); ++k)
+        lists.push_back(k == 0 ? c.listName : "list" + std::to_string(k + 1));
+      // md5sum reads the lists of md5, then the same names hold those of the command.
+      auto writeLists = [&](const std::string& form) {
+        for (std::size_t k = 0; k < c.lists.size(); ++k) {
+          const bool removed =
+              std::find(c.removals.begin(), c.removals.end(), lists[k]) != c.removals.end();
+          if (!removed) WriteFile(dir.file(lists[k]), expanded(c.lists[k], form, dir.file(".")));
+        }
+        return c.fromStandardInput ? expanded(c.lists[0], form, dir.file(".")) : "";
+      };
+      std::vector<std::string> peerArgs = c.options, args = {command};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      peerArgs.push_back("-c");
+      args.push_back("--check");
+      for (const std::string& list : lists) {
+        if (c.fromStandardInput) break;
+        peerArgs.push_back(dir.file(list));
+        args.push_back(dir.file(list));
+      }
+      const std::string peerInput = writeLists("md5");
+      for (const auto& [name, bytes] : c.changes) WriteFile(dir.file(name), bytes);
+      for (const std::string& name : c.removals) std::remove(dir.file(name).c_str());
+      const Ran peer = runIn(dir, md5sum(peerArgs), peerInput);
+      const Ran ours = runIn(dir, cli(args), writeLists(command));
+      std::string expectedErr = asOurs(peer.err);
+      if (command == "crc32") replaceAll(expectedErr, "MD5 checksum line", "CRC32 checksum line");
+      EXPECT_EQ(ours.status, peer.status) << ours.err;
+      EXPECT_EQ(ours.out, peer.out);
+      EXPECT_EQ(ours.err, expectedErr);
+      EXPECT_EQ(ours.out.find('\0'), std::string::npos);
+    }
   }
 }
 
