@@ -113,7 +113,8 @@ std::optional<ListedFile> ListLineReader::read(std::string_view line) {
   if (rest.starts_with(form_.tag)) {
     std::size_t open = form_.tag.size();
     if (open < rest.size() && rest[open] == ' ') ++open;
-    if (open < rest.size() && rest[open] == '(') return readTagged(rest.substr(open + 1), escapedName);
+    if (open < rest.size() && rest[open] == '(')
+      return readTagged(rest.substr(open + 1), escapedName);
   }
   return readPlain(rest, escapedName);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -195,16 +196,36 @@ class Lists {
 // ---------------------------------------------------------------------------------------------
 // Summing
 
+// Where a thread reads the pieces of the files it sums: made once, its pages touched only as far
+// as reads fill them (a small file touches few).
+class Room {
+ public:
+  char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  // At least `size` bytes, the first `kept` of them as they were.
+  void widen(std::size_t size, std::size_t kept) {
+    if (size <= size_) return;
+    auto wider = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(wider.get(), bytes_.get(), kept);
+    bytes_ = std::move(wider);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 // The row's text of the whole source, read a piece at a time into `pending` (with --text: whole,
 // then converted as a paste converts it).
-std::string sumOf(const ChecksumRun& run, Source& source, std::string& pending) {
+std::string sumOf(const ChecksumRun& run, Source& source, Room& pending) {
   const auto transformer = OpenStreaming(run.command, run.environment);
   std::string out;
   if (run.text != nullptr) {
     transformer->consume(run.text->toPane(source.holdAll()), true, out);
     return out;
   }
-  if (pending.size() < kStreamPiece) pending.resize(kStreamPiece);
+  pending.widen(kStreamPiece, 0);
   std::size_t filled = 0;
   for (;;) {
     const std::size_t got = source.read(pending.data() + filled, pending.size() - filled);
@@ -215,7 +236,7 @@ std::string sumOf(const ChecksumRun& run, Source& source, std::string& pending) 
     if (last) return out;
     std::memmove(pending.data(), pending.data() + taken, filled - taken);
     filled -= taken;
-    if (filled == pending.size()) pending.resize(2 * pending.size());
+    if (filled == pending.size()) pending.widen(2 * pending.size(), filled);
   }
 }
 
@@ -225,7 +246,7 @@ bool doesNotExist(const std::string& name) {
 }
 
 // Sums the entry's file, or tells why it cannot be read.
-void sum(const ChecksumRun& run, Entry& entry, std::string& pending) {
+void sum(const ChecksumRun& run, Entry& entry, Room& pending) {
   try {
     Source source = open(entry.name);
     entry.sum = sumOf(run, source, pending);
@@ -265,9 +286,9 @@ class Report {
     }
   }
 
-  // What is held for standard output goes out (lines of --check as they are made).
+  // The report lines of --check held so far go out (the lines of the sums wait for finish()).
   void flush() {
-    if (out_.empty()) return;
+    if (!run_.check || out_.empty()) return;
     sink_.write(out_);
     out_.clear();
   }
@@ -403,7 +424,7 @@ class InOrder {
   };
 
   void runHere() {
-    std::string pending;
+    Room pending;
     while (std::optional<Entry> entry = entries_.next()) {
       if (entry->summed()) sum(run_, *entry, pending);
       report_.tell(*entry);
@@ -442,7 +463,7 @@ class InOrder {
 
   // On a thread of the pool: takes the next entry while the window has room, and sums it.
   void take() {
-    std::string pending;
+    Room pending;
     for (;;) {
       // One thread at a time takes an entry, so that they come in order, and standard input is
       // summed by the thread that took it before the next entry is taken (a list on standard
