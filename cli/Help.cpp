@@ -62,8 +62,9 @@ std::string HelpText() {
       "  or:  zelvora-cli [OPTION]... md5|crc32 [--check] FILE...\n"
       "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
       "missing) is its source pane, standard output its target pane, byte for byte.\n"
-      "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
-      "--check reads such lines and checks each file they name, as md5sum -c does.\n"
+      "md5 and crc32 over several FILEs, or with --named or --tag, write md5sum's\n"
+      "lines, one a file; --check reads such lines and checks each file they name, as\n"
+      "md5sum -c does.\n"
       "\n"
       "Options:\n";
   for (const Option& option : Options()) {
@@ -90,7 +91,7 @@ std::string HelpText() {
       "Exit status:\n"
       "  0   done\n"
       "  1   refused by a check (its message on standard error); md5 and crc32 --check:\n"
-      "      a file did not match or could not be read\n"
+      "      a file did not match or could not be read, or a list held no line to check\n"
       "  2   an error raised by the command (the error box's text), or out of memory\n"
       "  64  bad usage\n"
       "  74  an input could not be read or the output could not be written\n"
