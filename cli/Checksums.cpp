@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -27,6 +28,10 @@ namespace {
 // bytes, twice that escaped), and a bound on what a list without line breaks costs.
 constexpr std::size_t kLineBound = std::size_t{64} << 10;
 constexpr std::size_t kListRead = std::size_t{64} << 10;
+
+// What a file is read in: a piece that stays in the core's own cache between the read that fills
+// it and the sum that goes through it.
+constexpr std::size_t kSummedPiece = std::size_t{64} << 10;
 
 // What the report writes to standard output is sent once it holds this much, or sooner.
 constexpr std::size_t kReportBuffer = std::size_t{64} << 10;
@@ -225,7 +230,7 @@ std::string sumOf(const ChecksumRun& run, Source& source, Room& pending) {
     transformer->consume(run.text->toPane(source.holdAll()), true, out);
     return out;
   }
-  pending.widen(kStreamPiece, 0);
+  pending.widen(kSummedPiece, 0);
   std::size_t filled = 0;
   for (;;) {
     const std::size_t got = source.read(pending.data() + filled, pending.size() - filled);
@@ -399,10 +404,11 @@ class InOrder {
   InOrder(const ChecksumRun& run, Entries& entries, Report& report)
       : run_(run), entries_(entries), report_(report) {}
 
-  // `sideBySide`: there may be more than one file to sum.
-  void run(bool sideBySide) {
+  // `files`: the most files there are to sum.
+  void run(std::size_t files) {
     // --text holds each file whole, mapped, which is done one file at a time.
-    const std::size_t helpers = !sideBySide || run_.text != nullptr ? 0 : StartParallelWorkers();
+    const std::size_t helpers =
+        files < 2 || run_.text != nullptr ? 0 : std::min(StartParallelWorkers(), files);
     if (helpers == 0) return runHere();
     window_ = std::max<std::size_t>(16, 8 * helpers);
     const std::thread::id caller = std::this_thread::get_id();
@@ -437,7 +443,7 @@ class InOrder {
     try {
       std::unique_lock state(state_);
       for (;;) {
-        changed_.wait(state, [&] {
+        done_.wait(state, [&] {
           return failure_ || (!slots_.empty() && slots_.front().done) ||
                  (allTaken_ && slots_.empty());
         });
@@ -446,7 +452,7 @@ class InOrder {
         while (!slots_.empty() && slots_.front().done) {
           Entry entry = std::move(slots_.front().entry);
           slots_.pop_front();
-          changed_.notify_all();
+          room_.notify_one();
           state.unlock();
           report_.tell(entry);
           state.lock();
@@ -473,20 +479,23 @@ class InOrder {
       try {
         {
           std::unique_lock state(state_);
-          changed_.wait(state, [&] { return stopped_ || allTaken_ || slots_.size() < window_; });
+          room_.wait(state, [&] { return stopped_ || allTaken_ || slots_.size() < window_; });
           if (stopped_ || allTaken_) return;
         }
         std::optional<Entry> entry = entries_.next();
         std::lock_guard state(state_);
         if (!entry) {
           allTaken_ = true;
-          changed_.notify_all();
+          room_.notify_all();
+          done_.notify_one();
           return;
         }
         const bool summed = entry->summed();
         slots_.push_back({std::move(*entry), !summed});
-        changed_.notify_all();
-        if (!summed) continue;
+        if (!summed) {
+          done_.notify_one();
+          continue;
+        }
         slot = &slots_.back();
       } catch (...) {
         return stop(std::current_exception());
@@ -499,7 +508,7 @@ class InOrder {
       }
       std::lock_guard state(state_);
       slot->done = true;
-      changed_.notify_all();
+      done_.notify_one();
     }
   }
 
@@ -507,7 +516,8 @@ class InOrder {
     std::lock_guard state(state_);
     if (!failure_) failure_ = failure;
     stopped_ = true;
-    changed_.notify_all();
+    room_.notify_all();
+    done_.notify_one();
   }
 
   const ChecksumRun& run_;
@@ -515,9 +525,10 @@ class InOrder {
   Report& report_;
   std::size_t window_ = 0;
   std::mutex taking_;
-  std::mutex state_;  // guards what follows
-  std::condition_variable changed_;
-  std::deque<Slot> slots_;  // taken and not yet told, in order (a deque keeps them in place)
+  std::mutex state_;              // guards what follows
+  std::condition_variable done_;  // the calling thread waits for the first entry to be done
+  std::condition_variable room_;  // the thread that takes waits for room in the window
+  std::deque<Slot> slots_;        // taken and not yet told, in order (a deque keeps them in place)
   bool allTaken_ = false;
   bool stopped_ = false;
   std::exception_ptr failure_;
@@ -535,10 +546,10 @@ int RunChecksums(const ChecksumRun& run, Sink& sink) {
   Report report(run, sink);
   if (run.check) {
     Lists lists(files, *SumFormOf(run.command));
-    InOrder(run, lists, report).run(true);
+    InOrder(run, lists, report).run(SIZE_MAX);
   } else {
     Operands operands(files);
-    InOrder(run, operands, report).run(files.size() > 1);
+    InOrder(run, operands, report).run(files.size());
   }
   return report.finish();
 }
