@@ -18,6 +18,7 @@
 
 #include "cli/ChecksumLines.h"
 #include "cli/ExitStatus.h"
+#include "cli/Translate.h"
 #include "codecs/Parallel.h"
 #include "commands/Streaming.h"
 
@@ -278,8 +279,8 @@ class Report {
       case Entry::Kind::misformatted:
         ++misformatted_;
         if (run_.report == CheckReport::warn) {
-          say(listNameOf(entry.name) + ": " + std::to_string(entry.line) +
-              ": improperly formatted " + std::string(form_.tag) + " checksum line");
+          say(Fill(Tr("%1: %2: improperly formatted %3 checksum line"),
+                   {listNameOf(entry.name), std::to_string(entry.line), form_.tag}));
         }
         return;
       case Entry::Kind::listUnreadable:
@@ -348,18 +349,25 @@ class Report {
   // The list's warnings; true when it passed.
   bool summarize(const std::string& list) {
     if (checked_ == 0) {
-      say(listNameOf(list) + ": no properly formatted checksum lines found");
+      say(Fill(Tr("%1: no properly formatted checksum lines found"), {listNameOf(list)}));
       return false;
     }
     if (run_.report != CheckReport::status) {
-      if (misformatted_ > 0) warn(misformatted_, "line is", "lines are", " improperly formatted");
+      if (misformatted_ > 0) {
+        warn(misformatted_, Tr("WARNING: %1 line is improperly formatted"),
+             Tr("WARNING: %1 lines are improperly formatted"));
+      }
       if (unreadable_ > 0) {
-        warn(unreadable_, "listed file could not", "listed files could not", " be read");
+        warn(unreadable_, Tr("WARNING: %1 listed file could not be read"),
+             Tr("WARNING: %1 listed files could not be read"));
       }
       if (mismatched_ > 0) {
-        warn(mismatched_, "computed checksum did", "computed checksums did", " NOT match");
+        warn(mismatched_, Tr("WARNING: %1 computed checksum did NOT match"),
+             Tr("WARNING: %1 computed checksums did NOT match"));
       }
-      if (run_.ignoreMissing && !matched_) say(listNameOf(list) + ": no file was verified");
+      if (run_.ignoreMissing && !matched_) {
+        say(Fill(Tr("%1: no file was verified"), {listNameOf(list)}));
+      }
     }
     return matched_ && unreadable_ == 0 && mismatched_ == 0 && (!run_.strict || misformatted_ == 0);
   }
@@ -370,9 +378,9 @@ class Report {
     matched_ = false;
   }
 
-  void warn(std::size_t count, std::string_view one, std::string_view many, std::string_view rest) {
-    say("WARNING: " + std::to_string(count) + " " + std::string(count == 1 ? one : many) +
-        std::string(rest));
+  // The warning of one thing or of several.
+  void warn(std::size_t count, const char* one, const char* several) {
+    say(Fill(count == 1 ? one : several, {std::to_string(count)}));
   }
 
   // A message on standard error, after the lines that came before it.

@@ -30,6 +30,12 @@ namespace {
 
 using namespace std::string_literals;
 
+// Both programs speak English here, whatever the language of the caller's environment.
+[[maybe_unused]] const bool kEnglish = [] {
+  unsetenv("LANGUAGE");
+  return setenv("LC_ALL", "C.UTF-8", 1) == 0;
+}();
+
 struct Ran {
   int status = -1;
   std::string out, err;
