@@ -212,7 +212,7 @@ class Room {
   void widen(std::size_t size, std::size_t kept) {
     if (size <= size_) return;
     auto wider = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(wider.get(), bytes_.get(), kept);
+    if (kept > 0) std::memcpy(wider.get(), bytes_.get(), kept);
     bytes_ = std::move(wider);
     size_ = size;
   }
