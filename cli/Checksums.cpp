@@ -13,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "cli/ChecksumLines.h"
@@ -419,16 +418,8 @@ class InOrder {
         files < 2 || run_.text != nullptr ? 0 : std::min(StartParallelWorkers(), files);
     if (helpers == 0) return runHere();
     window_ = std::max<std::size_t>(16, 8 * helpers);
-    const std::thread::id caller = std::this_thread::get_id();
-    bool telling = false;
-    RunParallel(helpers + 1, [&](std::size_t) {
-      if (std::this_thread::get_id() == caller && !telling) {
-        telling = true;
-        tellAll();
-      } else {
-        take();
-      }
-    });
+    // The first job runs on the calling thread, which tells; the others take and sum.
+    RunParallel(helpers + 1, [&](std::size_t job) { job == 0 ? tellAll() : take(); });
   }
 
  private:
