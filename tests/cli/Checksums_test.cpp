@@ -575,17 +575,33 @@ TEST(Checksums, ListsOfAnyLengthAreCheckedInBoundedMemory) {
   }
 }
 
-// Each file a list names is told once it is checked, while the list is still being written.
-TEST(Checksums, CheckTellsEachFileAsItGoes) {
+// Runs with every core the process may use, and again (where taskset is found) on one core, so
+// that the files are summed side by side and one after the other.
+std::vector<std::vector<std::string>> onEachWidth(const std::vector<std::string>& arguments) {
+  std::vector<std::vector<std::string>> runs = {cli(arguments)};
+  if (access("/usr/bin/taskset", X_OK) == 0) {
+    std::vector<std::string> oneCore = {"/usr/bin/taskset", "-c", "0"};
+    const std::vector<std::string> program = cli(arguments);
+    oneCore.insert(oneCore.end(), program.begin(), program.end());
+    runs.push_back(oneCore);
+  }
+  return runs;
+}
+
+// Writes a list a line at a time into the program `run`, reading what it tells after each.
+void tellsEachLineAsItGoes(const std::vector<std::string>& run) {
   int in[2], out[2];
   ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  std::vector<char*> argv;
+  for (const std::string& argument : run) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    execl(ZELVORA_CLI_PATH, ZELVORA_CLI_PATH, "md5", "--check", static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(in[0]);
@@ -623,17 +639,13 @@ TEST(Checksums, CheckTellsEachFileAsItGoes) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// Runs with every core the process may use, and again (where taskset is found) on one core, so
-// that the files are summed side by side and one after the other.
-std::vector<std::vector<std::string>> onEachWidth(const std::vector<std::string>& arguments) {
-  std::vector<std::vector<std::string>> runs = {cli(arguments)};
-  if (access("/usr/bin/taskset", X_OK) == 0) {
-    std::vector<std::string> oneCore = {"/usr/bin/taskset", "-c", "0"};
-    const std::vector<std::string> program = cli(arguments);
-    oneCore.insert(oneCore.end(), program.begin(), program.end());
-    runs.push_back(oneCore);
+// Each file a list names is told once it is checked, while the list is still being written: as
+// the files are summed side by side and one after the other.
+TEST(Checksums, CheckTellsEachFileAsItGoes) {
+  for (const std::vector<std::string>& run : onEachWidth({"md5", "--check"})) {
+    SCOPED_TRACE(run[0]);
+    tellsEachLineAsItGoes(run);
   }
-  return runs;
 }
 
 // More files than are summed at once, the first far larger than the others so that those after
