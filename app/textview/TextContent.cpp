@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -428,25 +427,6 @@ std::vector<qsizetype> LineStartsOf(std::string_view bytes) {
        at = bytes.find('\n', at + 1))
     starts.push_back(qsizetype(at) + 1);
   return starts;
-}
-
-ByteBlock::ByteBlock(std::size_t size) : data_(static_cast<char*>(std::malloc(size ? size : 1))) {
-  if (data_ == nullptr) throw std::bad_alloc();
-  size_ = size;
-  AdviseHugePages(data_, size);
-}
-
-ByteBlock::~ByteBlock() {
-  std::free(data_);
-}
-
-ByteBlock::ByteBlock(ByteBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
-  std::swap(data_, other.data_);
-  std::swap(size_, other.size_);
-  return *this;
 }
 
 }  // namespace zelvora

@@ -3,7 +3,7 @@
 // A whole text of a pane with its line starts, built aside in one pass and then taken by the
 // pane in one step: the bytes of the pane code page as the commands read them, every line break
 // CR LF. Built from bytes written to a pane, or from a text of the toolkit's (a paste, setText);
-// and the allocation of the large buffers such passes fill. Qt Core only.
+// and advice for the large buffers such passes fill. Qt Core only.
 
 #include <QStringView>
 #include <QtGlobal>
@@ -44,28 +44,6 @@ TextContent ContentFromUtf8(std::string_view utf8);
 
 // The line starts of bytes whose line breaks are CR LF: 0, then the position after each.
 std::vector<qsizetype> LineStartsOf(std::string_view bytes);
-
-// Bytes allocated and not yet written: unlike a std::string's, whose sizing writes every byte,
-// the pages of a block are first touched by the passes that fill it, side by side. Throws
-// std::bad_alloc when there is no memory for it.
-class ByteBlock {
- public:
-  ByteBlock() = default;
-  explicit ByteBlock(std::size_t size);
-  ~ByteBlock();
-  ByteBlock(ByteBlock&& other) noexcept;
-  ByteBlock& operator=(ByteBlock&& other) noexcept;
-  ByteBlock(const ByteBlock&) = delete;
-  ByteBlock& operator=(const ByteBlock&) = delete;
-
-  char* data() { return data_; }
-  std::size_t size() const { return size_; }
-  std::string_view view() const { return {data_, size_}; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 // Advice that a large buffer allocated but not yet written be backed by huge pages where they
 // pay off, which spares most of the page faults of its first writing.
