@@ -69,36 +69,41 @@ Scan scanBreaks(const Unit* in, const Unit* end) {
   return scan;
 }
 
-// Bytes: the OR of them all in blocks, and the breaks found by memchr, which outruns a loop over
-// blocks on text of short lines.
+// One byte of a piece: a break is counted (CR LF as one, the LF taken along even past `stop`);
+// returns where the next byte is.
+const unsigned char* countBreak(const unsigned char* in, const unsigned char* end, Scan& scan) {
+  if (*in == '\r') {
+    ++scan.breaks;
+    if (in + 1 != end && in[1] == '\n') return in + 2;
+    ++scan.lone;
+  } else if (*in == '\n') {
+    ++scan.breaks;
+    ++scan.lone;
+  }
+  return in + 1;
+}
+
+// Bytes: blocks without a break are only ORed; a block with one is gone over a byte at a time.
 template <>
 Scan scanBreaks(const unsigned char* in, const unsigned char* end) {
   Scan scan;
   unsigned char all = 0;
-  const unsigned char* at = in;
-  for (; end - at >= kBlock; at += kBlock)
-    for (std::ptrdiff_t i = 0; i < kBlock; ++i) all |= at[i];
-  for (; at != end; ++at) all |= *at;
-  scan.all = all;
-  const auto find = [&](const unsigned char* from, unsigned char b) {
-    const void* found = std::memchr(from, b, std::size_t(end - from));
-    return found != nullptr ? static_cast<const unsigned char*>(found) : end;
-  };
-  const unsigned char* cr = find(in, '\r');
-  const unsigned char* lf = find(in, '\n');
-  while (cr != end || lf != end) {
-    ++scan.breaks;
-    if (lf != end && cr + 1 == lf) {
-      cr = find(cr + 1, '\r');
-      lf = find(lf + 1, '\n');
-    } else if (cr < lf) {
-      ++scan.lone;
-      cr = find(cr + 1, '\r');
-    } else {
-      ++scan.lone;
-      lf = find(lf + 1, '\n');
+  while (end - in >= kBlock) {
+    unsigned char seen = 0, marked = 0;
+    for (std::ptrdiff_t i = 0; i < kBlock; ++i) {
+      seen |= in[i];
+      marked |= (in[i] == '\r') | (in[i] == '\n');
     }
+    all |= seen;
+    if (marked == 0) {
+      in += kBlock;
+      continue;
+    }
+    const unsigned char* const stop = in + kBlock;
+    while (in < stop) in = countBreak(in, end, scan);
   }
+  for (; in < end; in = countBreak(in, end, scan)) all |= *in;
+  scan.all = all;
   return scan;
 }
 
