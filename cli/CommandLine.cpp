@@ -19,6 +19,7 @@
 #include "cli/Checksums.h"
 #include "cli/ExitStatus.h"
 #include "cli/Help.h"
+#include "cli/Identification.h"
 #include "cli/Io.h"
 #include "cli/LineBreaks.h"
 #include "cli/Options.h"
@@ -26,6 +27,7 @@
 #include "codecs/Error.h"
 #include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
+#include "commands/Identify.h"
 #include "commands/Runner.h"
 #include "commands/Streaming.h"
 
@@ -48,6 +50,7 @@ struct Invocation {
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
   bool check = false;                  // --check
+  bool identify = false;               // --identify
   std::vector<std::string> operands;
 };
 
@@ -165,6 +168,9 @@ Invocation parse(int argc, char** argv) {
       case OptionId::check:
         invocation.check = true;
         break;
+      case OptionId::identify:
+        invocation.identify = true;
+        break;
       case OptionId::list:
       case OptionId::help:
       case OptionId::version:
@@ -182,6 +188,14 @@ Invocation parse(int argc, char** argv) {
   }
   if (keyText) invocation.keyField = *keyText;
   if (keyFile) invocation.keyField = firstLine(*keyFile, "--key-file");
+  if (invocation.identify) {
+    if (invocation.operands.size() > 1) {
+      throw UsageError("extra operand " + QuotedWord(invocation.operands[1]) +
+                       " (--identify takes one FILE)");
+    }
+    if (invocation.check) throw UsageError("option '--check' is for md5 and crc32");
+    return invocation;
+  }
   if (invocation.operands.empty()) throw UsageError("no command given");
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);
@@ -291,6 +305,22 @@ int show(OptionId what) {
   return kExitDone;
 }
 
+// --identify: the decoders that accept the start of the input; status 1 when none does.
+int identify(const Invocation& invocation, const TextCharset* text) {
+  const bool fromFile = !invocation.operands.empty() && invocation.operands[0] != "-";
+  Source source = fromFile ? Source::File(invocation.operands[0]) : Source::StandardInput();
+  std::string start = IdentifiedStart(source);
+  if (text != nullptr) start = text->toPane(start);
+  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
+  environment.keyField = invocation.keyField;
+  const Identification found = IdentifyText(start, environment);
+  Sink sink =
+      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+  sink.write(IdentificationText(found));
+  sink.commit();
+  return found.accepted > 0 ? kExitDone : kExitRefused;
+}
+
 int run(int argc, char** argv) {
   GuardStandardDescriptors();
   // A streamed command allocates and frees the same few blocks of a piece's size over and over:
@@ -308,8 +338,6 @@ int run(int argc, char** argv) {
   }
   if (invocation.shows) return show(*invocation.shows);
 
-  const std::string& name = invocation.operands[0];
-  const Command* command = FindCommand(name);
   std::optional<TextCharset> text;
   if (invocation.charset) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
@@ -320,6 +348,9 @@ int run(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  if (invocation.identify) return identify(invocation, text ? &*text : nullptr);
+  const std::string& name = invocation.operands[0];
+  const Command* command = FindCommand(name);
   if (command == nullptr || command->name.empty()) {
     SayOnStandardError("no such command: " + QuotedWord(name) + " (see --list)");
     SayOnStandardError("Try 'zelvora-cli --help' for more information.");

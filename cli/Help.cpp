@@ -60,10 +60,14 @@ std::string HelpText() {
   std::string text =
       "Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
       "  or:  zelvora-cli [OPTION]... md5|crc32 [--check] FILE...\n"
+      "  or:  zelvora-cli [OPTION]... --identify [FILE]\n"
       "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
       "missing) is its source pane, standard output its target pane, byte for byte.\n"
       "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
       "--check reads such lines and checks each file they name, as md5sum -c does.\n"
+      "--identify tries every decoder on the start of FILE and lists, one a line, those\n"
+      "that accept it first (a result that reads as text first), each with the start of\n"
+      "its result, then the others with their refusal; status 1 when none accepts it.\n"
       "\n"
       "Options:\n";
   for (const Option& option : Options()) {

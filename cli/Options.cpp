@@ -20,6 +20,8 @@ constexpr std::array kOptions = {
            "text in CHARSET in and out (default: the locale's)", Completes::charset},
     Option{OptionId::check, "check", 'c', Argument::none, "",
            "md5, crc32: check the files named in FILE's lines"},
+    Option{OptionId::identify, "identify", 0, Argument::none, "",
+           "the decoders that accept FILE, each result's start"},
     Option{OptionId::list, "list", 0, Argument::none, "",
            "list the commands: name, caption, panes"},
     Option{OptionId::help, "help", 'h', Argument::none, "", "show this help and exit"},

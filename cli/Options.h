@@ -8,7 +8,19 @@
 
 namespace zelvora::cli {
 
-enum class OptionId { output, key, keyFile, rc4Key, rc4KeyFile, text, check, list, help, version };
+enum class OptionId {
+  output,
+  key,
+  keyFile,
+  rc4Key,
+  rc4KeyFile,
+  text,
+  check,
+  identify,
+  list,
+  help,
+  version
+};
 
 enum class Argument { none, required, optional };
 
