@@ -1,7 +1,8 @@
 #include "cli/LineBreaks.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "commands/RefusalPlace.h"
 
 namespace zelvora::cli {
 namespace {
@@ -25,32 +26,14 @@ const DataReader* dataReaderOf(const Command& command) {
   return nullptr;
 }
 
-std::size_t firstOf(std::string_view text, char byte) {
-  if (text.empty()) return 0;  // memchr takes no null pointer, even for no bytes
-  const void* found = std::memchr(text.data(), byte, text.size());
-  return found == nullptr ? text.size()
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-}
-
-// The offset of the first line break (or, with `zero`, zero byte too), or the text's size.
-std::size_t firstBreak(std::string_view text, bool zero) {
-  const std::size_t lineFeed = firstOf(text, '\n');
-  const std::size_t carriageReturn = firstOf(text.substr(0, lineFeed), '\r');
-  return zero ? firstOf(text.substr(0, carriageReturn), '\0') : carriageReturn;
-}
-
 bool onlyBreaks(std::string_view text) {
   return text.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
 // The row's check that shows this message, or -1.
 int checkShowing(const Command& command, std::string_view message) {
-  for (std::size_t k = 0; k < command.checks.size(); ++k) {
-    if (command.checks[k].accepts != nullptr && command.checks[k].message == message) {
-      return static_cast<int>(k);
-    }
-  }
-  return -1;
+  const Check* check = CheckShowing(command, message);
+  return check == nullptr ? -1 : static_cast<int>(check - command.checks.data());
 }
 
 // The hint for the byte at `offset` of the refused text; `toTheEnd`: only line breaks follow.
@@ -79,14 +62,15 @@ std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
 
 std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
                                        std::string_view source, std::string_view keyField) {
-  const int index = checkShowing(command, message);
-  if (index < 0) return std::nullopt;
-  const Check& check = command.checks[static_cast<std::size_t>(index)];
-  const bool ofKey = check.subject == Check::Subject::keyField;
+  const Check* check = CheckShowing(command, message);
+  if (check == nullptr) return std::nullopt;
+  const bool ofKey = check->subject == Check::Subject::keyField;
   const std::string_view refused = ofKey ? keyField : source;
-  const std::size_t at = firstBreak(refused, true);
-  if (at == refused.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
-  return hintText(ofKey, at, refused[at], onlyBreaks(refused.substr(at)));
+  const std::optional<std::size_t> at = RefusedAt(*check, refused);
+  if (!at) return std::nullopt;
+  const char byte = refused[*at];
+  if (byte != '\r' && byte != '\n' && byte != '\0') return std::nullopt;
+  return hintText(ofKey, *at, byte, onlyBreaks(refused.substr(*at)));
 }
 
 bool ReadsLineBreaksAsData(const Command& command) {
@@ -105,7 +89,7 @@ void SourceNotes::saw(std::string_view piece) {
   if (found_) {
     if (onlyBreaksAfter_) onlyBreaksAfter_ = onlyBreaks(piece);
   } else {
-    const std::size_t at = firstBreak(piece, ChecksSource(command_));
+    const std::size_t at = FirstLineBreak(piece, ChecksSource(command_));
     for (std::size_t k = 0; k < command_.checks.size(); ++k) {
       const Check& check = command_.checks[k];
       if (check.accepts == nullptr || check.subject != Check::Subject::sourcePane) continue;
