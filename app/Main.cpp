@@ -27,6 +27,7 @@
 #include "app/FileDialogs.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
+#include "app/WindowKeys.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
 #include "app/common/Dialogs.h"
@@ -159,7 +160,10 @@ TForm1::TForm1(QWidget* parent)
     panel->setForegroundRole(QPalette::ButtonText);
   }
   applyFixedColours();
-  finder_ = new CommandFinder(*this, [this](const Command& command) { runCommand(command); });
+  keys_ = new WindowKeys(*this, *ui_->mmEncode, *ui_->mmDecode);
+  finder_ = new CommandFinder(
+      *this, [this](const Command& command) { runCommand(command); },
+      [this] { return identifyLowerPane(); });
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::Key_F1)}) {
     connect(new QShortcut(keys, this), &QShortcut::activated, finder_, &CommandFinder::open);
   }
@@ -315,6 +319,7 @@ void TForm1::commandWrote(Pane pane) {
   const std::string_view command = running_ != nullptr ? running_->name : std::string_view();
   originOf(paneWidget(pane)) = {
       command.empty() ? QString() : fromUtf8(command) + QStringLiteral(".txt"), {}};
+  keys_->commandWrote(paneWidget(pane));
 }
 
 // The text is built on the worker, which first frees the source; the pane takes it here.
@@ -339,6 +344,19 @@ void TForm1::finishWrite(PaneWrite& write) {
     wait_.run([&] { unkept = TextContent(); }, false);
   } catch (const Cancelled&) {
   }
+}
+
+std::optional<Identification> TForm1::identifyLowerPane() {
+  const std::string start = ReadPaneStart(*ui_->mmDecode, kIdentifiedBytes + 1);
+  if (start.empty()) return std::nullopt;
+  environment_.keyField = readKeyField();
+  Identification found;
+  try {
+    wait_.run([&] { found = IdentifyText(start, environment_); }, false);
+  } catch (const Cancelled&) {
+    return std::nullopt;
+  }
+  return found;
 }
 
 std::string TForm1::readKeyField() {
@@ -412,8 +430,8 @@ void TForm1::openHomepage() {
 }
 
 void TForm1::addFileActions(TextPane& pane) {
-  auto* open = new QAction(tr("Open File..."), this);
-  auto* save = new QAction(tr("Save As..."), this);
+  auto* open = new QAction(tr("&Open File..."), this);
+  auto* save = new QAction(tr("&Save As..."), this);
   open->setObjectName(pane.objectName() + QStringLiteral("Open"));
   save->setObjectName(pane.objectName() + QStringLiteral("Save"));
   // Queued: the action is triggered from inside the menu's own key or mouse handling, and the
@@ -448,8 +466,8 @@ void TForm1::askAndSave(TextPane& pane) {
   const PaneOrigin& origin = originOf(pane);
   const QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
   const QString suggested = lastFolder_.isEmpty() ? name : QDir(lastFolder_).filePath(name);
-  const std::optional<FileToSave> chosen =
-      AskFileToSave(this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset()}));
+  const std::optional<FileToSave> chosen = AskFileToSave(
+      this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
   if (!chosen) return;
   lastFolder_ = QFileInfo(chosen->path).absolutePath();
   saveFile(pane, chosen->path, chosen->encoding);
@@ -516,8 +534,8 @@ void TForm1::saveFile(TextPane& pane, const QString& path,
   const QFileInfo info(path);
   const QString name = info.absoluteFilePath();
   const bool existed = info.exists();
-  const FileEncoding how =
-      encoding.value_or(originOf(pane).encoding.value_or(FileEncoding{LocaleCharset()}));
+  const FileEncoding how = encoding.value_or(
+      originOf(pane).encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
   QString failure;
   bool placed = false;
   try {

@@ -21,6 +21,7 @@
 #include "app/PaneFiles.h"
 #include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
+#include "commands/Identify.h"
 #include "commands/Runner.h"
 
 class QUrl;
@@ -32,6 +33,7 @@ class TForm1;
 namespace zelvora {
 
 class CommandFinder;
+class WindowKeys;
 class PaneWrite;
 class TextPane;
 
@@ -90,7 +92,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void loadFile(TextPane& pane, const QString& path, const std::string& charset = {});
   void loadFile(Pane pane, const QString& path) { loadFile(paneWidget(pane), path); }
   // Saves the pane's text, as a command reads it, to the file in `encoding` (by default the one
-  // the pane's text came in from a file, else the locale's set with CR LF); a failure is told in
+  // the pane's text came in from a file, else the locale's set with LF); a failure is told in
   // the error box and leaves the old file whole, as a cancelled save does.
   void saveFile(TextPane& pane, const QString& path,
                 const std::optional<FileEncoding>& encoding = std::nullopt);
@@ -144,6 +146,9 @@ class TForm1 : public QWidget, public FrontEnd {
   void BitBtn16Click();
 
  private:
+  // What the decoders make of the start of the lower pane (on the worker), or nullopt for an
+  // empty pane.
+  std::optional<Identification> identifyLowerPane();
   // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
   // A key went down in a pane. `key` is the key's code (the letters' upper-case ASCII codes);
@@ -195,6 +200,7 @@ class TForm1 : public QWidget, public FrontEnd {
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QSize designedClient_;              // the client area's size in the layout
   CommandFinder* finder_ = nullptr;   // the command found by typing (Ctrl+K, F1)
+  WindowKeys* keys_ = nullptr;        // the pane menu's keys, Ctrl+Z after a command
   QColor keyColour_;                  // the key field's text colour in the layout
   PaneOrigin upperOrigin_, lowerOrigin_;
   // The folder of the last file opened or saved in this run, or chosen in a file dialog.

@@ -94,6 +94,42 @@
         <source>No command holds &quot;%1&quot;</source>
         <translation>&quot;%1&quot;이(가) 들어 있는 명령이 없습니다</translation>
     </message>
+    <message>
+        <source>reads it as text: %1</source>
+        <translation>텍스트로 읽음: %1</translation>
+    </message>
+    <message>
+        <source>reads it as bytes: %1</source>
+        <translation>바이트로 읽음: %1</translation>
+    </message>
+    <message>
+        <source>refuses it: %1</source>
+        <translation>거부함: %1</translation>
+    </message>
+    <message>
+        <source>fails: %1</source>
+        <translation>실패함: %1</translation>
+    </message>
+    <message>
+        <source>gives nothing</source>
+        <translation>결과가 비어 있음</translation>
+    </message>
+    <message>
+        <source>leaves it as it is</source>
+        <translation>바꾸는 것이 없음</translation>
+    </message>
+    <message>
+        <source>What is this? No decoder accepts the lower pane&apos;s text.</source>
+        <translation>이것은 무엇인가요? 아래 창의 텍스트를 받아들이는 디코더가 없습니다.</translation>
+    </message>
+    <message>
+        <source>What is this? The lower pane&apos;s text, as each decoder reads it:</source>
+        <translation>이것은 무엇인가요? 아래 창의 텍스트를 디코더마다 읽은 결과:</translation>
+    </message>
+    <message>
+        <source>(its first %1 bytes)</source>
+        <translation>(처음 %1바이트)</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::CommandWait</name>
@@ -229,14 +265,6 @@
         <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
     </message>
     <message>
-        <source>Open File...</source>
-        <translation>파일 열기...</translation>
-    </message>
-    <message>
-        <source>Save As...</source>
-        <translation>다른 이름으로 저장...</translation>
-    </message>
-    <message>
         <source>Drop one file at a time on a pane (%1 were dropped).</source>
         <translation>창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (%1개를 놓았습니다).</translation>
     </message>
@@ -267,6 +295,14 @@
     <message>
         <source>%1 was not saved: %2. No file was made.</source>
         <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 만들어지지 않았습니다.</translation>
+    </message>
+    <message>
+        <source>&amp;Open File...</source>
+        <translation>파일 열기(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>&amp;Save As...</source>
+        <translation>다른 이름으로 저장(&amp;S)...</translation>
     </message>
 </context>
 <context>

@@ -145,7 +145,7 @@ class FilesTest : public QObject, WindowFixture {
       QVERIFY(menu != nullptr);
       QAction* picked = nullptr;
       for (QAction* action : menu->actions()) {
-        if (action->text() == entry) picked = action;
+        if (QString(action->text()).remove(QLatin1Char('&')) == entry) picked = action;
       }
       QVERIFY2(picked != nullptr, qPrintable(entry));
       menu->close();
@@ -318,7 +318,7 @@ class FilesTest : public QObject, WindowFixture {
 
   // What Save As... proposes: the file name the pane's text came from (a file's, or the command
   // that wrote it), in the folder last used in this run; the set and line breaks of the file the
-  // text came from, else the locale's set and CR LF; text files beside all files, a typed name
+  // text came from, else the locale's set and LF; text files beside all files, a typed name
   // without a suffix taking ".txt".
   void saveAsProposesNameFolderAndEncoding() {
     const QString locale = QString::fromStdString(LocaleCharset());
@@ -327,7 +327,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
     QCOMPARE(proposed.fileName, QString("text.txt"));
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
     QCOMPARE(proposed.nameFilters, (QStringList{"Text files (*.txt)", "All files (*)"}));
     QCOMPARE(proposed.nameFilter, QString("Text files (*.txt)"));
 
@@ -351,7 +351,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(proposed.fileName, QString("base64-encode.txt"));
     QCOMPARE(proposed.directory, elsewhere);
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
 
     // A name typed without a suffix gets ".txt" while "Text files" is chosen.
     QCOMPARE(pickFromMenu(lower(), "Save As...", {elsewhere + "/bare"}).size(), 0u);
@@ -363,18 +363,29 @@ class FilesTest : public QObject, WindowFixture {
     QVERIFY(!proposed.breaks.has_value());
   }
 
-  // Picked from the context menu with the keyboard, the entry's dialog opens only once the
+  // Picked from the context menu with the keyboard (the menu opened by the Menu key or by
+  // Shift+F10, the entry by its underlined letter), the entry's dialog opens only once the
   // menu's own handling of the key has returned: the menu is deleted when it closes, and a
   // dialog run from inside its key handling returned into a deleted menu.
   void fileDialogsRunAfterTheMenuHasGone_data() {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Open File...") << "Open File...";
-    QTest::newRow("Save As...") << "Save As...";
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<int>("menuModifiers");
+    QTest::addColumn<int>("letter");
+    QTest::newRow("Open File... by the Menu key")
+        << "Open File..." << int(Qt::Key_Menu) << int(Qt::NoModifier) << int(Qt::Key_O);
+    QTest::newRow("Save As... by Shift+F10")
+        << "Save As..." << int(Qt::Key_F10) << int(Qt::ShiftModifier) << int(Qt::Key_S);
   }
   void fileDialogsRunAfterTheMenuHasGone() {
     QFETCH(QString, entry);
+    QFETCH(int, menuKey);
+    QFETCH(int, menuModifiers);
+    QFETCH(int, letter);
     writeFile(path("keyed.txt"), "from the keyboard");
     upper()->setPlainText("typed");
+    upper()->setFocus();
+    QTRY_VERIFY(upper()->hasFocus());
     bool insideTheKey = false, dialogInsideTheKey = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -385,17 +396,11 @@ class FilesTest : public QObject, WindowFixture {
     const bool opening = entry == "Open File...";
     FileDialogAnswerer answerer({opening ? path("keyed.txt") : path("saved by key.txt")});
     const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              upper()->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(upper()->viewport(), &event);
+      QTest::keyClick(upper(), Qt::Key(menuKey), Qt::KeyboardModifiers(menuModifiers));
       QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       QVERIFY(menu != nullptr);
-      // Up from the top wraps to the last entry, Save As...; once more is Open File....
-      QTest::keyClick(menu, Qt::Key_Up);
-      if (opening) QTest::keyClick(menu, Qt::Key_Up);
-      QCOMPARE(menu->activeAction()->text(), entry);
       insideTheKey = true;
-      QTest::keyClick(menu, Qt::Key_Return);
+      QTest::keyClick(menu, Qt::Key(letter));
       insideTheKey = false;
       QTRY_VERIFY(answerer.proposed().seen);
       QTRY_VERIFY(menu.isNull());
@@ -475,7 +480,8 @@ class FilesTest : public QObject, WindowFixture {
   void saveAsWritesThePaneBytes() {
     const QString fresh = path("fresh.txt");
     upper()->setPlainText(QString::fromUtf8("한\nb"));
-    const auto seen = pickFromMenu(upper(), "Save As...", {fresh, QString("CP949")});
+    const auto seen =
+        pickFromMenu(upper(), "Save As...", {fresh, QString("CP949"), LineBreaks::crLf});
     QCOMPARE(seen.size(), 0u);
     QCOMPARE(readFile(fresh), QByteArray("\xC7\xD1\r\nb"));
 

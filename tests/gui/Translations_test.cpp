@@ -201,7 +201,7 @@ class TranslationsTest : public QObject, WindowFixture {
     const Translations chosen(languages, {kQmFolder});
     QCOMPARE(chosen.language(), installed);
     QCOMPARE(chosen.toolkitTranslated(), !installed.isEmpty());
-    QCOMPARE(QCoreApplication::translate("zelvora::TForm1", "Open File...") == "Open File...",
+    QCOMPARE(QCoreApplication::translate("zelvora::TForm1", "&Open File...") == "&Open File...",
              installed.isEmpty());
   }
 
@@ -226,7 +226,7 @@ class TranslationsTest : public QObject, WindowFixture {
   // The window's own texts, and the toolkit's, in Korean.
   void windowAdditionsAreKorean() {
     const QStringList menu = menuTexts(upper());
-    QVERIFY2(menu.contains("파일 열기...") && menu.contains("다른 이름으로 저장..."),
+    QVERIFY2(menu.contains("파일 열기(&O)...") && menu.contains("다른 이름으로 저장(&S)..."),
              qPrintable(menu.join(" | ")));
     // The pane's standard items in the toolkit's words.
     QVERIFY2(menu.filter(QRegularExpression("^실행 취소\\(&U\\)")).size() == 1,
