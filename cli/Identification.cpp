@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Io.h"
+#include "cli/Translate.h"
 
 namespace zelvora::cli {
 namespace {
@@ -11,15 +12,16 @@ std::string whatItMade(const DecoderReading& reading) {
   using Kind = DecoderReading::Kind;
   switch (reading.kind) {
     case Kind::accepted:
-      return (reading.readsAsText ? "accepts, text: " : "accepts, bytes: ") + reading.preview;
+      return Fill(reading.readsAsText ? Tr("accepts, text: %1") : Tr("accepts, bytes: %1"),
+                  {reading.preview});
     case Kind::refused:
-      return "refuses: " + reading.preview;
+      return Fill(Tr("refuses: %1"), {reading.preview});
     case Kind::failed:
-      return "fails: " + reading.preview;
+      return Fill(Tr("fails: %1"), {reading.preview});
     case Kind::empty:
-      return "gives nothing";
+      return Tr("gives nothing");
     case Kind::unchanged:
-      return "leaves the text as it is";
+      return Tr("leaves the text as it is");
   }
   return {};
 }
@@ -32,9 +34,9 @@ std::string IdentificationText(const Identification& identification) {
     widest = std::max(widest, reading.command->name.size());
   }
   std::string text;
-  if (identification.accepted == 0) text += "No decoder accepts this text.\n";
+  if (identification.accepted == 0) text += std::string(Tr("No decoder accepts this text.")) + "\n";
   if (identification.partial) {
-    text += "Tried on its first " + std::to_string(identification.tried) + " bytes.\n";
+    text += Fill(Tr("Tried on its first %1 bytes."), {std::to_string(identification.tried)}) + "\n";
   }
   for (const DecoderReading& reading : identification.readings) {
     std::string name(reading.command->name);

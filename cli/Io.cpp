@@ -12,11 +12,14 @@
 #include <cstring>
 #include <new>
 
+#include "cli/Translate.h"
+
 namespace zelvora::cli {
 namespace {
 
 constexpr int kExitInputOutput = 74;
 constexpr std::string_view kProgram = "zelvora-cli: ";
+constexpr const char* kChangedWhileRead = TrMark("changed while being read");
 
 // ---------------------------------------------------------------------------------------------
 // Names in messages
@@ -200,8 +203,7 @@ std::size_t messageInto(char* into, std::size_t room, const std::string& name,
 void registerMapping(const char* start, std::size_t size, int descriptor, off_t end,
                      const std::string& name) {
   gMappingFailedSize = messageInto(gMappingFailed, sizeof gMappingFailed, name, strerror(EIO));
-  gMappingCutSize =
-      messageInto(gMappingCut, sizeof gMappingCut, name, SourceReadError::Changed().what());
+  gMappingCutSize = messageInto(gMappingCut, sizeof gMappingCut, name, Tr(kChangedWhileRead));
   gMappingDescriptor = descriptor;
   gMappingEnd = end;
   gMappingSize = size;
@@ -209,8 +211,24 @@ void registerMapping(const char* start, std::size_t size, int descriptor, off_t 
   catchEndingSignals();
 }
 
+// The reason a file of -o could not be replaced, in the user's language.
 std::string replaceErrorText(const ReplaceError& error) {
-  return ReplaceErrorText(error, QuotedName);
+  const std::string reason = std::strerror(error.error());
+  switch (error.kind()) {
+    case ReplaceError::Kind::file:
+      break;
+    case ReplaceError::Kind::folder:
+      return Fill(Tr("its folder %1: %2"), {QuotedName(error.folder()), reason});
+    case ReplaceError::Kind::accessList:
+      return Fill(Tr("its access list cannot be given to the new file: %1"), {reason});
+    case ReplaceError::Kind::linkOfAnotherUser:
+      return Fill(Tr("%1 (a link of another user in a sticky folder that anyone may write to is "
+                     "not followed)"),
+                  {reason});
+    case ReplaceError::Kind::changed:
+      return Tr("changed while being opened");
+  }
+  return reason;
 }
 
 }  // namespace
@@ -250,11 +268,20 @@ void SayOnStandardError(std::string_view message) {
 // ---------------------------------------------------------------------------------------------
 // Source
 
+namespace {
+
+// A read error's reason in the user's language.
+std::string readErrorText(const SourceReadError& error) {
+  return error.changed() ? Tr(kChangedWhileRead) : std::strerror(error.error());
+}
+
+}  // namespace
+
 Source::Source(int descriptor, std::string name, bool owned)
     : file_(descriptor, owned), name_(std::move(name)) {}
 
 Source Source::StandardInput() {
-  return Source(0, "standard input", false);
+  return Source(0, Tr("standard input"), false);
 }
 
 Source Source::File(const std::string& path) {
@@ -279,7 +306,7 @@ std::string_view Source::holdAll() {
     guardMapping();
     return whole;
   } catch (const SourceReadError& error) {
-    throw IoError(name_, error.what());
+    throw IoError(name_, readErrorText(error));
   }
 }
 
@@ -293,7 +320,7 @@ std::size_t Source::read(char* into, std::size_t room) {
   try {
     return file_.read(into, room);
   } catch (const SourceReadError& error) {
-    throw IoError(name_, error.what());
+    throw IoError(name_, readErrorText(error));
   }
 }
 
@@ -305,7 +332,7 @@ Sink::Sink(int descriptor, std::string name) : descriptor_(descriptor), name_(st
 }
 
 Sink Sink::StandardOutput() {
-  Sink sink(1, "standard output");
+  Sink sink(1, Tr("standard output"));
   sink.terminal_ = isatty(1) == 1;
   return sink;
 }
