@@ -28,8 +28,12 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 CommandFinder::CommandFinder(QWidget& window, std::function<void(const Command&)> run,
-                             Identifier identify)
-    : QFrame(&window), window_(window), run_(std::move(run)), identify_(std::move(identify)) {
+                             Identifier identify, FileRunner runOnFile)
+    : QFrame(&window),
+      window_(window),
+      run_(std::move(run)),
+      identify_(std::move(identify)),
+      runOnFile_(std::move(runOnFile)) {
   setObjectName(QStringLiteral("commandFinder"));
   setAccessibleName(tr("Find a command"));
   setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -41,7 +45,8 @@ CommandFinder::CommandFinder(QWidget& window, std::function<void(const Command&)
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("commandFinderField"));
   field_->setAccessibleName(tr("Find a command"));
-  field_->setPlaceholderText(tr("Caption, command name or last job"));
+  field_->setPlaceholderText(
+      tr("Caption, command name or last job (Shift+Enter: run it on a file)"));
   field_->setClearButtonEnabled(false);
   what_ = new QLabel(this);
   what_->setObjectName(QStringLiteral("commandFinderWhat"));
@@ -183,12 +188,16 @@ void CommandFinder::choose(int row) {
   list_->scrollToItem(list_->item(row));
 }
 
-void CommandFinder::runChosen() {
+void CommandFinder::runChosen(bool onFile, bool toFile) {
   const int row = list_->currentRow();
   if (row < 0 || row >= static_cast<int>(shown_.size())) return;
   const Command& command = *shown_[static_cast<std::size_t>(row)];
   dismiss();
-  run_(command);
+  if (onFile && runOnFile_) {
+    runOnFile_(command, toFile);
+  } else {
+    run_(command);
+  }
 }
 
 void CommandFinder::placeOverWindow() {
@@ -216,9 +225,11 @@ bool CommandFinder::eventFilter(QObject* watched, QEvent* event) {
         dismiss();
         return true;
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        runChosen();
+      case Qt::Key_Enter: {
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        runChosen(held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier));
         return true;
+      }
       case Qt::Key_Up:
         choose(list_->currentRow() - 1);
         return true;

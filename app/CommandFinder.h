@@ -34,9 +34,14 @@ class CommandFinder : public QFrame {
   // What the decoders make of the lower pane's text, or nullopt when it is empty.
   using Identifier = std::function<std::optional<Identification>()>;
 
-  // Lies over `window`, and hands the chosen command to `run`; asks `identify` each time it
+  // Runs a command on a file the user chooses; `toFile`: its result to a file too.
+  using FileRunner = std::function<void(const Command&, bool toFile)>;
+
+  // Lies over `window`, and hands the chosen command to `run` (Enter, a click) or to `runOnFile`
+  // (Shift+Enter; Ctrl+Shift+Enter with its result to a file); asks `identify` each time it
   // opens.
-  CommandFinder(QWidget& window, std::function<void(const Command&)> run, Identifier identify);
+  CommandFinder(QWidget& window, std::function<void(const Command&)> run, Identifier identify,
+                FileRunner runOnFile);
 
   // Shows the field over the window with the focus in it, every command listed and the first
   // one chosen; when it is open already, selects what was typed.
@@ -57,12 +62,13 @@ class CommandFinder : public QFrame {
  private:
   void refill();
   void choose(int row);
-  void runChosen();
+  void runChosen(bool onFile = false, bool toFile = false);
   void placeOverWindow();
 
   QWidget& window_;
   std::function<void(const Command&)> run_;
   Identifier identify_;
+  FileRunner runOnFile_;
   std::optional<Identification> identified_;
   QLineEdit* field_;
   QLabel* what_;

@@ -24,6 +24,7 @@
 #include "BuildSettings.h"
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
+#include "app/FileCommand.h"
 #include "app/FileDialogs.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
@@ -154,7 +155,10 @@ TForm1::TForm1(QWidget* parent)
     pane->setInputFilter(ToPaneCharacters);
     addFileActions(*pane);
   }
-  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->installEventFilter(this);
+    button->setAcceptDrops(true);
+  }
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) {
     panel->setBackgroundRole(QPalette::Button);
     panel->setForegroundRole(QPalette::ButtonText);
@@ -163,7 +167,8 @@ TForm1::TForm1(QWidget* parent)
   keys_ = new WindowKeys(*this, *ui_->mmEncode, *ui_->mmDecode);
   finder_ = new CommandFinder(
       *this, [this](const Command& command) { runCommand(command); },
-      [this] { return identifyLowerPane(); });
+      [this] { return identifyLowerPane(); },
+      [this](const Command& command, bool toFile) { askAndRunOnFile(command, toFile); });
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::Key_F1)}) {
     connect(new QShortcut(keys, this), &QShortcut::activated, finder_, &CommandFinder::open);
   }
@@ -579,6 +584,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       mmDecodeKeyDown(*ui_->mmDecode, key, keyEvent->modifiers());
     }
     if (key == 0 && given != 0) return true;
+  }
+  if (auto* dropped = qobject_cast<QPushButton*>(watched); dropped && buttonDrop(*dropped, event)) {
+    return true;
   }
   if (event->type() == QEvent::KeyPress) {
     auto* button = qobject_cast<QPushButton*>(watched);

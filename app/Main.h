@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+class QPushButton;
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,11 @@ class TForm1 : public QWidget, public FrontEnd {
   // Runs one row of the command table against this window: the one entry point of every
   // command handler. Input aimed at the window while it runs is dropped (CommandWait.h).
   void runCommand(const Command& command);
+
+  // Runs the row on the bytes of the file at `path` instead of its source pane (a file dropped on
+  // its button, Shift+Enter in the command search): FileCommand.h says where the result goes;
+  // `toFile`, to a file the user names whatever its size.
+  void runCommandOnFile(const Command& command, const QString& path, bool toFile = false);
 
   // The window's designed place, the top left of its outer frame.
   static constexpr QPoint kDesignedPlace{537, 134};
@@ -171,6 +178,12 @@ class TForm1 : public QWidget, public FrontEnd {
   // itself when it closes.
   void addFileActions(TextPane& pane);
   void askAndOpen(TextPane& pane);
+  // Where the result of a command on a file goes, asked of the user; nothing when cancelled.
+  std::optional<QString> askResultFile(const Command& command, const QString& source);
+  // A file chosen to run the command on, from Ctrl+K.
+  void askAndRunOnFile(const Command& command, bool toFile);
+  // A drop of one file on a command button runs its row on the file.
+  bool buttonDrop(QPushButton& button, QEvent* event);
   void askAndSave(TextPane& pane);
   void filesDropped(TextPane& pane, const QList<QUrl>& files);
   // Runs the steps of opening or saving a file as a command runs: the wait cursor, input to the

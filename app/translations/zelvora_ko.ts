@@ -71,10 +71,6 @@
         <translation>명령 찾기</translation>
     </message>
     <message>
-        <source>Caption, command name or last job</source>
-        <translation>버튼 이름, 명령 이름 또는 마지막 작업</translation>
-    </message>
-    <message>
         <source>Commands found</source>
         <translation>찾은 명령</translation>
     </message>
@@ -130,6 +126,10 @@
         <source>(its first %1 bytes)</source>
         <translation>(처음 %1바이트)</translation>
     </message>
+    <message>
+        <source>Caption, command name or last job (Shift+Enter: run it on a file)</source>
+        <translation>버튼 이름, 명령 이름 또는 마지막 작업 (Shift+Enter: 파일에 실행)</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::CommandWait</name>
@@ -159,6 +159,13 @@
     <message>
         <source>The web address %1 could not be opened: %2</source>
         <translation>웹 주소 %1을(를) 열 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zelvora::FileCommand</name>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>파일이 아니라 폴더입니다</translation>
     </message>
 </context>
 <context>
@@ -303,6 +310,38 @@
     <message>
         <source>&amp;Save As...</source>
         <translation>다른 이름으로 저장(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>Run %1 on a file</source>
+        <translation>파일에 %1 실행</translation>
+    </message>
+    <message>
+        <source>Save the result of %1 on %2</source>
+        <translation>%2에 대한 %1 결과 저장</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>%1 파일을 읽을 수 없습니다: %2.</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%2에 %1</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2.</source>
+        <translation>%1 파일을 읽지 못했습니다: %2.</translation>
+    </message>
+    <message>
+        <source>The result could not be saved: %1.</source>
+        <translation>결과를 저장하지 못했습니다: %1.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for this command on %1.</source>
+        <translation>%1에 이 명령을 실행할 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>The result (%1 bytes) is saved in %2.</source>
+        <translation>결과(%1바이트)를 %2에 저장했습니다.</translation>
     </message>
 </context>
 <context>
