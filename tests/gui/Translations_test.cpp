@@ -248,7 +248,8 @@ class TranslationsTest : public QObject, WindowFixture {
              QString("창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (2개를 놓았습니다)."));
 
     auto* field = control<QLineEdit>("commandFinderField");
-    QCOMPARE(field->placeholderText(), QString("버튼 이름, 명령 이름 또는 마지막 작업"));
+    QCOMPARE(field->placeholderText(),
+             QString("버튼 이름, 명령 이름 또는 마지막 작업 (Shift+Enter: 파일에 실행)"));
     QVERIFY(
         CommandFinder::Describe(*FindCommand("btnDeRC4")).contains("아래쪽 창에서 위쪽 창으로"));
 
