@@ -5,7 +5,9 @@
 // (files/FileSource.h), as zelvora-cli reads its FILE. A result the pane can hold (up to
 // kLargestPaneResult bytes) goes to the target pane; a larger one goes to a file the user names,
 // which takes its place only once the result is complete. The checks' messages, the error box
-// and the last-job line are the window's.
+// and the last-job line are the window's: a file that cannot be read, or a result file that
+// cannot be written, ends the command as an input or output failure (commands/Failure.h) told in
+// the window's words.
 
 #include <QString>
 #include <functional>
@@ -30,12 +32,14 @@ class FileCommand final : public FrontEnd {
   // worker; `askTarget` asks (on the GUI thread) where a result too large for a pane goes, and
   // gives nothing when the user cancels. `toFile`: the result goes to such a file whatever its
   // size.
-  FileCommand(FrontEnd& window, CommandWait& wait, FileSource& source,
+  // `name`: the source file's, for the messages.
+  FileCommand(FrontEnd& window, CommandWait& wait, FileSource& source, QString name,
               std::function<std::optional<QString>()> askTarget, bool toFile);
   ~FileCommand() override;
 
   // The flow ended as done: the result is put in its place (the pane, or the file committed).
-  // Returns the file's name when the result went to one.
+  // Returns the file's name when the result went to one. Raises InputOutputError when the file
+  // cannot take it, Cancelled when the user cancels.
   std::optional<QString> finish(Pane target);
   // How many bytes the result held.
   std::size_t resultBytes() const { return resultBytes_; }
@@ -48,7 +52,7 @@ class FileCommand final : public FrontEnd {
   void writeTarget(Pane pane, std::string_view bytes) override;
   std::string readKeyField() override { return window_.readKeyField(); }
   void showMessage(std::string_view utf8) override { window_.showMessage(utf8); }
-  void showError(std::string_view text) override { window_.showError(text); }
+  void showFailure(const Failure& failure) override { window_.showFailure(failure); }
   // Set once the result is in its place (finish()).
   void setLastJob(std::string_view utf8) override { lastJob_ = std::string(utf8); }
   void runTransformation(const std::function<void()>& work) override;
@@ -57,10 +61,14 @@ class FileCommand final : public FrontEnd {
   static constexpr std::size_t kPiece = std::size_t{4} << 20;
   // Where the result goes once it is too large for the pane, asked of the user.
   void openTarget();
+  [[noreturn]] void throwUnread(const SourceReadError& error) const;
+  // Writes to the result file; raises InputOutputError.
+  void writeToFile(std::string_view bytes);
 
   FrontEnd& window_;
   CommandWait& wait_;
   FileSource& source_;
+  QString name_;
   std::function<std::optional<QString>()> askTarget_;
   bool toFile_;
   std::size_t read_ = 0;

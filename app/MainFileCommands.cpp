@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <new>
-#include <system_error>
 
 #include "app/BusyCursor.h"
 #include "app/FileCommand.h"
@@ -17,7 +16,6 @@
 #include "app/PaneFiles.h"
 #include "app/common/Dialogs.h"
 #include "codecs/Progress.h"
-#include "files/ReplaceFile.h"
 
 namespace zelvora {
 namespace {
@@ -100,14 +98,13 @@ void TForm1::runCommandOnFile(const Command& command, const QString& path, bool 
   }
   std::optional<QString> saved;
   std::size_t resultBytes = 0;
-  QString failure;
   {
     BusyCursor busy;
     InputBlock block(*this);
     running_ = &command;
     wait_.begin(tr("%1 on %2").arg(fromUtf8(command.caption), QFileInfo(path).fileName()));
     FileCommand front(
-        *this, wait_, *source, [&] { return askResultFile(command, path); }, toFile);
+        *this, wait_, *source, name, [&] { return askResultFile(command, path); }, toFile);
     try {
       if (RunCommand(command, front, environment_) == Outcome::done) {
         saved = front.finish(command.target);
@@ -115,22 +112,14 @@ void TForm1::runCommandOnFile(const Command& command, const QString& path, bool 
       }
     } catch (const Cancelled&) {
       // Nothing changed: a result file not yet in place is gone.
-    } catch (const SourceReadError& error) {
-      failure = tr("%1 could not be read: %2.").arg(name, QString::fromLocal8Bit(error.what()));
-    } catch (const ReplaceError& error) {
-      const auto asItIs = [](std::string_view text) { return std::string(text); };
-      failure = tr("The result could not be saved: %1.")
-                    .arg(QString::fromLocal8Bit(ReplaceErrorText(error, asItIs)));
-    } catch (const std::system_error& error) {
-      failure = tr("The result could not be saved: %1.")
-                    .arg(QString::fromLocal8Bit(error.code().message()));
+    } catch (const InputOutputError& error) {
+      showFailure(IoFailure{error.what()});
     } catch (const std::bad_alloc&) {
-      failure = tr("Not enough memory for this command on %1.").arg(name);
+      showFailure(OutOfMemory{OutOfMemory::Phase::writing, front.resultBytes()});
     }
     wait_.end();
     running_ = nullptr;
   }
-  if (!failure.isEmpty()) ShowErrorBox(failure);
   if (saved) {
     ShowMessageDialog(tr("The result (%1 bytes) is saved in %2.")
                           .arg(ByteCount(resultBytes), QFileInfo(*saved).absoluteFilePath()));

@@ -234,10 +234,10 @@ std::string replaceErrorText(const ReplaceError& error) {
 }  // namespace
 
 IoError::IoError(const std::string& name, int error)
-    : std::runtime_error(name + ": " + std::strerror(error)) {}
+    : InputOutputError(name + ": " + std::strerror(error)) {}
 
 IoError::IoError(const std::string& name, std::string_view reason)
-    : std::runtime_error(name + ": " + std::string(reason)) {}
+    : InputOutputError(name + ": " + std::string(reason)) {}
 
 std::string QuotedName(std::string_view name) {
   return quoted(name, false);
@@ -310,8 +310,8 @@ std::string_view Source::holdAll() {
   }
 }
 
-std::optional<std::string_view> Source::mappedWithRoomToSpare(bool piecewise) {
-  const auto whole = file_.mappedWithRoomToSpare(piecewise);
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  const auto whole = file_.mappedWithRoomToSpare();
   guardMapping();
   return whole;
 }

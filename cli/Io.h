@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/Failure.h"
 #include "files/FileSource.h"
 #include "files/ReplaceFile.h"
 
@@ -21,7 +22,7 @@ namespace zelvora::cli {
 // An input that could not be read or an output that could not be written; what() is
 // "NAME: reason", NAME being the file's name as QuotedName() writes it, "standard input" or
 // "standard output".
-class IoError : public std::runtime_error {
+class IoError : public InputOutputError {
  public:
   IoError(const std::string& name, int error);
   IoError(const std::string& name, std::string_view reason);
@@ -60,7 +61,7 @@ class Source {
   // is cut short meanwhile, ends the program with the message and status 74.
   std::string_view holdAll();
   // As FileSource::mappedWithRoomToSpare, with the same ending for a mapped file.
-  std::optional<std::string_view> mappedWithRoomToSpare(bool piecewise);
+  std::optional<std::string_view> mappedWithRoomToSpare();
   // As FileSource::read; raises IoError.
   std::size_t read(char* into, std::size_t room);
   void release(std::size_t offset) { file_.release(offset); }

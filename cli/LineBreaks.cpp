@@ -39,12 +39,6 @@ bool onlyBreaks(std::string_view text) {
   return text.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
-// The row's check that shows this message, or -1.
-int checkShowing(const Command& command, std::string_view message) {
-  const Check* check = CheckShowing(command, message);
-  return check == nullptr ? -1 : static_cast<int>(check - command.checks.data());
-}
-
 // The hint for the byte at `offset` of the refused text; `toTheEnd`: only line breaks follow.
 std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
   const std::string position = std::to_string(offset + 1);
@@ -78,13 +72,14 @@ std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
 
 }  // namespace
 
-std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
-                                       std::string_view source, std::string_view keyField) {
-  const Check* check = CheckShowing(command, message);
-  if (check == nullptr) return std::nullopt;
-  const bool ofKey = check->subject == Check::Subject::keyField;
+std::optional<std::string> RefusalHint(const Refusal& refusal, std::string_view source,
+                                       std::string_view keyField) {
+  if (refusal.check == nullptr) return std::nullopt;
+  const Check& check = *refusal.check;
+  const bool ofKey = check.subject == Check::Subject::keyField;
   const std::string_view refused = ofKey ? keyField : source;
-  const std::optional<std::size_t> at = RefusedAt(*check, refused);
+  const std::string_view seen = ofKey ? refused : refused.substr(0, refusal.seen);
+  const std::optional<std::size_t> at = RefusedAt(check, seen);
   if (!at) return std::nullopt;
   const char byte = refused[*at];
   if (byte != '\r' && byte != '\n' && byte != '\0') return std::nullopt;
@@ -122,12 +117,13 @@ void SourceNotes::saw(std::string_view piece) {
   seen_ += piece.size();
 }
 
-std::optional<std::string> SourceNotes::refusalHint(std::string_view message) const {
-  const int index = checkShowing(command_, message);
-  if (index < 0 || !found_ || !passedBefore_[static_cast<std::size_t>(index)]) return std::nullopt;
-  if (command_.checks[static_cast<std::size_t>(index)].subject != Check::Subject::sourcePane) {
+std::optional<std::string> SourceNotes::refusalHint(const Refusal& refusal) const {
+  if (refusal.check == nullptr || refusal.check->subject != Check::Subject::sourcePane) {
     return std::nullopt;
   }
+  std::size_t index = 0;
+  while (index < command_.checks.size() && &command_.checks[index] != refusal.check) ++index;
+  if (index == command_.checks.size() || !found_ || !passedBefore_[index]) return std::nullopt;
   return hintText(false, *found_, foundByte_, ended_ && onlyBreaksAfter_);
 }
 

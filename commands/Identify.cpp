@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
@@ -20,12 +21,21 @@ class Trial final : public FrontEnd {
   void writeTarget(Pane, std::string_view bytes) override { result = bytes; }
   void writeWholeTarget(Pane, std::string&& bytes) override { result = std::move(bytes); }
   std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override { message = utf8; }
-  void showError(std::string_view text) override { error = text; }
+  void showMessage(std::string_view) override {}
+  // A refusal's message, or the error box's text (UTF-8); nothing for the others.
+  void showFailure(const Failure& failure) override {
+    if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+      told = std::string(refusal->message);
+    } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
+      told = OutOfMemoryText(*memory);
+    } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
+      told = CodePageToUtf8(ErrorBoxText(error->message));
+    }
+  }
   void setLastJob(std::string_view) override {}
 
   std::string result;
-  std::optional<std::string> message, error;
+  std::string told;
 
  private:
   std::string_view text_;
@@ -118,10 +128,10 @@ DecoderReading readingOf(const Command& row, std::string_view part,
   DecoderReading reading{.command = &row};
   if (outcome == Outcome::refused) {
     reading.kind = DecoderReading::Kind::refused;
-    reading.preview = trial.message.value_or(std::string());
+    reading.preview = std::move(trial.told);
   } else if (outcome != Outcome::done) {
     reading.kind = DecoderReading::Kind::failed;
-    reading.preview = CodePageToUtf8(trial.error.value_or(std::string()));
+    reading.preview = std::move(trial.told);
   } else if (trial.result.empty()) {
     reading.kind = DecoderReading::Kind::empty;
   } else if (trial.result == part) {

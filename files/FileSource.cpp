@@ -105,8 +105,8 @@ std::optional<std::string_view> FileSource::mapped(bool onlyWithRoomToSpare, boo
   return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
 }
 
-std::optional<std::string_view> FileSource::mappedWithRoomToSpare(bool piecewise) {
-  return mapped(true, piecewise);
+std::optional<std::string_view> FileSource::mappedWithRoomToSpare() {
+  return mapped(true, true);
 }
 
 std::string_view FileSource::holdAll(bool mayMap) {

@@ -54,9 +54,10 @@ class FileSource {
   std::string_view holdAll(bool mayMap);
   // The same for a regular file where the address space has room for its mapping many times
   // over (no limit, or one of four times its size); nullopt for any other input, which is then
-  // read in pieces. `piecewise`: the bytes will be gone through once, front to back, and let go
-  // behind (release), so their pages are mapped as they are reached, not all at once.
-  std::optional<std::string_view> mappedWithRoomToSpare(bool piecewise);
+  // read in pieces. The bytes are gone through front to back (a check of them, then the
+  // transformation) and let go behind (release), so their pages are mapped as they are reached,
+  // not all at once: a check that refuses the first piece reads nothing behind it.
+  std::optional<std::string_view> mappedWithRoomToSpare();
   // Reads up to `room` further bytes; 0 at the end. Raises SourceReadError.
   std::size_t read(char* into, std::size_t room);
   // The held bytes before `offset` are not needed again: the pages of a mapping leave memory.

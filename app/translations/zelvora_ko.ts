@@ -162,10 +162,33 @@
     </message>
 </context>
 <context>
+    <name>zelvora::FailureWords</name>
+    <message>
+        <source>Not enough memory to read the text of the source pane.</source>
+        <translation>원본 창의 텍스트를 읽을 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for this command on a text of %1 bytes.</source>
+        <translation>%1바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show a result of %1 bytes.</source>
+        <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::FileCommand</name>
     <message>
         <source>it is a folder, not a file</source>
         <translation>파일이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2.</source>
+        <translation>%1 파일을 읽지 못했습니다: %2.</translation>
+    </message>
+    <message>
+        <source>The result could not be saved: %1.</source>
+        <translation>결과를 저장하지 못했습니다: %1.</translation>
     </message>
 </context>
 <context>
@@ -260,18 +283,6 @@
 <context>
     <name>zelvora::TForm1</name>
     <message>
-        <source>Not enough memory to read the text of the source pane.</source>
-        <translation>원본 창의 텍스트를 읽을 메모리가 부족합니다.</translation>
-    </message>
-    <message>
-        <source>Not enough memory for this command on a text of %1 bytes.</source>
-        <translation>%1바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.</translation>
-    </message>
-    <message>
-        <source>Not enough memory to show a result of %1 bytes.</source>
-        <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
-    </message>
-    <message>
         <source>Drop one file at a time on a pane (%1 were dropped).</source>
         <translation>창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (%1개를 놓았습니다).</translation>
     </message>
@@ -326,18 +337,6 @@
     <message>
         <source>%1 on %2</source>
         <translation>%2에 %1</translation>
-    </message>
-    <message>
-        <source>%1 could not be read: %2.</source>
-        <translation>%1 파일을 읽지 못했습니다: %2.</translation>
-    </message>
-    <message>
-        <source>The result could not be saved: %1.</source>
-        <translation>결과를 저장하지 못했습니다: %1.</translation>
-    </message>
-    <message>
-        <source>Not enough memory for this command on %1.</source>
-        <translation>%1에 이 명령을 실행할 메모리가 부족합니다.</translation>
     </message>
     <message>
         <source>The result (%1 bytes) is saved in %2.</source>
