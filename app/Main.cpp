@@ -205,6 +205,7 @@ void TForm1::runCommand(const Command& command) {
     } ended{*this};
     RunCommand(command, *this, environment_);
   }
+  offerWholeResult();
   if (closeWhenDone_) {
     closeWhenDone_ = false;
     close();
@@ -270,15 +271,27 @@ void TForm1::commandWrote(Pane pane) {
 }
 
 // The text is built on the worker, which first frees the source; the pane takes it here.
+// A result with a zero byte is kept whole, for offerWholeResult(), while the pane takes the bytes
+// before it.
 void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
   PaneWrite write(paneWidget(pane));
+  std::size_t zero = std::string::npos;
   wait_.run(
       [&] {
         releasedSource_ = ByteBlock();
-        write.prepare(std::move(bytes));
+        zero = bytes.find('\0');
+        if (zero == std::string::npos) {
+          write.prepare(std::move(bytes));
+        } else {
+          write.prepare(std::string_view(bytes).substr(0, zero));
+        }
       },
       false);
   finishWrite(write);
+  if (zero != std::string::npos && running_ != nullptr) {
+    cutResult_ = CutResult{std::move(bytes), zero, fromUtf8(running_->caption),
+                           fromUtf8(running_->name) + QStringLiteral(".bin")};
+  }
   commandWrote(pane);
 }
 

@@ -129,8 +129,13 @@ class TForm1 : public QWidget, public FrontEnd {
   // itself when it closes.
   void addFileActions(TextPane& pane);
   void askAndOpen(TextPane& pane);
-  // Where the result of a command on a file goes, asked of the user; nothing when cancelled.
-  std::optional<QString> askResultFile(const Command& command, const QString& source);
+  // Where a result goes as bytes, asked of the user in a dialog titled `title` that proposes
+  // `name` in the folder last used (else `folder`); nothing when cancelled.
+  std::optional<QString> askResultFile(const QString& title, const QString& folder,
+                                       const QString& name);
+  // A result written to a pane with a zero byte, which the pane shows up to that byte: the user
+  // is told where it was cut and may save the whole of it to a file. Once the command has ended.
+  void offerWholeResult();
   // A file chosen to run the command on, from Ctrl+K.
   void askAndRunOnFile(const Command& command, bool toFile);
   // A drop of one file on a command button runs its row on the file.
@@ -167,6 +172,14 @@ class TForm1 : public QWidget, public FrontEnd {
   WindowKeys* keys_ = nullptr;        // the pane menu's keys, Ctrl+Z after a command
   QColor keyColour_;                  // the key field's text colour in the layout
   PaneOrigin upperOrigin_, lowerOrigin_;
+  // The last result written to a pane, whole, when it held a zero byte at `zeroAt`.
+  struct CutResult {
+    std::string bytes;
+    std::size_t zeroAt = 0;
+    QString caption;  // the command's
+    QString name;     // the file name proposed for it
+  };
+  std::optional<CutResult> cutResult_;
   // The folder of the last file opened or saved in this run, or chosen in a file dialog.
   QString lastFolder_;
 };

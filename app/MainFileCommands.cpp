@@ -74,16 +74,15 @@ void TForm1::askAndRunOnFile(const Command& command, bool toFile) {
   runCommandOnFile(command, dialog.selectedFiles().front(), toFile);
 }
 
-std::optional<QString> TForm1::askResultFile(const Command& command, const QString& source) {
+std::optional<QString> TForm1::askResultFile(const QString& title, const QString& folder,
+                                             const QString& name) {
   BusyCursor::Pause pause;
-  const QFileInfo info(source);
-  QFileDialog dialog(
-      this, tr("Save the result of %1 on %2").arg(fromUtf8(command.caption), info.fileName()));
+  QFileDialog dialog(this, title);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setObjectName(QStringLiteral("resultFileDialog"));
-  dialog.setDirectory(lastFolder_.isEmpty() ? info.absolutePath() : lastFolder_);
-  dialog.selectFile(info.fileName() + QLatin1Char('.') + fromUtf8(command.name));
+  dialog.setDirectory(lastFolder_.isEmpty() ? folder : lastFolder_);
+  dialog.selectFile(name);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
@@ -103,8 +102,13 @@ void TForm1::runCommandOnFile(const Command& command, const QString& path, bool 
     InputBlock block(*this);
     running_ = &command;
     wait_.begin(tr("%1 on %2").arg(fromUtf8(command.caption), QFileInfo(path).fileName()));
-    FileCommand front(
-        *this, wait_, *source, name, [&] { return askResultFile(command, path); }, toFile);
+    const QFileInfo info(path);
+    const auto askTarget = [&] {
+      return askResultFile(
+          tr("Save the result of %1 on %2").arg(fromUtf8(command.caption), info.fileName()),
+          info.absolutePath(), info.fileName() + QLatin1Char('.') + fromUtf8(command.name));
+    };
+    FileCommand front(*this, wait_, *source, name, askTarget, toFile);
     try {
       if (RunCommand(command, front, environment_) == Outcome::done) {
         saved = front.finish(command.target);
@@ -120,6 +124,7 @@ void TForm1::runCommandOnFile(const Command& command, const QString& path, bool 
     wait_.end();
     running_ = nullptr;
   }
+  offerWholeResult();
   if (saved) {
     ShowMessageDialog(tr("The result (%1 bytes) is saved in %2.")
                           .arg(ByteCount(resultBytes), QFileInfo(*saved).absoluteFilePath()));

@@ -342,6 +342,30 @@
         <source>The result (%1 bytes) is saved in %2.</source>
         <translation>결과(%1바이트)를 %2에 저장했습니다.</translation>
     </message>
+    <message>
+        <source>The result of %1 holds a zero byte at byte %2 of its %3 bytes, and a pane&apos;s text ends at its first zero byte: the pane shows only the %4 bytes before it.
+
+Save the whole result to a file?</source>
+        <translation>%1의 결과는 %3바이트 중 %2번째 바이트에 0 바이트가 있는데, 창의 텍스트는 첫 0 바이트에서 끝납니다. 그래서 창에는 그 앞의 %4바이트만 보입니다.
+
+결과 전체를 파일로 저장하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>&amp;Save the Whole Result...</source>
+        <translation>결과 전체 저장(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>닫기(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Save the whole result of %1</source>
+        <translation>%1 결과 전체 저장</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>메모리가 부족합니다</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::TextPane</name>

@@ -3,10 +3,15 @@
 // window's own pane layer and the key typed into the key field; then the XOR buttons under keys
 // typed in two notations, and an RC4 round trip through both panes.
 
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -35,6 +40,13 @@ class ButtonsTest : public QObject {
   std::vector<SeenDialog> click(const QString& button) {
     return AcceptDialogs([&] { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); },
                          [this] { return lastJob(); });
+  }
+  // The start of what the window says of a result cut at its zero byte at `zero`.
+  static QString cutNotice(const Command& row, std::size_t zero, std::size_t size) {
+    return QString("The result of %1 holds a zero byte at byte %2 of its %3 bytes")
+        .arg(FromUtf8(row.caption))
+        .arg(zero + 1)
+        .arg(size);
   }
   void typeKey(const QString& text) {
     QLineEdit* key = control<QLineEdit>("edtXORKey");
@@ -98,10 +110,18 @@ class ButtonsTest : public QObject {
     }
     switch (c.expect) {
       case Expect::writes: {
-        QCOMPARE(seen.size(), 0u);
-        // A pane ends at the first zero byte of what is written.
-        const std::string_view shown = c.result.substr(0, c.result.find('\0'));
+        // A pane ends at the first zero byte of what is written, and the window says so.
+        const std::size_t zero = c.result.find('\0');
+        const std::string_view shown = c.result.substr(0, zero);
         QCOMPARE(form_->readPane(row.target), std::string(shown));
+        if (zero == std::string_view::npos) {
+          QCOMPARE(seen.size(), 0u);
+        } else {
+          QCOMPARE(seen.size(), 1u);
+          QVERIFY2(seen[0].text.startsWith(cutNotice(row, zero, c.result.size())),
+                   qPrintable(seen[0].text));
+          QCOMPARE(seen[0].lastJobWhileShown, FromUtf8(row.lastJob));  // once the command is done
+        }
         break;
       }
       case Expect::fails:
@@ -145,6 +165,53 @@ class ButtonsTest : public QObject {
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, FromUtf8(kInvalidKeyMessage));
     QCOMPARE(form_->readPane(Pane::decode), "keep"s);
+  }
+
+  // A result cut at a zero byte: the notice offers to save it whole; the file then holds every
+  // byte of the result, and a notice closed saves nothing. (The results are base64-decode's.)
+  void cutResultSavedWhole_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("zero inside, saved") << "QQBC" << QByteArray("A\0B", 3) << true;
+    QTest::newRow("zero first, saved") << "AAECAw==" << QByteArray("\0\1\2\3", 4) << true;
+    QTest::newRow("closed") << "QQBC" << QByteArray("A\0B", 3) << false;
+  }
+  void cutResultSavedWhole() {
+    QFETCH(QString, source);
+    QFETCH(QByteArray, result);
+    QFETCH(bool, save);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("whole.bin");
+    form_->writePane(Pane::decode, source.toStdString());
+    QStringList buttons;
+    int fileDialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->isVisible()) {
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        box->buttons().at(save ? 0 : 1)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal);
+                 dialog != nullptr && dialog->isVisible()) {
+        ++fileDialogs;
+        QCOMPARE(dialog->objectName(), QString("resultFileDialog"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    answer.start(5);
+    QTest::mouseClick(control<QPushButton>("btnDeBase64"), Qt::LeftButton);
+    answer.stop();
+    QCOMPARE(buttons, (QStringList{"&Save the Whole Result...", "&Close"}));
+    QCOMPARE(form_->readPane(Pane::encode), result.left(result.indexOf('\0')).toStdString());
+    QCOMPARE(fileDialogs, save ? 1 : 0);
+    QFile saved(path);
+    QCOMPARE(saved.exists(), save);
+    if (save) {
+      QVERIFY(saved.open(QIODevice::ReadOnly));
+      QCOMPARE(saved.readAll(), result);
+    }
   }
 
   // RC4 under the key setting: the lower pane deciphers back to the text; no "=" is written.

@@ -103,10 +103,12 @@ class FileCommandTest : public QObject, WindowFixture {
       QVERIFY2(expected.has_value(), c.name.data());
 
       prepare(c);
-      QCOMPARE(AcceptDialogs([&] { form_->runCommandOnFile(row, source); }).size(), 0u);
+      // A result with a zero byte shows up to it, and the window offers to save it whole.
+      const qsizetype zero = expected->indexOf('\0');
+      QCOMPARE(AcceptDialogs([&] { form_->runCommandOnFile(row, source); }).size(),
+               zero < 0 ? 0u : 1u);
       const QByteArray written = QByteArray::fromStdString(ReadPane(*pane(row.target)));
-      QCOMPARE(written, expected->left(expected->indexOf('\0') < 0 ? expected->size()
-                                                                   : expected->indexOf('\0')));
+      QCOMPARE(written, expected->left(zero < 0 ? expected->size() : zero));
       if (!row.lastJob.empty()) QCOMPARE(lastJob(), FromUtf8(row.lastJob));
 
       prepare(c);
