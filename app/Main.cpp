@@ -30,6 +30,7 @@
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
 #include "app/Placement.h"
+#include "app/RefusedCharacter.h"
 #include "app/WindowKeys.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
@@ -333,11 +334,31 @@ void TForm1::showFailure(const Failure& failure) {
   if (std::holds_alternative<Cancellation>(failure)) return;
   wait_.hideDialog();
   BusyCursor::Pause pause;
-  if (std::holds_alternative<Refusal>(failure)) {
+  if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+    selectRefused(*refusal);
     ShowMessageDialog(FailureWords(failure));
   } else {
     ShowErrorBox(FailureWords(failure));
   }
+}
+
+void TForm1::selectRefused(const Refusal& refusal) {
+  // A command on a file holds no pane's text: it has nothing to select.
+  if (running_ == nullptr || heldSource_.size() == 0) return;
+  std::optional<qsizetype> at;
+  try {
+    wait_.run([&] { at = RefusedCharacter(refusal, heldSource_.view()); }, false);
+  } catch (const Cancelled&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (!at) return;
+  TextPane& pane = paneWidget(running_->source);
+  pane.setSelection(*at, *at + 1);
+  pane.ensureCursorVisible();
+  // The selection shows while the pane has the focus, and what is typed then replaces it.
+  pane.setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::setLastJob(std::string_view utf8) {

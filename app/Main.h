@@ -106,6 +106,9 @@ class TForm1 : public QWidget, public FrontEnd {
   // What the decoders make of the start of the lower pane (on the worker), or nullopt for an
   // empty pane.
   std::optional<Identification> identifyLowerPane();
+  // A check refused the source pane: the pane selects the first character it refused, if one is
+  // to blame, and takes the focus.
+  void selectRefused(const Refusal& refusal);
   // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
   // A key went down in a pane. `key` is the key's code (the letters' upper-case ASCII codes);

@@ -40,11 +40,4 @@ std::optional<std::size_t> RefusedAt(const Check& check, std::string_view text) 
   return at;
 }
 
-const Check* CheckShowing(const Command& command, std::string_view message) {
-  for (const Check& check : command.checks) {
-    if (check.accepts != nullptr && check.message == message) return &check;
-  }
-  return nullptr;
-}
-
 }  // namespace zelvora

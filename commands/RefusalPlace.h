@@ -17,9 +17,6 @@ namespace zelvora {
 // the text, or no single byte is to blame.
 std::optional<std::size_t> RefusedAt(const Check& check, std::string_view text);
 
-// The row's check whose message this is, or nullptr.
-const Check* CheckShowing(const Command& command, std::string_view message);
-
 // The offset of the first line break (CR or LF) or, with `zero`, zero byte too; the text's
 // size when it holds none.
 std::size_t FirstLineBreak(std::string_view text, bool zero);

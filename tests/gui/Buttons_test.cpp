@@ -16,6 +16,8 @@
 #include <string>
 
 #include "app/Main.h"
+#include "app/RefusedCharacter.h"
+#include "app/textview/TextPane.h"
 #include "commands/CommandTable.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/support/CommandCases.h"
@@ -165,6 +167,72 @@ class ButtonsTest : public QObject {
     QCOMPARE(seen.size(), 1u);
     QCOMPARE(seen[0].text, FromUtf8(kInvalidKeyMessage));
     QCOMPARE(form_->readPane(Pane::decode), "keep"s);
+  }
+
+  // A check that refuses the source pane: the pane selects the first character it refused and
+  // takes the focus, and the message is the check's own. A refusal that no one character is to
+  // blame for selects nothing. (Texts made for each place; the rows' checks from the table.)
+  void refusalSelectsTheRefusedCharacter_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("check");     // the row's check that refuses
+    QTest::addColumn<int>("selected");  // where the selected character stands, or -1
+    QTest::newRow("a line break after the digits") << "btnDeBase64"
+                                                   << "QUJD\r\n"
+                                                   << 0 << 4;
+    QTest::newRow("a line break before a second line") << "btnDeBase64"
+                                                       << "QUJD\nQUJD" << 0 << 4;
+    QTest::newRow("a digit of no set") << "btnDeBase64"
+                                       << "QU!D" << 0 << 2;
+    QTest::newRow("Korean after the digits") << "btnDeBase16"
+                                             << "EIGJ한글" << 0 << 4;
+    QTest::newRow("Korean first") << "btnDeBase16"
+                                  << "한EIGJ" << 0 << 0;
+    QTest::newRow("a two among binary digits") << "btnDeBinary"
+                                               << "1012" << 0 << 3;
+    QTest::newRow("a sign before an integer") << "btnEnBinary"
+                                              << "-5" << 0 << 0;
+    // The length limit refuses the number as a whole.
+    QTest::newRow("too long, no one character") << "btnEnBinary" << QString(78915, '9') << 1 << -1;
+  }
+  void refusalSelectsTheRefusedCharacter() {
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(int, check);
+    QFETCH(int, selected);
+    const Command& row = *FindCommand(button.toStdString());
+    TextPane& source = *control<TextPane>(row.source == Pane::decode ? "mmDecode" : "mmEncode");
+    source.setPlainText(text);
+    const std::vector<SeenDialog> seen = click(button);
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text, FromUtf8(row.checks[std::size_t(check)].message));
+    if (selected < 0) {
+      QVERIFY(!source.hasSelection());
+      return;
+    }
+    QCOMPARE(source.selectionStart(), qsizetype(selected));
+    QCOMPARE(source.selectedText(), text.mid(selected, 1).replace("\r", "\n"));
+    // The control that has the focus while the window is active.
+    QCOMPARE(form_->focusWidget(), &source);
+  }
+
+  // Where a pane holds the character at a byte of its text as the commands read it.
+  void panePositionOfByte_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("position");
+    QTest::newRow("the first") << QByteArray("abc") << 0 << 0;
+    QTest::newRow("after a CR LF") << QByteArray("ab\r\ncd") << 5 << 4;
+    QTest::newRow("the CR of a CR LF") << QByteArray("ab\r\ncd") << 2 << 2;
+    QTest::newRow("after a double-byte character") << QByteArray("\xC7\xD1x") << 2 << 1;
+    QTest::newRow("after a byte of no character") << QByteArray("\x80x") << 1 << 1;
+    QTest::newRow("the end") << QByteArray("\xC7\xD1\r\n") << 4 << 2;
+  }
+  void panePositionOfByte() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, offset);
+    QFETCH(int, position);
+    QCOMPARE(PanePositionOfByte(bytes.toStdString(), std::size_t(offset)), qsizetype(position));
   }
 
   // A result cut at a zero byte: the notice offers to save it whole; the file then holds every

@@ -42,11 +42,5 @@ TEST(RefusalPlace, TheFirstByteTheCheckRefuses) {
   }
 }
 
-TEST(RefusalPlace, ACheckIsFoundByItsMessage) {
-  const Command& row = *FindCommand("binary-to-int");
-  EXPECT_EQ(CheckShowing(row, row.checks[1].message), &row.checks[1]);
-  EXPECT_EQ(CheckShowing(row, kEmptyPaneMessage), nullptr);
-}
-
 }  // namespace
 }  // namespace zelvora
