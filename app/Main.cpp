@@ -27,6 +27,7 @@
 #include "app/FailureWords.h"
 #include "app/FileCommand.h"
 #include "app/FileDialogs.h"
+#include "app/LostCharacters.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
 #include "app/Placement.h"
@@ -421,7 +422,8 @@ void TForm1::askAndOpen(TextPane& pane) {
 
 void TForm1::askAndSave(TextPane& pane) {
   const PaneOrigin& origin = originOf(pane);
-  const QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
+  QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
+  if (origin.lostCharacters) name = FreeFileName(lastFolder_, name);
   const QString suggested = lastFolder_.isEmpty() ? name : QDir(lastFolder_).filePath(name);
   const std::optional<FileToSave> chosen = AskFileToSave(
       this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
@@ -468,11 +470,13 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
       });
       if (!opened.refusal.isEmpty()) return;
       finishWrite(write);
-      originOf(pane) = {info.fileName(), opened.encoding};
+      originOf(pane) = {info.fileName(), opened.encoding, opened.replaced.count > 0};
       lastFolder_ = info.absolutePath();
     });
     if (!opened.refusal.isEmpty()) {
       ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
+    } else if (opened.replaced.count > 0) {
+      ShowMessageDialog(LostCharactersNotice(name, opened.replaced));
     }
   } catch (const Cancelled&) {
     // The pane is as it was.

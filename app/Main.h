@@ -155,6 +155,7 @@ class TForm1 : public QWidget, public FrontEnd {
   struct PaneOrigin {
     QString fileName;  // the name Save As... suggests; empty: "text.txt"
     std::optional<FileEncoding> encoding;
+    bool lostCharacters = false;  // the file has characters the pane shows as "?"
   };
   PaneOrigin& originOf(const TextPane& pane);
   // A command's result is the pane's text now: Save As... names it after the command.

@@ -235,6 +235,13 @@
     </message>
 </context>
 <context>
+    <name>zelvora::LostCharacters</name>
+    <message>
+        <source>Characters of %1 that the pane&apos;s code page (%2) lacks show as &quot;?&quot; in the pane: %3 in all, the first at line %4, column %5. Save As... proposes another file, so that this one keeps them.</source>
+        <translation>%1의 문자 중 창의 코드 페이지(%2)에 없는 문자는 창에 &quot;?&quot;로 보입니다. 모두 %3개이며, 첫 문자는 %4번째 줄 %5번째 열에 있습니다. 이 파일에 그 문자들이 남도록 &quot;다른 이름으로 저장...&quot;은 다른 파일을 제안합니다.</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::PaneFiles</name>
     <message>
         <source>it is a folder, not a file</source>

@@ -190,40 +190,73 @@ class FilesTest : public QObject, WindowFixture {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("charset");  // "": the dialog's proposal, which guesses
     QTest::addColumn<QByteArray>("readBack");
+    QTest::addColumn<int>("lost");  // characters shown as "?" that the file has otherwise
     QTest::newRow("Korean in the code page, CR LF lines")
-        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n");
-    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n");
+        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n")
+        << 0;
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n") << 0;
     QTest::newRow("bytes of no character")
-        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7");
-    QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
-    QTest::newRow("Korean in UTF-8")
-        << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << "" << QByteArray("\xC7\xD1\xB0\xA1\r\n");
+        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7") << 0;
+    QTest::newRow("empty file") << QByteArray() << "" << QByteArray() << 0;
+    QTest::newRow("Korean in UTF-8") << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << ""
+                                     << QByteArray("\xC7\xD1\xB0\xA1\r\n") << 0;
     QTest::newRow("UTF-8 with its mark")
-        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1");
+        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-16 by its mark")
-        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n");
+        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n") << 0;
     QTest::newRow("a character CP949 lacks")
-        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??");
-    QTest::newRow("EUC-KR chosen") << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1");
+        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??") << 2;
+    QTest::newRow("EUC-KR chosen")
+        << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-8 chosen for CP949 bytes")
-        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z");
+        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z") << 2;
     QTest::newRow("CP949 chosen for UTF-8 bytes")
-        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80");
+        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80") << 0;
   }
   void openingAFileReadsItsText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, charset);
     QFETCH(QByteArray, readBack);
+    QFETCH(int, lost);
     writeFile(path("in.txt"), bytes);
     upper()->setPlainText("old");
     Answer answer{path("in.txt")};
     if (!charset.isEmpty()) answer.charset = charset;
     Proposed proposed;
     const auto seen = pickFromMenu(upper(), "Open File...", answer, &proposed);
-    QCOMPARE(seen.size(), 0u);
+    QCOMPARE(seen.size(), lost > 0 ? 1u : 0u);
+    if (lost > 0)
+      QVERIFY2(seen[0].text.contains(QString(": %1 in all").arg(lost)), qPrintable(seen[0].text));
     QCOMPARE(proposed.charset, QString());  // the guess
     QCOMPARE(QByteArray::fromStdString(ReadPane(*upper())), readBack);
     QCOMPARE(lastJob(), kLastJobAtStartText);
+  }
+
+  // A file with characters the pane shows as "?": the window says how many and where the first
+  // stands, and Save As... proposes a free name beside the file rather than the file, until the
+  // pane's text is saved in a file of its own.
+  void aFileWithLostCharactersIsNotProposedForSaving() {
+    const QString opened = path("lossy.txt");
+    writeFile(opened, "emoji \xF0\x9F\x98\x80 and \xC3\xA9\n");
+    writeFile(path("lossy (2).txt"), "taken");
+    auto seen = pickFromMenu(upper(), "Open File...", {opened});
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             QString("Characters of %1 that the pane's code page (CP949) lacks show as \"?\" in "
+                     "the pane: 2 in all, the first at line 1, column 7. Save As... proposes "
+                     "another file, so that this one keeps them.")
+                 .arg(QFileInfo(opened).absoluteFilePath()));
+    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(upper()->toPlainText(), QString("emoji ? and ?\n"));
+
+    Proposed proposed;
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {path("lossy (3).txt")}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
+    QCOMPARE(proposed.charset, QString("UTF-8"));
+    QCOMPARE(readFile(opened), QByteArray("emoji \xF0\x9F\x98\x80 and \xC3\xA9\n"));
+    // The new file holds the pane's text as it is: it may be proposed again.
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
   }
 
   // A file opened and saved back with what Save As... proposes is the same file, byte for byte:
