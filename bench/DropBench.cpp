@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no command button %s\n", argv[2]);
     return 2;
   }
-  auto* target =
-      form.findChild<TextPane*>(row->target == Pane::decode ? "mmDecode" : "mmEncode");
+  auto* target = form.findChild<TextPane*>(row->target == Pane::decode ? "mmDecode" : "mmEncode");
   target->setPlainText(QString());
 
   QMimeData data;

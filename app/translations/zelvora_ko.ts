@@ -380,5 +380,9 @@ Save the whole result to a file?</source>
         <source>Undo (the text before the last write was too large to keep)</source>
         <translation>실행 취소 (마지막으로 쓰기 전의 텍스트는 너무 커서 보관하지 못했습니다)</translation>
     </message>
+    <message>
+        <source>&amp;Undo (its history holds %1)</source>
+        <translation>실행 취소(&amp;U) (기록이 %1을(를) 차지함)</translation>
+    </message>
 </context>
 </TS>

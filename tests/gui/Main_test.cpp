@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -298,6 +299,29 @@ class MainWindowTest : public QObject {
     QVERIFY(undo->text().contains("too large to keep"));
     QVERIFY(!undo->isEnabled());
     menu->close();
+  }
+
+  // The Undo item tells how much memory the history holds once that is 1 MiB or more: here the
+  // 600,000 characters a write replaced (two bytes each, and a line start).
+  void undoItemTellsWhatTheHistoryHolds() {
+    upper()->setPlainText("hi");
+    const auto undoItem = [&] {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              lower()->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(lower()->viewport(), &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      const QString text = menu != nullptr ? menu->actions().value(0)->text() : QString();
+      if (menu != nullptr) menu->close();
+      return text.section(QLatin1Char('\t'), 0, 0);
+    };
+    lower()->setPlainText(QString(1000, 'a'));
+    click("btnEnBase64");
+    QCOMPARE(undoItem(), QString("&Undo"));
+    lower()->setPlainText(QString(600000, 'a'));
+    click("btnEnBase64");
+    QCOMPARE(
+        undoItem(),
+        QString("&Undo (its history holds %1)").arg(QLocale().formattedDataSize(600000 * 2 + 8)));
   }
 
   // A file opened into a pane is one undo step too.
