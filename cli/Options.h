@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Checksums.h"
 #include "commands/CommandTable.h"
 
 namespace zelvora::cli {
@@ -22,10 +23,18 @@ enum class OptionId {
   rc4KeyFile,
   text,
   check,
+  named,
+  tag,
+  zero,
+  ignoreMissing,
+  quiet,
+  status,
+  strict,
+  warn,
   identify,
   list,
   help,
-  version
+  version,
 };
 
 enum class Argument { none, required, optional };
@@ -60,7 +69,16 @@ struct Invocation {
   std::optional<std::string> charset;  // --text; empty: the locale's
   bool check = false;                  // --check
   bool identify = false;               // --identify
+  // md5 and crc32: the forms of the lines, and what --check tells.
+  bool named = false, tagged = false, zero = false;
+  CheckReport report = CheckReport::normal;
+  std::optional<OptionId> reportOption;  // the last of --status, --quiet and --warn
+  bool strict = false, ignoreMissing = false;
+  std::optional<OptionId> firstForSums;  // the first option given that only md5 and crc32 take
   std::vector<std::string> operands;
+
+  // md5 or crc32 writes md5sum's lines whatever the number of FILEs.
+  bool sumLines() const { return named || tagged || zero; }
 };
 
 // The options and operands of the command line, read as getopt_long reads them (an option may
