@@ -193,7 +193,7 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
       std::string_view text = file.bytes;
       if (upper(set->name()) == "UTF-8" && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
       const ProgressPart converting(1, 2, kProgressUnits);
-      pane = set->toPane(text, &opened.encoding.breaks);
+      pane = set->toPane(text, &opened.encoding.breaks, &opened.replaced);
       std::string().swap(file.bytes);
       opened.refusal = zeroRefusal(pane, false);
     }

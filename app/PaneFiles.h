@@ -49,7 +49,8 @@ FileForPane ReadFileForPane(const QString& path);
 struct OpenedFile {
   std::string bytes;  // for a PaneWrite
   FileEncoding encoding;
-  QString refusal;  // empty when `bytes` are the file's text
+  QString refusal;        // empty when `bytes` are the file's text
+  Replacements replaced;  // the file's characters that the pane shows as "?"
 };
 OpenedFile OpenFileForPane(const QString& path, const std::string& charset);
 

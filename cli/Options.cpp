@@ -45,6 +45,8 @@ constexpr std::array kOptions = {
            TrMark("with --check: fail a list with a malformed line")},
     Option{OptionId::warn, "warn", 'w', Argument::none, "",
            TrMark("with --check: warn of each malformed line")},
+    Option{OptionId::identify, "identify", 0, Argument::none, "",
+           TrMark("the decoders that accept FILE, each result's start")},
     Option{OptionId::list, "list", 0, Argument::none, "",
            TrMark("list the commands: name, caption, panes")},
     Option{OptionId::help, "help", 'h', Argument::none, "", TrMark("show this help and exit")},
@@ -187,6 +189,9 @@ void take(const Option& option, const std::string& value, Invocation& invocation
     case OptionId::text:
       invocation.charset = value;
       break;
+    case OptionId::identify:
+      invocation.identify = true;
+      break;
     case OptionId::list:
     case OptionId::help:
     case OptionId::version:
@@ -250,6 +255,17 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
 // One COMMAND and at most one FILE, but for the rows that sum several files; --check and --text
 // only where they apply.
 void checkOperands(const Invocation& invocation) {
+  if (invocation.identify) {
+    if (invocation.operands.size() > 1) {
+      throw UsageError(Fill(Tr("extra operand %1 (--identify takes one FILE)"),
+                            {QuotedWord(invocation.operands[1])}));
+    }
+    if (invocation.firstForSums) {
+      throw UsageError(Fill(Tr("option '%1' is for md5 and crc32"),
+                            {spelled(*optionById(*invocation.firstForSums))}));
+    }
+    return;
+  }
   if (invocation.operands.empty()) throw UsageError(Tr("no command given"));
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);

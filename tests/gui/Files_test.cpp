@@ -150,7 +150,7 @@ class FilesTest : public QObject, WindowFixture {
       QVERIFY(menu != nullptr);
       QAction* picked = nullptr;
       for (QAction* action : menu->actions()) {
-        if (action->text() == entry) picked = action;
+        if (QString(action->text()).remove(QLatin1Char('&')) == entry) picked = action;
       }
       QVERIFY2(picked != nullptr, qPrintable(entry));
       menu->close();
@@ -190,40 +190,73 @@ class FilesTest : public QObject, WindowFixture {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("charset");  // "": the dialog's proposal, which guesses
     QTest::addColumn<QByteArray>("readBack");
+    QTest::addColumn<int>("lost");  // characters shown as "?" that the file has otherwise
     QTest::newRow("Korean in the code page, CR LF lines")
-        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n");
-    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n");
+        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n")
+        << 0;
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n") << 0;
     QTest::newRow("bytes of no character")
-        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7");
-    QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
-    QTest::newRow("Korean in UTF-8")
-        << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << "" << QByteArray("\xC7\xD1\xB0\xA1\r\n");
+        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7") << 0;
+    QTest::newRow("empty file") << QByteArray() << "" << QByteArray() << 0;
+    QTest::newRow("Korean in UTF-8") << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << ""
+                                     << QByteArray("\xC7\xD1\xB0\xA1\r\n") << 0;
     QTest::newRow("UTF-8 with its mark")
-        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1");
+        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-16 by its mark")
-        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n");
+        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n") << 0;
     QTest::newRow("a character CP949 lacks")
-        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??");
-    QTest::newRow("EUC-KR chosen") << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1");
+        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??") << 2;
+    QTest::newRow("EUC-KR chosen")
+        << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-8 chosen for CP949 bytes")
-        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z");
+        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z") << 2;
     QTest::newRow("CP949 chosen for UTF-8 bytes")
-        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80");
+        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80") << 0;
   }
   void openingAFileReadsItsText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, charset);
     QFETCH(QByteArray, readBack);
+    QFETCH(int, lost);
     writeFile(path("in.txt"), bytes);
     upper()->setPlainText("old");
     Answer answer{path("in.txt")};
     if (!charset.isEmpty()) answer.charset = charset;
     Proposed proposed;
     const auto seen = pickFromMenu(upper(), "Open File...", answer, &proposed);
-    QCOMPARE(seen.size(), 0u);
+    QCOMPARE(seen.size(), lost > 0 ? 1u : 0u);
+    if (lost > 0)
+      QVERIFY2(seen[0].text.contains(QString(": %1 in all").arg(lost)), qPrintable(seen[0].text));
     QCOMPARE(proposed.charset, QString());  // the guess
     QCOMPARE(QByteArray::fromStdString(ReadPane(*upper())), readBack);
     QCOMPARE(lastJob(), kLastJobAtStartText);
+  }
+
+  // A file with characters the pane shows as "?": the window says how many and where the first
+  // stands, and Save As... proposes a free name beside the file rather than the file, until the
+  // pane's text is saved in a file of its own.
+  void aFileWithLostCharactersIsNotProposedForSaving() {
+    const QString opened = path("lossy.txt");
+    writeFile(opened, "emoji \xF0\x9F\x98\x80 and \xC3\xA9\n");
+    writeFile(path("lossy (2).txt"), "taken");
+    auto seen = pickFromMenu(upper(), "Open File...", {opened});
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             QString("Characters of %1 that the pane's code page (CP949) lacks show as \"?\" in "
+                     "the pane: 2 in all, the first at line 1, column 7. Save As... proposes "
+                     "another file, so that this one keeps them.")
+                 .arg(QFileInfo(opened).absoluteFilePath()));
+    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(upper()->toPlainText(), QString("emoji ? and ?\n"));
+
+    Proposed proposed;
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {path("lossy (3).txt")}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
+    QCOMPARE(proposed.charset, QString("UTF-8"));
+    QCOMPARE(readFile(opened), QByteArray("emoji \xF0\x9F\x98\x80 and \xC3\xA9\n"));
+    // The new file holds the pane's text as it is: it may be proposed again.
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
   }
 
   // A file opened and saved back with what Save As... proposes is the same file, byte for byte:
@@ -323,7 +356,7 @@ class FilesTest : public QObject, WindowFixture {
 
   // What Save As... proposes: the file name the pane's text came from (a file's, or the command
   // that wrote it), in the folder last used in this run; the set and line breaks of the file the
-  // text came from, else the locale's set and CR LF; text files beside all files, a typed name
+  // text came from, else the locale's set and LF; text files beside all files, a typed name
   // without a suffix taking ".txt".
   void saveAsProposesNameFolderAndEncoding() {
     const QString locale = QString::fromStdString(LocaleCharset());
@@ -332,7 +365,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
     QCOMPARE(proposed.fileName, QString("text.txt"));
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
     QCOMPARE(proposed.nameFilters, (QStringList{"Text files (*.txt)", "All files (*)"}));
     QCOMPARE(proposed.nameFilter, QString("Text files (*.txt)"));
 
@@ -356,7 +389,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(proposed.fileName, QString("base64-encode.txt"));
     QCOMPARE(proposed.directory, elsewhere);
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
 
     // A name typed without a suffix gets ".txt" while "Text files" is chosen.
     QCOMPARE(pickFromMenu(lower(), "Save As...", {elsewhere + "/bare"}).size(), 0u);
@@ -368,18 +401,29 @@ class FilesTest : public QObject, WindowFixture {
     QVERIFY(!proposed.breaks.has_value());
   }
 
-  // Picked from the context menu with the keyboard, the entry's dialog opens only once the
+  // Picked from the context menu with the keyboard (the menu opened by the Menu key or by
+  // Shift+F10, the entry by its underlined letter), the entry's dialog opens only once the
   // menu's own handling of the key has returned: the menu is deleted when it closes, and a
   // dialog run from inside its key handling returned into a deleted menu.
   void fileDialogsRunAfterTheMenuHasGone_data() {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Open File...") << "Open File...";
-    QTest::newRow("Save As...") << "Save As...";
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<int>("menuModifiers");
+    QTest::addColumn<int>("letter");
+    QTest::newRow("Open File... by the Menu key")
+        << "Open File..." << int(Qt::Key_Menu) << int(Qt::NoModifier) << int(Qt::Key_O);
+    QTest::newRow("Save As... by Shift+F10")
+        << "Save As..." << int(Qt::Key_F10) << int(Qt::ShiftModifier) << int(Qt::Key_S);
   }
   void fileDialogsRunAfterTheMenuHasGone() {
     QFETCH(QString, entry);
+    QFETCH(int, menuKey);
+    QFETCH(int, menuModifiers);
+    QFETCH(int, letter);
     writeFile(path("keyed.txt"), "from the keyboard");
     upper()->setPlainText("typed");
+    upper()->setFocus();
+    QTRY_VERIFY(upper()->hasFocus());
     bool insideTheKey = false, dialogInsideTheKey = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -390,17 +434,11 @@ class FilesTest : public QObject, WindowFixture {
     const bool opening = entry == "Open File...";
     FileDialogAnswerer answerer({opening ? path("keyed.txt") : path("saved by key.txt")});
     const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              upper()->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(upper()->viewport(), &event);
+      QTest::keyClick(upper(), Qt::Key(menuKey), Qt::KeyboardModifiers(menuModifiers));
       QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       QVERIFY(menu != nullptr);
-      // Up from the top wraps to the last entry, Save As...; once more is Open File....
-      QTest::keyClick(menu, Qt::Key_Up);
-      if (opening) QTest::keyClick(menu, Qt::Key_Up);
-      QCOMPARE(menu->activeAction()->text(), entry);
       insideTheKey = true;
-      QTest::keyClick(menu, Qt::Key_Return);
+      QTest::keyClick(menu, Qt::Key(letter));
       insideTheKey = false;
       QTRY_VERIFY(answerer.proposed().seen);
       QTRY_VERIFY(menu.isNull());
@@ -480,7 +518,8 @@ class FilesTest : public QObject, WindowFixture {
   void saveAsWritesThePaneBytes() {
     const QString fresh = path("fresh.txt");
     upper()->setPlainText(QString::fromUtf8("한\nb"));
-    const auto seen = pickFromMenu(upper(), "Save As...", {fresh, QString("CP949")});
+    const auto seen =
+        pickFromMenu(upper(), "Save As...", {fresh, QString("CP949"), LineBreaks::crLf});
     QCOMPARE(seen.size(), 0u);
     QCOMPARE(readFile(fresh), QByteArray("\xC7\xD1\r\nb"));
 
