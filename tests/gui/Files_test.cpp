@@ -75,23 +75,25 @@ struct Proposed {
   std::optional<LineBreaks> breaks;  // unset: the dialog has no such row
 };
 
-// Answers the first file dialog that shows, from the event loop.
+// Answers the first file dialog that shows, as a user would: the name typed into the dialog's
+// focused name field, then the dialog accepted. Handed to AcceptDialogs, which calls it once the
+// dialog is the active window.
 class FileDialogAnswerer {
  public:
-  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start(5);
-  }
+  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {}
   const Proposed& proposed() const { return proposed_; }
+  DialogAnswer asDialogAnswer() {
+    return [this](QDialog& dialog) { return answerDialog(dialog); };
+  }
 
  private:
-  void look() {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || proposed_.seen) return;
+  bool answerDialog(QDialog& window) {
+    auto* dialog = qobject_cast<QFileDialog*>(&window);
+    if (dialog == nullptr || proposed_.seen) return false;
     proposed_.seen = true;
     proposed_.directory = dialog->directory().absolutePath();
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      proposed_.fileName = name->text();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name != nullptr) proposed_.fileName = name->text();
     proposed_.nameFilters = dialog->nameFilters();
     proposed_.nameFilter = dialog->selectedNameFilter();
     auto* charset = dialog->findChild<QComboBox*>(QLatin1String(kCharsetChoice));
@@ -100,20 +102,24 @@ class FileDialogAnswerer {
     if (breaks != nullptr) proposed_.breaks = LineBreaks(breaks->currentData().toInt());
     if (answer_.path.isEmpty()) {
       dialog->reject();
-      return;
+      return true;
     }
+    if (name == nullptr) qFatal("the file dialog has no name field");
     if (answer_.charset && charset != nullptr)
       charset->setCurrentIndex(charset->findData(*answer_.charset));
     if (answer_.breaks && breaks != nullptr)
       breaks->setCurrentIndex(breaks->findData(int(*answer_.breaks)));
     if (answer_.replaceWithoutAsking) dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->selectFile(answer_.path);
-    static_cast<QDialog*>(dialog)->accept();
+    // Typed where the user types it: the dialog lets go of the file it proposed only for a name
+    // typed into its focused field.
+    name->setFocus(Qt::OtherFocusReason);
+    name->setText(answer_.path);
+    window.accept();
+    return true;
   }
 
   Answer answer_;
   Proposed proposed_;
-  QTimer timer_;
 };
 
 // True when the toolkit has loaded its GTK platform theme into this process.
@@ -133,36 +139,39 @@ class FilesTest : public QObject, WindowFixture {
   QString path(const char* name) { return folder_.filePath(QString::fromLatin1(name)); }
 
   // Opens the pane's context menu as a right click does, picks the entry as a click on it does,
-  // and answers the file dialog that follows. Returns the message boxes seen.
+  // and answers the file dialog that follows. Returns when the entry's work has ended, with the
+  // message boxes seen.
   std::vector<SeenDialog> pickFromMenu(TextPane* pane, const QString& entry, const Answer& answer,
                                        Proposed* proposed = nullptr) {
     FileDialogAnswerer answerer(answer);
-    const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              pane->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(pane->viewport(), &event);
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      QAction* picked = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->text() == entry) picked = action;
-      }
-      QVERIFY2(picked != nullptr, qPrintable(entry));
-      menu->close();
-      picked->trigger();
-      QTRY_VERIFY(answerer.proposed().seen);
-      // The file's reading or writing, and the message boxes it may bring, follow the dialog.
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  pane->mapToGlobal(QPoint(5, 5)));
+          QApplication::sendEvent(pane->viewport(), &event);
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          QAction* picked = nullptr;
+          for (QAction* action : menu->actions()) {
+            if (action->text() == entry) picked = action;
+          }
+          QVERIFY2(picked != nullptr, qPrintable(entry));
+          menu->close();
+          picked->trigger();
+          // The dialog, the file's reading or writing and the message boxes they bring.
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+        },
+        {}, answerer.asDialogAnswer());
     if (proposed != nullptr) *proposed = answerer.proposed();
     return seen;
   }
 
-  // A drop of files on the pane, as the pane hands them to the window.
+  // A drop of files on the pane, as the pane hands them to the window, to the end of its work.
   std::vector<SeenDialog> drop(TextPane* pane, const QList<QUrl>& files) {
     return AcceptDialogs([&] {
       emit pane->filesDropped(files);
-      QTest::qWait(20);
+      runQueued();
     });
   }
 
@@ -384,23 +393,25 @@ class FilesTest : public QObject, WindowFixture {
     watch.start(5);
     const bool opening = entry == "Open File...";
     FileDialogAnswerer answerer({opening ? path("keyed.txt") : path("saved by key.txt")});
-    const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              upper()->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(upper()->viewport(), &event);
-      QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      // Up from the top wraps to the last entry, Save As...; once more is Open File....
-      QTest::keyClick(menu, Qt::Key_Up);
-      if (opening) QTest::keyClick(menu, Qt::Key_Up);
-      QCOMPARE(menu->activeAction()->text(), entry);
-      insideTheKey = true;
-      QTest::keyClick(menu, Qt::Key_Return);
-      insideTheKey = false;
-      QTRY_VERIFY(answerer.proposed().seen);
-      QTRY_VERIFY(menu.isNull());
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  upper()->mapToGlobal(QPoint(5, 5)));
+          QApplication::sendEvent(upper()->viewport(), &event);
+          QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          // Up from the top wraps to the last entry, Save As...; once more is Open File....
+          QTest::keyClick(menu, Qt::Key_Up);
+          if (opening) QTest::keyClick(menu, Qt::Key_Up);
+          QCOMPARE(menu->activeAction()->text(), entry);
+          insideTheKey = true;
+          QTest::keyClick(menu, Qt::Key_Return);
+          insideTheKey = false;
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+          QTRY_VERIFY(menu.isNull());
+        },
+        {}, answerer.asDialogAnswer());
     QCOMPARE(seen.size(), 0u);
     QVERIFY(!dialogInsideTheKey);
     if (opening)
@@ -612,8 +623,10 @@ class FilesTest : public QObject, WindowFixture {
                     QString::number(target.x()), QString::number(target.y())});
       QVERIFY2(source.waitForStarted(), c.name);
       const auto seen = AcceptDialogs([&] {
+        // The source ends once this window has answered the drop, which queues the file's
+        // opening.
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 30000);
-        QTest::qWait(50);
+        runQueued();
       });
       if (source.exitCode() == 77)
         QSKIP(
