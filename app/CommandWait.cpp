@@ -35,13 +35,6 @@ constexpr std::chrono::milliseconds kQuietWait{50};
 // How often the progress dialog reads the work's progress.
 constexpr std::chrono::milliseconds kTick{100};
 
-// Milliseconds on the monotonic clock.
-qint64 monotonicMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 bool isInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -204,7 +197,7 @@ void CommandWait::begin(const QString& caption) {
   caption_ = caption;
   running_ = true;
   cancelled_ = false;
-  startedAt_ = monotonicMilliseconds();
+  startedAt_ = std::chrono::steady_clock::now();
 }
 
 void CommandWait::end() {
@@ -229,6 +222,13 @@ void CommandWait::showDialog() {
   dialog_->showProgress(progress_ ? progress_() : -1);
   dialog_->show();
   cursor_ = std::make_unique<BusyCursor::Interactive>();
+}
+
+qint64 CommandWait::sinceBegin() const {
+  // Rounded down, so that a wait for what is left of a delay never ends before the delay.
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               startedAt_)
+      .count();
 }
 
 void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
@@ -290,8 +290,7 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
   bool finished;
   {
     std::unique_lock lock(shared.mutex);
-    const auto quiet =
-        std::max<qint64>(0, kQuietWait.count() - (monotonicMilliseconds() - startedAt_));
+    const auto quiet = std::max<qint64>(0, kQuietWait.count() - sinceBegin());
     finished = shared.ended.wait_for(lock, std::chrono::milliseconds(quiet),
                                      [&] { return shared.finished; });
   }
@@ -300,9 +299,7 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
     show.setSingleShot(true);
     show.setTimerType(Qt::PreciseTimer);
     QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
-    if (!dialog_)
-      show.start(
-          std::max<qint64>(0, kDialogDelay.count() - (monotonicMilliseconds() - startedAt_)));
+    if (!dialog_) show.start(std::max<qint64>(0, kDialogDelay.count() - sinceBegin()));
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
       if (dialog_) dialog_->showProgress(progress_());

@@ -77,12 +77,14 @@ class CommandWait {
  private:
   class Dialog;
   void showDialog();
+  // The whole milliseconds since begin().
+  qint64 sinceBegin() const;
 
   QWidget& window_;
   QString caption_;
   bool running_ = false;
   bool cancelled_ = false;
-  qint64 startedAt_ = 0;  // the click, on the monotonic clock (milliseconds)
+  std::chrono::steady_clock::time_point startedAt_;  // the click
   std::function<void()> cancelWork_;
   std::unique_ptr<Dialog> dialog_;
   std::unique_ptr<BusyCursor::Interactive> cursor_;
