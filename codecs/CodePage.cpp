@@ -21,7 +21,6 @@
 #include <optional>
 #include <vector>
 
-#include "BuildSettings.h"
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/CodePageExact.h"
@@ -339,7 +338,7 @@ std::string codepage::ExactUtf16ToCodePage(std::u16string_view units) {
 }
 
 std::string_view PaneCodePage() {
-  return settings::kPaneCodePage;
+  return "CP949";
 }
 
 namespace {

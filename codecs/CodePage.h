@@ -25,7 +25,8 @@ std::u16string CodePageToUtf16(std::string_view text);
 // "?".
 std::string Utf16ToCodePage(std::u16string_view units);
 
-// The code page's name as iconv knows it.
+// The code page of the panes' bytes as iconv knows it: CP949, the Korean code page. It is fixed:
+// the window's texts and the tests are made for it.
 std::string_view PaneCodePage();
 
 }  // namespace zelvora
