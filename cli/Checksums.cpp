@@ -223,7 +223,7 @@ bool checkList(const ChecksumRun& run, const SumText& form, const std::string& l
     sink.write((escapes ? "\\" + escaped(listed->name) : listed->name) + ": " + verdict + "\n");
   }
   if (checked == 0) {
-    SayOnStandardError((listName == "-" ? std::string("standard input") : listName) +
+    SayOnStandardError((listName == "-" ? std::string("standard input") : QuotedName(listName)) +
                        ": no properly formatted checksum lines found");
     return false;
   }
