@@ -234,6 +234,12 @@ std::string replaceErrorText(const ReplaceError& error) {
                   {reason});
     case ReplaceError::Kind::changed:
       return Tr("changed while being opened");
+    case ReplaceError::Kind::notRegular:
+      return Tr("it is not a regular file");
+    case ReplaceError::Kind::pipeWithoutReader:
+      return Tr("no process reads from this named pipe");
+    case ReplaceError::Kind::socket:
+      return Tr("it is a socket, not a file");
   }
   return reason;
 }

@@ -98,8 +98,9 @@ class Sink {
   static Sink StandardOutput();
   // The file at `path` ("-" is standard output), replaced only at commit() (files/ReplaceFile.h
   // says what the new file keeps of the old one); a file that is not a regular one (a device, a
-  // pipe) is written in place. Raises IoError when the file cannot be replaced. A signal that
-  // ends the program removes the new file.
+  // named pipe that a process reads) and a name of one of the program's descriptors
+  // (/dev/stdout) are written in place. Raises IoError when the file cannot be replaced. A
+  // signal that ends the program removes the new file.
   static Sink Replacing(const std::string& path);
   ~Sink();  // an uncommitted new file is removed
   Sink(Sink&& other) noexcept;
