@@ -468,6 +468,10 @@ void Sink::commit() {
     } catch (const ReplaceError& error) {
       throw IoError(name_, replaceErrorText(error));
     }
+    for (const LostAttribute& lost : replacement_->lostAttributes()) {
+      SayOnStandardError(Fill(Tr("%1: its extended attribute %2 was not kept: %3"),
+                              {name_, QuotedWord(lost.name), std::strerror(lost.error)}));
+    }
     return;
   }
   const int descriptor = descriptor_;

@@ -110,7 +110,8 @@ class Sink {
 
   void write(std::string_view bytes);
   // The command is done: the last line break on a terminal, then the file is closed and put in
-  // place. Raises IoError when any of it fails.
+  // place; an extended attribute of the old file that the new one could not be given is named
+  // on standard error. Raises IoError when any of it fails.
   void commit();
 
  private:

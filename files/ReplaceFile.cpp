@@ -335,7 +335,7 @@ void FileReplacement::keepWhatTheOldFileHad() {
   const ssize_t got = names.empty() ? 0 : flistxattr(target_, names.data(), names.size());
   if (got < 0 && errno != ENOTSUP) throw ReplaceError(Kind::file, errno);
   names.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  std::string value;
+  std::string value, current;
   for (std::size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
@@ -344,11 +344,21 @@ void FileReplacement::keepWhatTheOldFileHad() {
       continue;
     }
     const bool accessList = name == kAccessList;
-    const bool copied = attributeOf(target_, name, value) &&
-                        fsetxattr(written_, name.c_str(), value.data(), value.size(), 0) == 0;
-    // Without its access list the file's group bits would grant the list's mask to the group.
-    if (!copied && accessList) throw ReplaceError(Kind::accessList, errno);
+    if (!attributeOf(target_, name, value)) {
+      // ENODATA: removed since it was listed. EACCES: a user's attribute of a file the caller
+      // may write but not read.
+      if (errno == ENODATA) continue;
+      if (accessList) throw ReplaceError(Kind::accessList, errno);
+      lost_.push_back({name, errno});
+      continue;
+    }
     hadAccessList = hadAccessList || accessList;
+    // The new file may have it already (a security label given by the folder).
+    if (attributeOf(written_, name, current) && current == value) continue;
+    if (fsetxattr(written_, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    // Without its access list the file's group bits would grant the list's mask to the group.
+    if (accessList) throw ReplaceError(Kind::accessList, errno);
+    lost_.push_back({name, errno});
   }
   // A list the new file inherited from its folder's default is not the old file's.
   if (!hadAccessList) fremovexattr(written_, std::string(kAccessList).c_str());

@@ -8,8 +8,9 @@
 // What the new file keeps of the old one: its owner and group where the caller may give them
 // (root may; anyone may keep a group of their own), its mode, the setuid and setgid bits only
 // with the owner and group they run as, its access list and its other extended attributes but
-// the file capabilities and integrity hashes (which a write in place drops too). A rename makes
-// a new file: other hard links of the old one keep the old bytes, and the times are new ones.
+// the file capabilities and integrity hashes (which a write in place drops too); an attribute
+// the caller may not read or give is named after the commit (lostAttributes). A rename makes a
+// new file: other hard links of the old one keep the old bytes, and the times are new ones.
 //
 // A file that is not a regular one is written in place instead, or refused (SpecialFiles), and
 // is opened without waiting: a named pipe that no process reads is refused rather than waited
@@ -28,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvora {
 
@@ -68,6 +70,12 @@ enum class SpecialFiles {
   refused,         // Kind::notRegular (the window's "Save As...")
 };
 
+// An extended attribute of the old file that the new one does not have, and the errno why.
+struct LostAttribute {
+  std::string name;
+  int error;
+};
+
 // One replacement of the file at a path. Not copyable: it owns its descriptors and files.
 class FileReplacement {
  public:
@@ -87,6 +95,8 @@ class FileReplacement {
   // The new file is complete: it reaches the disk, takes what it keeps of the old one and
   // takes its place. Raises ReplaceError (and the old file stays).
   void commit();
+  // After commit(): the old file's attributes the new one could not be given.
+  const std::vector<LostAttribute>& lostAttributes() const { return lost_; }
 
  private:
   // Open the old file of each kind for writing; openExisting is true when it is written in place.
@@ -113,6 +123,7 @@ class FileReplacement {
   std::string temporary_;  // its temporary name in the folder, while it has one
   int registered_ = -1;    // the slot of that name for RemoveUnfinishedReplacements
   struct stat old_ {};
+  std::vector<LostAttribute> lost_;
 };
 
 // Writes all of the bytes; 0, or the errno of the write that failed (EINTR is retried).

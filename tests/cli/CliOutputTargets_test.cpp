@@ -1,6 +1,6 @@
 // zelvora-cli run as a process: -o onto what is no plain file name (the caller's own
-// descriptors, a name that ends in a folder, a named pipe, a socket), and the walk to the file
-// while another user swaps its folders.
+// descriptors, a name that ends in a folder, a named pipe, a socket), the attributes of the old
+// file that cannot be kept, and the walk to the file while another user swaps its folders.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,36 @@ TEST(CommandLine, SpecialFilesAreWrittenOrRefusedWithoutWaiting) {
   // A device: written in place, as before.
   const ShellResult discarded = shell("$Z base64-encode in -o /dev/null", work);
   EXPECT_EQ(discarded.status, 0) << discarded.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+// An extended attribute the caller may not read (a user's attribute of a file its owner may
+// write but not read) cannot be kept: it is named on standard error, and the result is written.
+
+TEST(CommandLine, AnAttributeThatCannotBeKeptIsNamed) {
+  const auto nobody = Nobody();
+  if (geteuid() == 0 && !nobody)
+    GTEST_SKIP() << "as root, needs a user nobody who may run zelvora-cli";
+  TempDir work;
+  chmod(work.file(".").c_str(), 0777);
+  const std::string out = work.file("wo");
+  WriteFile(out, "earlier result");
+  if (setxattr(out.c_str(), "user.x", "1", 1, 0) != 0 ||
+      setxattr(out.c_str(), "user.y", "2", 1, 0) != 0)
+    GTEST_SKIP() << "the file system here keeps no user attributes";
+  Process p{{"base64-encode", "-o", "wo"}, "Hello"};
+  if (geteuid() == 0) {
+    p.user = nobody;  // root may read any file
+    ASSERT_EQ(chown(out.c_str(), nobody->uid, nobody->gid), 0);
+  }
+  ASSERT_EQ(chmod(out.c_str(), 0200), 0);
+  const Result r = run(p, work);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "zelvora-cli: wo: its extended attribute 'user.x' was not kept: Permission denied\n"
+            "zelvora-cli: wo: its extended attribute 'user.y' was not kept: Permission denied\n");
+  chmod(out.c_str(), 0600);
+  EXPECT_EQ(ReadFile(out), "SGVsbG8=");
 }
 
 // ---------------------------------------------------------------------------------------------
