@@ -259,10 +259,13 @@ void TForm1::runCommand(const Command& command) {
       // Cancelled while the source was read or the result's text was built: nothing changed.
     }
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
+}
+
+void TForm1::closeIfAsked() {
+  if (!closeWhenDone_) return;
+  closeWhenDone_ = false;
+  close();
 }
 
 void TForm1::runTransformation(const std::function<void()>& work) {
@@ -505,10 +508,7 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
     ShowErrorBox(tr("Not enough memory to open %1 (%2 bytes) in the pane.")
                      .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
 }
 
 void TForm1::saveFile(TextPane& pane, const QString& path,
@@ -518,23 +518,24 @@ void TForm1::saveFile(TextPane& pane, const QString& path,
   const bool existed = info.exists();
   const FileEncoding how =
       encoding.value_or(originOf(pane).encoding.value_or(FileEncoding{LocaleCharset()}));
-  QString failure;
+  FileWrite written;
   bool placed = false;
   try {
     // The pane is read on the worker, as a command's source is: its text does not change
     // meanwhile.
     runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
       wait_.run([&] {
-        failure = SavePaneToFile(path, pane, how);
-        placed = failure.isEmpty();
+        written = SavePaneToFile(path, pane, how);
+        placed = written.failure.isEmpty();
       });
     });
   } catch (const Cancelled&) {
     // A Cancel that came after the file was in place changes nothing: the file is saved.
-    if (!placed) failure.clear();
+    if (!placed) written.failure.clear();
   } catch (const std::bad_alloc&) {
-    failure = tr("not enough memory to read the pane's text");
+    written.failure = tr("not enough memory to read the pane's text");
   }
+  const QString& failure = written.failure;
   if (!failure.isEmpty()) {
     ShowErrorBox(existed
                      ? tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure)
@@ -542,11 +543,9 @@ void TForm1::saveFile(TextPane& pane, const QString& path,
   } else if (placed) {
     originOf(pane) = {info.fileName(), how};
     lastFolder_ = info.absolutePath();
+    if (!written.note.isEmpty()) ShowMessageDialog(written.note);
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -184,6 +184,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void commandWrote(Pane pane);
   // The pane takes the text prepared on the worker; the text it gave up is freed on the worker.
   void finishWrite(PaneWrite& write);
+  // Closes the window when a close came while a command or a file's work ran.
+  void closeIfAsked();
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "cli/Translate.h"
+#include "files/EndingSignals.h"
 
 namespace zelvora::cli {
 namespace {
@@ -140,54 +141,24 @@ std::size_t gMappingFailedSize = 0;
 char gMappingCut[PATH_MAX + 128];
 std::size_t gMappingCutSize = 0;
 
-// Each signal whose default action ends the program, but SIGKILL and SIGSTOP which no program
-// can catch, and SIGXFSZ, which is ignored so that a write past the file-size limit fails.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-struct sigaction gBefore[NSIG];
-
-bool raisedByTheProcessor(int signal, const siginfo_t* info) {
-  const bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
-  return fault && info->si_code > 0;
-}
-
-extern "C" void onEndingSignal(int signal, siginfo_t* info, void*) {
-  const char* at = static_cast<const char*>(info->si_addr);
-  if (signal == SIGBUS && gMappingStart != nullptr && at >= gMappingStart &&
-      at < gMappingStart + gMappingSize) {
-    // A mapped file whose pages cannot be read: cut short meanwhile, or an I/O error.
-    struct stat status {};
-    const bool cut = fstat(gMappingDescriptor, &status) == 0 && status.st_size < gMappingEnd;
-    [[maybe_unused]] const ssize_t said = cut ? ::write(2, gMappingCut, gMappingCutSize)
-                                              : ::write(2, gMappingFailed, gMappingFailedSize);
-    RemoveUnfinishedReplacements();
-    _exit(kExitInputOutput);
+// A mapped file whose pages cannot be read (cut short meanwhile, or an I/O error) ends the
+// program with its message.
+void onEndingSignal(int signal, const siginfo_t& info) {
+  const char* at = static_cast<const char*>(info.si_addr);
+  if (signal != SIGBUS || gMappingStart == nullptr || at < gMappingStart ||
+      at >= gMappingStart + gMappingSize) {
+    return;
   }
-  RemoveUnfinishedReplacements();
-  // Then the signal ends the program as it would have: a fault of the processor comes again once
-  // the handler returns, to the handler before this one; a signal that was sent is sent again.
-  sigaction(signal, &gBefore[signal], nullptr);
-  if (!raisedByTheProcessor(signal, info)) raise(signal);
+  struct stat status {};
+  const bool cut = fstat(gMappingDescriptor, &status) == 0 && status.st_size < gMappingEnd;
+  [[maybe_unused]] const ssize_t said = cut ? ::write(2, gMappingCut, gMappingCutSize)
+                                            : ::write(2, gMappingFailed, gMappingFailedSize);
+  _exit(kExitInputOutput);
 }
 
-// Every ending signal removes the new file of -o, and a read error of a mapped input is told;
-// a signal the program was started with ignored stays ignored.
+// Every ending signal removes the new file of -o, and a read error of a mapped input is told.
 void catchEndingSignals() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  auto take = [](int signal) {
-    struct sigaction action {};
-    action.sa_sigaction = onEndingSignal;
-    action.sa_flags = SA_SIGINFO;
-    sigfillset(&action.sa_mask);
-    if (sigaction(signal, nullptr, &gBefore[signal]) != 0) return;
-    if (gBefore[signal].sa_handler == SIG_IGN) return;
-    sigaction(signal, &action, nullptr);
-  };
-  for (const int signal : kEndingSignals) take(signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
+  CatchEndingSignals(onEndingSignal);
 }
 
 void ignoreFileSizeSignal() {

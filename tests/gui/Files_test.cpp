@@ -4,9 +4,15 @@
 // what a refusal leaves, what Save As... proposes, the dialogs run once the menu has gone, the
 // progress and Cancel of large files, and the file named on the window's command line.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,6 +129,9 @@ class FileDialogAnswerer {
   Answer answer_;
   Proposed proposed_;
 };
+
+// The argument that makes this program the child of aSignalDuringSaveAsLeavesNoTemporaryFile.
+constexpr char kSaveUntilKilled[] = "--save-until-killed";
 
 // True when the toolkit has loaded its GTK platform theme into this process.
 bool gtkThemeLoaded() {
@@ -542,6 +553,103 @@ class FilesTest : public QObject, WindowFixture {
              nowhere + " was not saved: No such file or directory. No file was made.");
   }
 
+  // Save As... onto a file that is no regular one refuses it without waiting on it (a named pipe
+  // that nothing reads once hung the window for good, and its later reader got the text) and
+  // writes nothing into it.
+  void specialFilesAreRefusedWithoutWaiting_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a named pipe that nothing reads") << "pipe.txt";
+    QTest::newRow("a named pipe with a reader") << "read pipe.txt";
+    QTest::newRow("a socket") << "socket.txt";
+    QTest::newRow("a device") << "/dev/null";
+    QTest::newRow("a descriptor of the program") << "/dev/stdout";
+  }
+  void specialFilesAreRefusedWithoutWaiting() {
+    QFETCH(QString, name);
+    const QString target = name.startsWith('/') ? name : path(qPrintable(name));
+    const QByteArray file = QFile::encodeName(target);
+    int reader = -1;
+    if (name.contains("pipe")) {
+      QVERIFY(::mkfifo(file.constData(), 0600) == 0);
+      if (name.startsWith("read")) {
+        reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+      }
+    }
+    int socket = -1;
+    if (name.contains("socket")) {
+      socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(std::size_t(file.size()) < sizeof address.sun_path);
+      std::memcpy(address.sun_path, file.constData(), std::size_t(file.size()) + 1);
+      QVERIFY(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    }
+    upper()->setPlainText("not for a pipe");
+    const auto seen = AcceptDialogs([&] { form_->saveFile(*upper(), target); });
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             target + " was not saved: it is not a regular file. The file was left as it was.");
+    if (name.contains("pipe")) {
+      // Whatever reads the pipe now gets nothing.
+      if (reader < 0) reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      char byte = 0;
+      QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+      ::close(reader);
+    }
+    if (socket >= 0) ::close(socket);
+    if (!name.startsWith('/')) QFile::remove(target);
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+  }
+
+  // A signal that ends the program while Save As... writes a new file with a name (where the file
+  // system has no unnamed files) removes that file, as the command line does: a child of this
+  // test saves a large text with each write held up, on a file system without unnamed files
+  // (tests/cli/FaultInjection), and is sent SIGTERM once its new file is there.
+  void aSignalDuringSaveAsLeavesNoTemporaryFile() {
+    const QString target = path("signalled.txt");
+    writeFile(target, "old contents");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder_.path()).constData(), IN_CREATE) >=
+            0);
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray targetName = QFile::encodeName(target);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("LD_PRELOAD", ZELVORA_FAULT_INJECTION_PATH, 1);
+      ::setenv("ZELVORA_NO_UNNAMED_FILES", "1", 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      ::execl(self.constData(), self.constData(), kSaveUntilKilled, targetName.constData(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    QVERIFY(child > 0);
+    // The new file's name, once it is made.
+    QString made;
+    alignas(inotify_event) char events[4096];
+    while (!made.startsWith(".zelvora-")) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 60000) != 1) break;  // a child that never saves is told below
+      const ssize_t got = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0) made = QFile::decodeName(event->name);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(made.startsWith(".zelvora-"), "the child made no new file with a name");
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QCOMPARE(filesIn(folder_.path()).filter("zelvora"), QStringList());
+    QCOMPARE(readFile(target), QByteArray("old contents"));
+  }
+
   // A large file is read and written on the worker thread: the progress dialog shows after the
   // delay, the window paints meanwhile, and Cancel leaves the pane, or the old file, as it was.
   // The reads and writes are slowed (SlowIo.h) so that each takes well over the delay.
@@ -667,8 +775,25 @@ class FilesTest : public QObject, WindowFixture {
   }
 };
 
+// The child of aSignalDuringSaveAsLeavesNoTemporaryFile: the main window saves a large text to
+// `target`, each large write held up for an hour, until a signal ends it.
+int saveUntilKilled(int argc, char** argv, const char* target) {
+  TApplication application(argc, argv);
+  TForm1 form;
+  auto* pane = form.findChild<TextPane*>(QStringLiteral("mmEncode"));
+  if (pane == nullptr) return 2;
+  pane->setPlainText(QString(8 << 20, 'a'));
+  const test::SlowIo slow(std::chrono::hours(1));
+  form.saveFile(*pane, QFile::decodeName(target), FileEncoding{"UTF-8", LineBreaks::crLf});
+  return 1;  // the save ended: no signal came
+}
+
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+  if (argc == 3 && std::strcmp(argv[1], kSaveUntilKilled) == 0) {
+    int childArgc = 1;
+    return saveUntilKilled(childArgc, argv, argv[2]);
+  }
   TApplication application(argc, argv);
   FilesTest test;
   return QTest::qExec(&test, argc, argv);
