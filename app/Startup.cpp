@@ -6,12 +6,14 @@
 #include <QLocale>
 #include <QTimer>
 #include <cstdio>
+#include <string>
 
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/Translations.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
+#include "commands/QuotedName.h"
 
 namespace {
 
@@ -22,10 +24,11 @@ constexpr int kExitUsage = 64;
 
 int main(int argc, char** argv) {
   if (!zelvora::DisplayAvailable()) {
+    const std::string program = zelvora::QuotedName(argv[0]);
     std::fprintf(stderr,
                  "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
                  "set).\nRun it under a virtual X display: xvfb-run %s\n",
-                 argv[0], argv[0]);
+                 program.c_str(), program.c_str());
     return 1;
   }
   zelvora::TApplication application(argc, argv);
@@ -37,8 +40,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!arguments.usageError.isEmpty()) {
-    std::fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(arguments.usageError),
-                 qPrintable(usage));
+    std::fprintf(stderr, "%s: %s\n%s\n", zelvora::QuotedName(argv[0]).c_str(),
+                 qPrintable(arguments.usageError), qPrintable(usage));
     return kExitUsage;
   }
   const zelvora::Translations translations(QLocale::system().uiLanguages(),

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/QuotedName.h"
 #include "files/ReplaceFile.h"
 
 namespace zelvora::cli {
@@ -25,14 +26,6 @@ class IoError : public std::runtime_error {
   IoError(const std::string& name, int error);
   IoError(const std::string& name, std::string_view reason);
 };
-
-// A name for a message, written as the standard tools write it: as it is where the shell would
-// take it as it is, else in quotes ('a b', "it's"), with each byte that is no printable UTF-8
-// character written as the shell's $'\033' outside them, so that no control byte reaches the
-// terminal and the message stays UTF-8 whatever the name's bytes.
-std::string QuotedName(std::string_view name);
-// The same, in quotes even where none are needed ('b'), for a word that a message sets apart.
-std::string QuotedWord(std::string_view word);
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null the wrong way round (standard
 // input for writing, the others for reading), so that no file opened later takes their place and

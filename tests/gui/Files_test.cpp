@@ -768,6 +768,12 @@ class FilesTest : public QObject, WindowFixture {
       QVERIFY2(read.usageError.isEmpty() != c.refused, c.name);
       QVERIFY2(read.help == c.help, c.name);
     }
+    // An unknown option is named on the terminal as zelvora-cli names it: no control byte of it
+    // reaches the terminal.
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--\x1b]0;x\a"}).usageError,
+             QString("unknown option '--'$'\\033'']0;x'$'\\a'"));
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--frobnicate"}).usageError,
+             QString("unknown option '--frobnicate'"));
     // The start-up opens it as Open File... does.
     writeFile(path("given.txt"), "\xED\x95\x9C");
     form_->loadFile(Pane::encode, path("given.txt"));
