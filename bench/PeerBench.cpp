@@ -51,15 +51,60 @@ const char* kindName(Kind kind) {
       return "text";
     case Kind::mixed:
       return "mixed";
+    case Kind::korean:
+      return "korean";
   }
   return "?";
 }
 
+// Korean prose in the pane code page: words of one to five Hangul syllables (lead 0xB0-0xC8,
+// trail 0xA1-0xFE, some far more often than others, one in fifty an extended syllable of lead
+// 0x81-0xA0 whose trail may be an ASCII letter), some with a quotation mark of row 0xA1 or a
+// number, between spaces, commas and full stops, in lines of about 80 bytes ended by CR LF.
+std::string makeKorean(std::mt19937_64& random, std::size_t size) {
+  std::string raw;
+  raw.reserve(size + 96);
+  std::size_t whole = 0;  // the length of the characters that fit in `size`
+  auto put = [&](std::string_view characters) {
+    raw += characters;
+    if (raw.size() <= size) whole = raw.size();
+  };
+  auto syllable = [&] {
+    if (random() % 50 == 0) {
+      constexpr std::string_view trails =
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x81\x99\xA1\xC4\xFE";
+      put(std::string{static_cast<char>(0x81 + random() % 32), trails[random() % trails.size()]});
+      return;
+    }
+    // The square of a uniform draw favours the first syllables of the table.
+    const double u = static_cast<double>(random() % 10000) / 10000.0;
+    const auto k = static_cast<unsigned>(u * u * 25 * 94);
+    put(std::string{static_cast<char>(0xB0 + k / 94), static_cast<char>(0xA1 + k % 94)});
+  };
+  std::size_t lineStart = 0;
+  while (raw.size() < size) {
+    if (random() % 20 == 0) put(random() % 2 == 0 ? "\xA1\xB0" : "\xA1\xAE");
+    for (std::size_t s = 1 + random() % 5; s > 0; --s) syllable();
+    if (random() % 30 == 0) put(std::to_string(random() % 1000));
+    if (raw.size() - lineStart >= 76) {
+      put(".\r\n");
+      lineStart = raw.size();
+    } else {
+      put(random() % 8 == 0 ? ", " : " ");
+    }
+  }
+  // Spaces where a character would not fit whole.
+  raw.resize(whole);
+  raw.resize(size, ' ');
+  return raw;
+}
+
 // The raw inputs: random bytes; printable ASCII with CR LF after every 78 characters (lines of
-// 80 bytes); and the mostly-ASCII text of a Korean user, that text with one word of two Hangul
-// syllables of the pane code page (lead 0xB0-0xC8, trail 0xA1-0xFE) in each line.
+// 80 bytes); the mostly-ASCII text of a Korean user, that text with one word of two Hangul
+// syllables of the pane code page (lead 0xB0-0xC8, trail 0xA1-0xFE) in each line; Korean prose.
 std::string makeRaw(Kind kind, std::size_t size) {
   std::mt19937_64 random(0x5A656C766F + static_cast<unsigned>(kind) * 977 + size);
+  if (kind == Kind::korean) return makeKorean(random, size);
   std::string raw(size, '\0');
   if (kind == Kind::random) {
     for (std::size_t i = 0; i < size; i += 8) {

@@ -23,12 +23,13 @@
 #include "ciphers/UEncrypt.h"
 #include "codecs/CodePage.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/TextCharset.h"
 
 namespace zelvora::bench {
 namespace {
 
 const std::vector<Kind> kAllKinds = {Kind::random, Kind::text};
-const std::vector<Kind> kTextKinds = {Kind::text, Kind::mixed};
+const std::vector<Kind> kTextKinds = {Kind::text, Kind::mixed, Kind::korean};
 
 template <typename Call>
 std::string withRoom(std::size_t room, Call call) {
@@ -217,6 +218,21 @@ std::string utf16Bytes(const std::u16string& units) {
 // The bytes of a std::string (whose storage suits any scalar) as the units they hold.
 std::u16string_view unitsOf(std::string_view bytes) {
   return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
+}
+
+// The text's CR LF as LF, as a pane's text is copied out.
+std::string lfBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  }
+  return out;
+}
+
+const TextCharset& utf8Set() {
+  static const TextCharset set = *TextCharset::Open("UTF-8");
+  return set;
 }
 
 constexpr std::string_view kXXAlphabet =
@@ -483,7 +499,7 @@ std::vector<Routine> makeRoutines() {
                    return plainIconv("UTF-8", "CP949", in, in.size() * 3 / 2 + 4);
                  })}},
                kTextKinds,
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   r.push_back({"Utf8ToCodePage",
                f([](std::string_view raw) { return CodePageToUtf8(raw); }),
                {{"ours", f([](std::string_view in) { return Utf8ToCodePage(in); })},
@@ -491,30 +507,51 @@ std::vector<Routine> makeRoutines() {
                    return plainIconv("CP949", "UTF-8", in, in.size() + 4);
                  })}},
                kTextKinds,
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
 
   // Random bytes are mostly no text of the code page; the plain-iconv peer refuses them.
   r.push_back({"CodePageToUtf8",
                {},
                {{"ours", f([](std::string_view in) { return CodePageToUtf8(in); })}},
                {Kind::random},
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   r.push_back({"Utf8ToCodePage",
                f([](std::string_view raw) { return CodePageToUtf8(raw); }),
                {{"ours", f([](std::string_view in) { return Utf8ToCodePage(in); })}},
                {Kind::random},
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   // The utf8-encode and utf8-decode commands.
   r.push_back({"utf8-encode",
                {},
                {{"ours", f([](std::string_view in) { return URLEncode(CodePageToUtf8(in)); })}},
                {Kind::random, Kind::text, Kind::mixed},
-               {kernels::Family::ascii, kernels::Family::url}});
+               {kernels::Family::codePage, kernels::Family::url}});
   r.push_back({"utf8-decode",
                f([](std::string_view raw) { return URLEncode(CodePageToUtf8(raw)); }),
                {{"ours", f([](std::string_view in) { return Utf8ToCodePage(URLDecode(in)); })}},
                {Kind::random, Kind::text, Kind::mixed},
-               {kernels::Family::ascii, kernels::Family::url}});
+               {kernels::Family::codePage, kernels::Family::url}});
+
+  // Text in UTF-8 as zelvora-cli --text=UTF-8 and the window's files read and write it.
+  r.push_back({"toPane UTF-8",
+               f([](std::string_view raw) { return CodePageToUtf8(raw); }),
+               {{"ours", f([](std::string_view in) { return utf8Set().toPane(in); })},
+                {"iconv", f([](std::string_view in) {
+                   return plainIconv("CP949", "UTF-8", in, in.size() + 4);
+                 })}},
+               kTextKinds,
+               {kernels::Family::codePage}});
+  r.push_back({"fromPane UTF-8",
+               {},
+               {{"ours", f([](std::string_view in) { return utf8Set().fromPane(in); })},
+                {"iconv",
+                 f([](std::string_view in) {
+                   return plainIconv("UTF-8", "CP949", in, in.size() * 3 / 2 + 4);
+                 }),
+                 {},
+                 f(lfBreaks)}},
+               {Kind::korean},
+               {kernels::Family::codePage}});
 
   // The code-page layer
   r.push_back({"CodePageToUtf16",
@@ -522,7 +559,7 @@ std::vector<Routine> makeRoutines() {
                {{"ours", f([](std::string_view in) { return utf16Bytes(CodePageToUtf16(in)); })},
                 {"iconv", f(plainIconvToUtf16)}},
                kTextKinds,
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   r.push_back({"Utf16ToCodePage",
                f([](std::string_view raw) { return utf16Bytes(CodePageToUtf16(raw)); }),
                {{"ours", f([](std::string_view in) { return Utf16ToCodePage(unitsOf(in)); })},
@@ -530,17 +567,17 @@ std::vector<Routine> makeRoutines() {
                    return plainIconv("CP949", "UTF-16LE", in, in.size() + 4);
                  })}},
                kTextKinds,
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   r.push_back({"CodePageToUtf16",
                {},
                {{"ours", f([](std::string_view in) { return utf16Bytes(CodePageToUtf16(in)); })}},
                {Kind::random},
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   r.push_back({"Utf16ToCodePage",
                f([](std::string_view raw) { return utf16Bytes(CodePageToUtf16(raw)); }),
                {{"ours", f([](std::string_view in) { return Utf16ToCodePage(unitsOf(in)); })}},
                {Kind::random},
-               {kernels::Family::ascii}});
+               {kernels::Family::ascii, kernels::Family::codePage}});
   return r;
 }
 

@@ -13,7 +13,7 @@
 
 namespace zelvora::bench {
 
-enum class Kind { random, text, mixed };
+enum class Kind { random, text, mixed, korean };
 
 using Function = std::function<std::string(std::string_view)>;
 

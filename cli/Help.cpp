@@ -104,12 +104,8 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-  return "zelvora-cli (Zelvora) " + std::string(settings::kVersion) +
-         "\n"
-         "Copyright (C) 2026 the Zelvora authors\n"
-         "License MIT: <https://opensource.org/licenses/MIT>\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return "zelvora-cli (Zelvora) " + std::string(settings::kVersion) + "\n" +
+         std::string(settings::kVersionNotice);
 }
 
 std::string ListText() {

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 
 #include "cli/Checksums.h"
@@ -187,7 +188,8 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
   if (keys.keyFile) invocation.keyField = firstLine(*keys.keyFile, "--key-file");
 }
 
-// One COMMAND and at most one FILE, but for the rows that sum several files.
+// One COMMAND and at most one FILE, but for the rows that sum several files; --check and --text
+// only where they apply.
 void checkOperands(const Invocation& invocation) {
   if (invocation.operands.empty()) throw UsageError(Tr("no command given"));
   const Command* command = FindCommand(invocation.operands[0]);
@@ -197,6 +199,16 @@ void checkOperands(const Invocation& invocation) {
                           {QuotedWord(invocation.operands[2])}));
   }
   if (invocation.check && !sums) throw UsageError(Tr("option '--check' is for md5 and crc32"));
+  // A sum is of the file's bytes: converted, they would give another sum, and a list of sums
+  // could no longer be checked by md5sum.
+  const bool namesAFile =
+      invocation.check || std::any_of(invocation.operands.begin() + 1, invocation.operands.end(),
+                                      [](const std::string& operand) { return operand != "-"; });
+  if (sums && invocation.charset && namesAFile) {
+    throw UsageError(
+        Tr("option '--text' converts standard input only with md5 and crc32: they "
+           "sum each file's bytes as they are"));
+  }
 }
 
 }  // namespace

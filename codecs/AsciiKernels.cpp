@@ -25,6 +25,12 @@ std::size_t unitRunPortable(const char16_t* units, std::size_t n) {
   return i;
 }
 
+std::size_t lineRunPortable(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+  return i;
+}
+
 void widenPortable(char16_t* out, const unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) out[i] = p[i];
 }
@@ -43,6 +49,20 @@ std::size_t runSse2(const unsigned char* p, std::size_t n) {
     if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
   }
   return i + runPortable(p + i, n - i);
+}
+
+// 16 bytes per step, each compared with CR and with LF.
+std::size_t lineRunSse2(const unsigned char* p, std::size_t n) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int breaks =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(in, cr), _mm_cmpeq_epi8(in, lf)));
+    if (breaks != 0) return i + static_cast<std::size_t>(__builtin_ctz(breaks));
+  }
+  return i + lineRunPortable(p + i, n - i);
 }
 
 // Eight units per step; a unit is ASCII when its bits 0xFF80 are clear. The comparison gives two
@@ -86,15 +106,16 @@ struct Implementation {
   kernels::Kernel kernel;
   std::size_t (*run)(const unsigned char* p, std::size_t n);
   std::size_t (*unitRun)(const char16_t* units, std::size_t n);
+  std::size_t (*lineRun)(const unsigned char* p, std::size_t n);
   void (*widen)(char16_t* out, const unsigned char* p, std::size_t n);
   void (*narrow)(char* out, const char16_t* units, std::size_t n);
 };
 
 constexpr std::array kImplementations = {
-    Implementation{kernels::Kernel::portable, runPortable, unitRunPortable, widenPortable,
-                   narrowPortable},
+    Implementation{kernels::Kernel::portable, runPortable, unitRunPortable, lineRunPortable,
+                   widenPortable, narrowPortable},
 #ifdef ZELVORA_X86_KERNELS
-    Implementation{kernels::Kernel::sse2, runSse2, unitRunSse2, widenSse2, narrowSse2},
+    Implementation{kernels::Kernel::sse2, runSse2, unitRunSse2, lineRunSse2, widenSse2, narrowSse2},
 #endif
 };
 
@@ -110,6 +131,10 @@ std::size_t AsciiRunLength(std::string_view text) {
 
 std::size_t AsciiRunLength(std::u16string_view units) {
   return active().unitRun(units.data(), units.size());
+}
+
+std::size_t LineRunLength(std::string_view text) {
+  return active().lineRun(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 void Widen(char16_t* out, std::string_view ascii) {

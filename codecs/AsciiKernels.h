@@ -16,6 +16,9 @@ std::size_t AsciiRunLength(std::string_view text);
 // The length of the run of units below 0x80 at the start of units.
 std::size_t AsciiRunLength(std::u16string_view units);
 
+// The length of the run of bytes other than CR and LF at the start of text.
+std::size_t LineRunLength(std::string_view text);
+
 // Appends each byte (all below 0x80) as one unit, or each unit (all below 0x80) as one byte.
 void AppendWidened(std::u16string& out, std::string_view ascii);
 void AppendNarrowed(std::string& out, std::u16string_view ascii);

@@ -1,29 +1,30 @@
-// The code-page layer over glibc iconv, and the UTF-8 form of the pane text.
+// The code-page layer, and the UTF-8 form of the pane text.
 //
-// The exact steps: runs of ASCII are copied without iconv; every other run goes through iconv
-// whole, and a run that iconv refuses anywhere is converted again one character at a time, so
-// that what iconv refuses is replaced instead of stopping the conversion (iconv does not always
-// leave its input at the refused bytes, so nothing after a refusal is trusted). A byte that
-// starts no character costs only itself: the conversion goes on at the next byte as at the start
-// of a text, so every character of the code page converts to its own units wherever it stands.
+// The exact steps, over glibc iconv: runs of ASCII are copied without iconv; every other run goes
+// through iconv whole, and a run that iconv refuses anywhere is converted again one character at
+// a time, so that what iconv refuses is replaced instead of stopping the conversion (iconv does
+// not always leave its input at the refused bytes, so nothing after a refusal is trusted). A byte
+// that starts no character costs only itself: the conversion goes on at the next byte as at the
+// start of a text, so every character of the code page converts to its own units wherever it
+// stands.
 //
-// The routines take the same steps in one pass over the text, from what iconv answered earlier,
-// once per thread, for each byte, pair of bytes or unit on its own (below). A run that meets an
-// answer they cannot use takes the exact steps.
+// The routines take the same steps through the code-page kernels, whose tables hold what iconv
+// answered for each pair of bytes and each unit when the program was built
+// (codecs/CodePageKernels.h); for a code page that does not fit those tables, they take the exact
+// steps.
 
 #include <iconv.h>
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/CodePageExact.h"
+#include "codecs/CodePageKernels.h"
 #include "codecs/ConvBaseX.h"
 #include "codecs/Progress.h"
 
@@ -86,116 +87,6 @@ Converter& toUtf16() {
 Converter& fromUtf16() {
   thread_local Converter converter(std::string(PaneCodePage()).c_str(), kUtf16);
   return converter;
-}
-
-// What iconv answered for each byte, pair of bytes and unit it was asked about on its own,
-// remembered per thread. The code page is stateless, so iconv converts a run as the characters of
-// it one after another, and a character that is refused stays refused whatever follows it.
-// Answers of one unit per byte or pair of bytes, and of one or two bytes per unit, are used; a
-// pair that iconv finds cut short (a character of three bytes or more) or any other answer sends
-// its run to the exact steps.
-constexpr std::uint32_t kUnasked = 0;
-constexpr unsigned kAnsweredBit = 20;
-constexpr std::uint32_t kAnswered = 1u << kAnsweredBit;  // with the unit, or the bytes and count
-constexpr std::uint32_t kRefused = 1u << 21;
-constexpr std::uint32_t kUnusable = 1u << 22;
-
-std::uint32_t answerOfBytes(const unsigned char* bytes, std::size_t count) {
-  char16_t units[kLongestCharacter];
-  bool cutShort = false;
-  const std::ptrdiff_t length =
-      toUtf16().convert(reinterpret_cast<const char*>(bytes), count, reinterpret_cast<char*>(units),
-                        sizeof(units), &cutShort);
-  if (length == static_cast<std::ptrdiff_t>(sizeof(char16_t))) return kAnswered | units[0];
-  // A lone lead byte is cut short too; only a pair that is must go the exact way.
-  if (length < 0 && (count == 1 || !cutShort)) return kRefused;
-  return kUnusable;
-}
-
-// A step of the conversion to units, as it is remembered: the unit, whether it takes the byte
-// after its own (a pair), and whether some answer cannot be used (kStepUnusable), with kStepKnown
-// set so that 0 means not yet worked out.
-constexpr std::uint32_t kStepPair = 1u << 16;
-constexpr std::uint32_t kStepUnusable = 1u << 17;
-constexpr std::uint32_t kStepKnown = 1u << 18;
-
-struct Answers {
-  // The exact steps copy ASCII outside a run and ask iconv for it inside one: the one-pass
-  // conversion reads it as itself, which it checks once.
-  Answers() {
-    for (unsigned b = 0; b < 0x80; ++b) {
-      const auto byte = static_cast<unsigned char>(b);
-      bytes[b] = answerOfBytes(&byte, 1);
-      asciiIsItself = asciiIsItself && bytes[b] == (kAnswered | b);
-      alone[b] = kStepKnown | b;
-    }
-  }
-  bool asciiIsItself = true;
-  std::array<std::uint32_t, 0x100> bytes{};  // [byte]: iconv's answer for it alone
-  // [byte]: the step of a byte at the end of the text, which has no pair to try.
-  std::array<std::uint32_t, 0x100> alone{};
-  // [lead - 0x80][next]: the step of a byte of 0x80 and above with the byte after it.
-  std::vector<std::uint32_t> steps = std::vector<std::uint32_t>(0x80 * 0x100, 0);
-  std::vector<std::uint32_t> units;  // [unit]
-
-  std::uint32_t byte(unsigned char b) {
-    std::uint32_t& answer = bytes[b];
-    if (answer == kUnasked) answer = answerOfBytes(&b, 1);
-    return answer;
-  }
-
-  // The byte alone when iconv takes it alone, else the private-use unit of the byte.
-  std::uint32_t stepAlone(unsigned char b) {
-    std::uint32_t& step = alone[b];
-    if (step == 0) step = stepOf(byte(b), b);
-    return step;
-  }
-
-  // The byte alone when iconv takes it alone, else the pair when iconv takes the pair, else the
-  // private-use unit of the byte. An ASCII byte is looked up as if its bit 0x80 were set (the
-  // conversion takes it as itself), so that every byte has a step to look up.
-  std::uint32_t stepWithNext(unsigned char b, unsigned char next) {
-    std::uint32_t& step = steps[(b & 0x7Fu) << 8 | next];
-    if (step == 0) step = pairStep(static_cast<unsigned char>(b | 0x80), next);
-    return step;
-  }
-
- private:
-  static std::uint32_t stepOf(std::uint32_t answer, unsigned char b) {
-    if ((answer & kAnswered) != 0) return kStepKnown | (answer & 0xFFFF);
-    if ((answer & kUnusable) != 0) return kStepKnown | kStepUnusable;
-    return kStepKnown | (kByteUnitBase + b);
-  }
-
-  std::uint32_t pairStep(unsigned char b, unsigned char next) {
-    const std::uint32_t first = byte(b);
-    if ((first & kRefused) == 0) return stepOf(first, b);
-    const unsigned char both[2] = {b, next};
-    const std::uint32_t answer = answerOfBytes(both, 2);
-    if ((answer & kAnswered) != 0) return kStepKnown | kStepPair | (answer & 0xFFFF);
-    return stepOf(answer == kRefused ? kRefused : kUnusable, b);
-  }
-};
-
-Answers& answers() {
-  thread_local Answers remembered;
-  return remembered;
-}
-
-std::uint32_t unitAnswer(Answers& a, char16_t unit) {
-  if (a.units.empty()) a.units.assign(0x10000, kUnasked);
-  std::uint32_t& answer = a.units[unit];
-  if (answer == kUnasked) {
-    unsigned char bytes[2 * kLongestCharacter];
-    const std::ptrdiff_t count =
-        fromUtf16().convert(reinterpret_cast<const char*>(&unit), sizeof(unit),
-                            reinterpret_cast<char*>(bytes), sizeof(bytes));
-    answer = count == 1   ? kAnswered | 1u << 16 | bytes[0]
-             : count == 2 ? kAnswered | 2u << 16 | bytes[0] | bytes[1] << 8
-             : count < 0  ? kRefused
-                          : kUnusable;
-  }
-  return answer;
 }
 
 // Appends the units of the text from `start`, where a run of non-ASCII bytes (each of them
@@ -343,178 +234,45 @@ std::string_view PaneCodePage() {
 
 namespace {
 
-// Where the units of the pane text go: into UTF-16, or each on its own into UTF-8 (one, two or
-// three bytes, surrogates three each). A step writes into room() and tells commit() how many
-// units it wrote; a run of ASCII goes in whole. Both gather their output in a buffer that they
-// append when it is full, so that short runs cost no call of their own.
-constexpr std::size_t kSinkRoom = 4096;  // units of room that a step may ask for at most
+// A whole text through a kernel of CodePageKernels.h, a block of positions at a time into a
+// buffer on the stack that is then appended, with progress between blocks.
+constexpr std::size_t kBlock = 4096;
 
-class Utf16Sink {
- public:
-  explicit Utf16Sink(std::size_t size) { out_.reserve(size); }
-  char16_t* room(std::size_t units) {
-    if (used_ + units > kBuffer) flush();
-    return buffer_ + used_;
-  }
-  void commit(std::size_t units) { used_ += units; }
-  void putAscii(std::string_view run) {
-    if (run.size() > kSinkRoom) {
-      flush();
-      ascii::AppendWidened(out_, run);
-      return;
-    }
-    ascii::Widen(room(run.size()), run);
-    commit(run.size());
-  }
-  std::u16string take() {
-    flush();
-    return std::move(out_);
-  }
-
- private:
-  static constexpr std::size_t kBuffer = 4 * kSinkRoom;
-  void flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
-  }
-  std::u16string out_;
-  char16_t buffer_[kBuffer];
-  std::size_t used_ = 0;
-};
-
-class Utf8Sink {
- public:
-  explicit Utf8Sink(std::size_t size) { out_.reserve(size); }
-  char16_t* room(std::size_t) { return units_; }
-  void commit(std::size_t count) {
-    if (used_ + 3 * count > kBuffer) flush();
-    for (std::size_t m = 0; m < count; ++m) {
-      // The three forms chosen by masks (c >= 0x80 and c >= 0x800 by the sign of a
-      // difference), since which a unit takes is not predictable.
-      const std::uint32_t c = units_[m];
-      const std::uint32_t atLeast2 = ((c - 0x80) >> 31) ^ 1;
-      const std::uint32_t atLeast3 = ((c - 0x800) >> 31) ^ 1;
-      const std::uint32_t two = (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
-      const std::uint32_t three =
-          (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
-      const std::uint32_t bytes = (c & (atLeast2 - 1)) |
-                                  (two & (0u - (atLeast2 & (atLeast3 ^ 1)))) |
-                                  (three & (0u - atLeast3));
-      std::memcpy(buffer_ + used_, &bytes, 4);
-      used_ += 1 + atLeast2 + atLeast3;
-    }
-  }
-  // Units that are no step of the one pass (the exact steps' result), a room at a time.
-  void put(std::u16string_view units) {
-    for (std::size_t k = 0; k < units.size(); k += kSinkRoom) {
-      const std::size_t n = std::min(kSinkRoom, units.size() - k);
-      std::copy_n(units.data() + k, n, room(n));
-      commit(n);
-    }
-  }
-  void putAscii(std::string_view run) {
-    if (run.size() > kSinkRoom) {
-      flush();
-      out_.append(run);
-      return;
-    }
-    if (used_ + run.size() > kBuffer) flush();
-    std::memcpy(buffer_ + used_, run.data(), run.size());
-    used_ += run.size();
-  }
-  std::string take() {
-    flush();
-    return std::move(out_);
-  }
-
- private:
-  static constexpr std::size_t kBuffer = 4 * 3 * kSinkRoom + 4;
-  void flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
-  }
-  std::string out_;
-  char16_t units_[kSinkRoom];
-  char buffer_[kBuffer];
-  std::size_t used_ = 0;
-};
-
-// Bytes per pass of the one-pass conversion below.
-constexpr std::size_t kPassBlock = 1024;
-
-// The units of the text as the exact steps give them, into the sink; false, having put nothing
-// that counts, when some byte or pair has an answer that cannot be used.
-//
-// The exact steps convert the text one position at a time, each step starting afresh: an ASCII
-// byte as itself; a byte of 0x80 and above alone when iconv takes it alone, else with the byte
-// after it when iconv takes the pair, else as the byte's private-use unit, the next byte starting
-// the next step. Every position is answered as if a step began there, without a branch on the
-// bytes, and the walk from step to step is one bit carried along. A block ends early where eight
-// ASCII bytes begin a step, which go to the sink whole; a run of pairs that iconv takes goes
-// first.
-template <typename Sink>
-bool convertToUnits(std::string_view text, Sink& sink) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  Answers& known = answers();
-  if (!known.asciiIsItself) return false;
-  static_assert(kPassBlock <= kSinkRoom);
-  ProgressMeter meter(n);
-  std::size_t i = 0;  // where a step begins
-  while (i < n) {
+template <typename Result, std::size_t kRoomPerPosition, typename Input, typename Kernel>
+Result throughKernel(Input input, std::size_t reserve, Kernel kernel, bool* strays = nullptr) {
+  using Unit = typename Result::value_type;
+  Unit buffer[(kBlock + codepage::kRoomPast) * kRoomPerPosition];
+  Result result;
+  result.reserve(reserve);
+  ProgressMeter meter(input.size());
+  bool anyStray = false;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const codepage::Converted block = kernel(input, i, std::min(input.size(), i + kBlock), buffer);
+    result.append(buffer, block.written);
+    anyStray = anyStray || block.strays;
+    i = block.next;
     meter.at(i);
-    if (i + 8 <= n && ascii::EightAscii(p + i)) {
-      const std::size_t run = ascii::AsciiRunLength(text.substr(i, kProgressBlock));
-      sink.putAscii(text.substr(i, run));
-      i += run;
-      continue;
-    }
-    {
-      // Double-byte characters that iconv takes as pairs, one after another: most text of the
-      // code page, which goes faster with a branch on each than with the masks below.
-      char16_t* const units = sink.room(kPassBlock);
-      std::size_t count = 0;
-      while (count < kPassBlock && i + 1 < n && p[i] >= 0x80) {
-        const std::uint32_t step = known.stepWithNext(p[i], p[i + 1]);
-        if ((step & (kStepPair | kStepUnusable)) != kStepPair) break;
-        units[count++] = static_cast<char16_t>(step);
-        i += 2;
-      }
-      sink.commit(count);
-      if (count != 0) continue;
-    }
-    const std::size_t limit = std::min(n, i + kPassBlock);
-    std::uint32_t unusable = 0;
-    char16_t* const walked = sink.room(kPassBlock);
-    // Masks and bit operations rather than branches throughout: which way a random byte goes is
-    // not predictable. Every position's step is worked out; a position is a step of the walk
-    // unless the step before it took a pair, and only those are written.
-    unsigned visited = 1;
-    std::size_t count = 0;
-    std::size_t j = i;
-    while (j < limit) {
-      const unsigned b = p[j];
-      const unsigned hasNext = j + 1 < n ? 1 : 0;
-      const unsigned next = hasNext != 0 ? p[j + 1] : 0;
-      const std::uint32_t withNext =
-          known.stepWithNext(static_cast<unsigned char>(b), static_cast<unsigned char>(next));
-      const std::uint32_t byItself = known.stepAlone(static_cast<unsigned char>(b));
-      const std::uint32_t paired = 0u - ((b >> 7) & hasNext);  // a high byte with one after it
-      const std::uint32_t step = (withNext & paired) | (byItself & ~paired);
-      unusable |= step;
-      walked[count] = static_cast<char16_t>(step);
-      count += visited;
-      visited = (visited & (step >> 16 & 1)) ^ 1;
-      ++j;
-      if (j + 8 <= n && (visited & (ascii::EightAscii(p + j) ? 1u : 0u)) != 0) break;
-    }
-    if ((unusable & kStepUnusable) != 0) return false;
-    sink.commit(count);
-    // The walk goes on at j, or one byte after it when the step before took a pair.
-    i = j + (visited ^ 1);
   }
   meter.finish();
-  return true;
+  if (strays != nullptr) *strays = anyStray;
+  return result;
+}
+
+// Each unit in one, two or three bytes, a surrogate too.
+void appendUtf8(std::string& out, std::u16string_view units) {
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | unit >> 6);
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | unit >> 12);
+      out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
 }
 
 bool isContinuation(unsigned char byte) {
@@ -576,89 +334,24 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
 }  // namespace
 
 std::u16string CodePageToUtf16(std::string_view text) {
-  Utf16Sink sink(text.size());
-  if (convertToUnits(text, sink)) return sink.take();
-  return codepage::ExactCodePageToUtf16(text);
+  if (!codepage::TablesHold()) return codepage::ExactCodePageToUtf16(text);
+  return throughKernel<std::u16string, 1>(text, text.size(), codepage::StepsToUtf16);
 }
 
 std::string CodePageToUtf8(std::string_view text) {
-  Utf8Sink sink(text.size());
-  if (convertToUnits(text, sink)) return sink.take();
-  Utf8Sink exact(text.size());
-  exact.put(codepage::ExactCodePageToUtf16(text));
-  return exact.take();
+  if (!codepage::TablesHold()) {
+    std::string utf8;
+    appendUtf8(utf8, codepage::ExactCodePageToUtf16(text));
+    return utf8;
+  }
+  return throughKernel<std::string, codepage::kRoomUtf8PerStep>(text, text.size() + text.size() / 2,
+                                                                codepage::StepsToUtf8);
 }
 
-// Each unit of a run is converted as the exact steps convert it one at a time: into the bytes
-// iconv gives for it, else into the byte it stands for, else into "?". A run with a surrogate
-// takes the exact steps, which read a pair of surrogates together.
 std::string Utf16ToCodePage(std::u16string_view units) {
-  const char16_t* p = units.data();
-  const std::size_t n = units.size();
-  Answers& known = answers();
-  std::string result;
-  result.reserve(n);
-  char buffer[2 * kChunk + 2];
-  std::size_t used = 0;
-  ProgressMeter meter(n);
-  std::size_t i = 0;
-  while (i < n) {
-    meter.at(i);
-    if (used >= 2 * kChunk) {
-      result.append(buffer, used);
-      used = 0;
-    }
-    if (p[i] < 0x80) {
-      if (i + 8 <= n && ascii::EightAscii(p + i)) {
-        const std::size_t run = ascii::AsciiRunLength(units.substr(i, kProgressBlock));
-        if (used + run <= 2 * kChunk) {
-          ascii::Narrow(buffer + used, units.substr(i, run));
-          used += run;
-        } else {
-          result.append(buffer, used);
-          used = 0;
-          ascii::AppendNarrowed(result, units.substr(i, run));
-        }
-        i += run;
-      } else {
-        buffer[used++] = static_cast<char>(p[i++]);
-      }
-      continue;
-    }
-    const std::size_t end = runEnd(p, n, i);
-    const std::size_t runStart = result.size() + used;
-    std::size_t k = i;
-    for (; k < end; ++k) {
-      const char16_t unit = p[k];
-      if (unit >= 0xD800 && unit <= 0xDFFF) break;
-      const std::uint32_t answer = unitAnswer(known, unit);
-      if ((answer & kUnusable) != 0) break;
-      if ((answer & kAnswered) != 0) {
-        const auto pair = static_cast<std::uint16_t>(answer & 0xFFFF);
-        static_assert(std::endian::native == std::endian::little);
-        std::memcpy(buffer + used, &pair, 2);
-        used += answer >> 16 & 3;
-      } else {
-        buffer[used++] = unit >= kFirstByteUnit && unit <= kLastByteUnit
-                             ? static_cast<char>(unit - kByteUnitBase)
-                             : '?';
-      }
-      if (used >= 2 * kChunk) {
-        result.append(buffer, used);
-        used = 0;
-      }
-    }
-    if (k < end) {
-      result.append(buffer, used);
-      used = 0;
-      result.resize(runStart);
-      appendRunInCodePage(units.substr(i, end - i), result);
-    }
-    i = end;
-  }
-  result.append(buffer, used);
-  meter.finish();
-  return result;
+  if (!codepage::TablesHold()) return codepage::ExactUtf16ToCodePage(units);
+  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(units, units.size(),
+                                                                 codepage::UnitsToCodePage);
 }
 
 std::string Utf8ToCodePage(std::string_view bytes) {
@@ -668,6 +361,21 @@ std::string Utf8ToCodePage(std::string_view bytes) {
       [](const std::optional<std::u16string>& units) {
         return units ? Utf16ToCodePage(*units) : std::string();
       });
+}
+
+std::optional<std::string> Utf8TextToCodePage(std::string_view text) {
+  if (!codepage::TablesHold()) return std::nullopt;
+  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(text, text.size() * 2 / 3 + 16,
+                                                                 codepage::Utf8TextToCodePage);
+}
+
+std::optional<std::string> CodePageToUtf8Text(std::string_view text) {
+  if (!codepage::TablesHold()) return std::nullopt;
+  bool strays = false;
+  std::string utf8 = throughKernel<std::string, codepage::kRoomUtf8PerStep>(
+      text, text.size() + text.size() / 2, codepage::StepsToUtf8, &strays);
+  if (strays) return std::nullopt;
+  return utf8;
 }
 
 }  // namespace zelvora

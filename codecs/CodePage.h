@@ -1,8 +1,10 @@
 #pragma once
 
-// The pane code page (CP949 unless the build names another) and UTF-16, through glibc iconv.
-// Neither direction throws or stops on bad input.
+// The pane code page (CP949 unless the build names another) and UTF-16, through the code-page
+// kernels (tables made from glibc iconv's answers when the program was built), or through iconv
+// itself for a code page those tables do not fit. Neither direction throws or stops on bad input.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,16 @@ std::u16string CodePageToUtf16(std::string_view text);
 // the code page lacks (a tag character too, which iconv would drop), and a lone surrogate, become
 // "?".
 std::string Utf16ToCodePage(std::u16string_view units);
+
+// UTF-8 as a file holds it, read as iconv reads it (no overlong form, no surrogate, nothing
+// above U+10FFFF, nothing cut short), in the code page: each character as Utf16ToCodePage writes
+// its units, each byte that begins no character as U+FFFD ("?"). Nothing when the code page keeps
+// to iconv, for the caller to go through UTF-16 instead.
+std::optional<std::string> Utf8TextToCodePage(std::string_view text);
+
+// The text as UTF-8 proper, as CodePageToUtf8 writes it; nothing when a byte of it is no
+// character (which only the code page itself can hold), or when the code page keeps to iconv.
+std::optional<std::string> CodePageToUtf8Text(std::string_view text);
 
 // The code page of the panes' bytes as iconv knows it: CP949, the Korean code page. It is fixed:
 // the window's texts and the tests are made for it.

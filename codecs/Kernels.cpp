@@ -11,7 +11,7 @@ namespace zelvora::kernels {
 namespace {
 
 constexpr std::string_view kFamilyNames[kFamilyCount] = {
-    "base64", "hex", "ascii", "checks", "url", "base32", "base8", "xor", "crc32",
+    "base64", "hex", "ascii", "checks", "url", "base32", "base8", "xor", "crc32", "codepage",
 };
 
 struct KernelName {
@@ -27,6 +27,7 @@ constexpr KernelName kKernelNames[] = {
     {Kernel::pclmul, "pclmul", "x86-64 with PCLMULQDQ and SSE4.1"},
     {Kernel::vpclmul, "vpclmul", "x86-64 with VPCLMULQDQ, AVX2, PCLMULQDQ and SSE4.1"},
     {Kernel::vpclmul512, "vpclmul512", "x86-64 with VPCLMULQDQ, AVX-512F, PCLMULQDQ and SSE4.1"},
+    {Kernel::avx512, "avx512", "x86-64 with AVX-512F, AVX-512BW, AVX-512VBMI2, BMI2 and POPCNT"},
 };
 
 const KernelName& entry(Kernel kernel) {
@@ -110,6 +111,10 @@ bool Supported(Kernel kernel) {
     case Kernel::vpclmul512:
       return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
              __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    case Kernel::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
+             __builtin_cpu_supports("popcnt");
 #endif
     default:
       return false;

@@ -26,24 +26,26 @@ enum class Kernel : unsigned char {
   pclmul,      // carry-less multiplication on 128 bits (x86-64 with PCLMULQDQ and SSE4.1)
   vpclmul,     // carry-less multiplication on 256 bits (x86-64 with VPCLMULQDQ and AVX2)
   vpclmul512,  // carry-less multiplication on 512 bits (x86-64 with VPCLMULQDQ and AVX-512F)
+  avx512,      // 64 bytes per step, masks and compression (x86-64 with AVX-512BW, VBMI2, BMI2)
 };
 
 enum class Family : unsigned char {
-  base64,  // Base64 groups: standard digits, the XX digits, the MIME reading
-  hex,     // two digits per byte: hexadecimal text and Base16, both ways
-  ascii,   // ASCII runs of the code-page layer and the UTF-8 conversions
-  checks,  // the digit checks and the removal of spaces
-  url,     // URL percent-decoding
-  base32,  // Base32 groups both ways
-  base8,   // Base8 groups both ways
-  xorKey,  // the key stream of the XOR decipher
-  crc32,   // CRC-32 register updates
+  base64,    // Base64 groups: standard digits, the XX digits, the MIME reading
+  hex,       // two digits per byte: hexadecimal text and Base16, both ways
+  ascii,     // ASCII runs of the code-page layer and the UTF-8 conversions
+  checks,    // the digit checks and the removal of spaces
+  url,       // URL percent-decoding
+  base32,    // Base32 groups both ways
+  base8,     // Base8 groups both ways
+  xorKey,    // the key stream of the XOR decipher
+  crc32,     // CRC-32 register updates
+  codePage,  // the pane code page's table steps, both ways, from and to UTF-16 and UTF-8
 };
-inline constexpr std::size_t kFamilyCount = 9;
+inline constexpr std::size_t kFamilyCount = 10;
 
 inline constexpr Family kFamilies[kFamilyCount] = {
     Family::base64, Family::hex,   Family::ascii,  Family::checks, Family::url,
-    Family::base32, Family::base8, Family::xorKey, Family::crc32,
+    Family::base32, Family::base8, Family::xorKey, Family::crc32,  Family::codePage,
 };
 
 namespace detail {
@@ -58,6 +60,7 @@ inline constexpr Kernel kBase32[] = {portable, avx2};
 inline constexpr Kernel kBase8[] = {portable, avx2};
 inline constexpr Kernel kXorKey[] = {portable, avx2};
 inline constexpr Kernel kCrc32[] = {portable, pclmul, vpclmul, vpclmul512};
+inline constexpr Kernel kCodePage[] = {portable, avx512};
 #else
 inline constexpr Kernel kBase64[] = {portable};
 inline constexpr Kernel kHex[] = {portable};
@@ -68,6 +71,7 @@ inline constexpr Kernel kBase32[] = {portable};
 inline constexpr Kernel kBase8[] = {portable};
 inline constexpr Kernel kXorKey[] = {portable};
 inline constexpr Kernel kCrc32[] = {portable};
+inline constexpr Kernel kCodePage[] = {portable};
 #endif
 }  // namespace detail
 
@@ -92,6 +96,8 @@ constexpr std::span<const Kernel> KernelsOf(Family family) {
       return detail::kXorKey;
     case Family::crc32:
       return detail::kCrc32;
+    case Family::codePage:
+      return detail::kCodePage;
   }
   return detail::kBase64;
 }

@@ -12,6 +12,8 @@
 
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
+#include "codecs/CodePageKernels.h"
+#include "codecs/ConvBaseX.h"
 #include "codecs/Progress.h"
 
 namespace zelvora {
@@ -152,6 +154,50 @@ std::basic_string<Char> withBreaks(std::basic_string<Char> text, LineBreaks brea
   return text;
 }
 
+// The same for bytes, a line at a time: the bytes between line breaks are found by the ASCII
+// kernels and moved whole.
+std::string withBreaks(std::string text, LineBreaks breaks) {
+  const std::string_view view = text;
+  const auto breakAt = [&](std::size_t from) {
+    return from + ascii::LineRunLength(view.substr(from));
+  };
+  const auto pairAt = [&](std::size_t at) {
+    return view[at] == '\r' && at + 1 < view.size() && view[at + 1] == '\n';
+  };
+  if (breaks == LineBreaks::lf) {
+    if (view.find('\r') == view.npos) return text;
+    std::size_t to = 0;
+    for (std::size_t from = 0; from < view.size();) {
+      const std::size_t end = breakAt(from);
+      std::memmove(text.data() + to, text.data() + from, end - from);
+      to += end - from;
+      if (end == view.size()) break;
+      const bool pair = pairAt(end);
+      text[to++] = '\n';
+      from = end + (pair ? 2 : 1);
+    }
+    text.resize(to);
+    return text;
+  }
+  std::size_t lone = 0;
+  for (std::size_t at = breakAt(0); at < view.size(); at = breakAt(at)) {
+    const bool pair = pairAt(at);
+    lone += pair ? 0 : 1;
+    at += pair ? 2 : 1;
+  }
+  if (lone == 0) return text;
+  std::string out;
+  out.reserve(view.size() + lone);
+  for (std::size_t from = 0; from < view.size();) {
+    const std::size_t end = breakAt(from);
+    out.append(view.substr(from, end - from));
+    if (end == view.size()) break;
+    out += "\r\n";
+    from = end + (pairAt(end) ? 2 : 1);
+  }
+  return out;
+}
+
 // Where the unit at `index` stands: lines counted by LF (the text's breaks are LF or CR LF),
 // columns in characters, a surrogate pair one character.
 UnwritableCharacter positionOf(std::u16string_view units, std::size_t index, bool byte) {
@@ -234,7 +280,9 @@ std::optional<TextCharset> TextCharset::Open(const std::string& name) {
   const std::string written = out.run(asBytes(ascii), 2, nullptr, &refusedAt);
   const bool asciiIsItself = refusedAt == std::string_view::npos && written.size() == 0x80 &&
                              std::equal(ascii.begin(), ascii.end(), written.begin());
-  return TextCharset(name, asciiIsItself);
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return TextCharset(name, asciiIsItself, upper == "UTF-8" || upper == "UTF8");
 }
 
 bool TextCharset::isPaneCodePage() const {
@@ -246,6 +294,12 @@ bool TextCharset::isPaneCodePage() const {
 }
 
 std::string TextCharset::toPane(std::string_view text, LineBreaks* found) const {
+  if (utf8_) {
+    if (std::optional<std::string> pane = Utf8TextToCodePage(text)) {
+      if (found != nullptr) *found = breaksOf(text);
+      return withBreaks(std::move(*pane), LineBreaks::crLf);
+    }
+  }
   std::u16string units = [&] {
     const ProgressPart part(0, 2, text.size());
     // A byte that is no character becomes U+FFFD, which the pane code page lacks.
@@ -265,6 +319,11 @@ std::string TextCharset::toPane(std::string_view text, LineBreaks* found) const 
 
 std::string TextCharset::fromPane(std::string_view bytes) const {
   bytes = bytes.substr(0, bytes.find('\0'));
+  // UTF-8 has every character of the tables' code page (none beyond the basic plane).
+  if (asciiIsItself_ && ascii::AsciiRunLength(bytes) == bytes.size()) {
+    return withBreaks(std::string(bytes), LineBreaks::lf);
+  }
+  if (utf8_ && codepage::TablesHold()) return withBreaks(CodePageToUtf8(bytes), LineBreaks::lf);
   const std::u16string units = withBreaks(CodePageToUtf16(bytes), LineBreaks::lf);
   const std::string_view questionMark = asBytes(u"?");
   Conversion question(name_, kUtf16);
@@ -281,6 +340,13 @@ TextInCharset TextCharset::fromPaneExactly(std::string bytes, LineBreaks breaks)
   if (isPaneCodePage() || (asciiIsItself_ && ascii::AsciiRunLength(bytes) == bytes.size())) {
     out.bytes = withBreaks(std::move(bytes), breaks);
     return out;
+  }
+  if (utf8_) {
+    if (std::optional<std::string> utf8 = CodePageToUtf8Text(bytes)) {
+      std::string().swap(bytes);
+      out.bytes = withBreaks(std::move(*utf8), breaks);
+      return out;
+    }
   }
   std::u16string units = [&] {
     const ProgressPart part(0, 2, bytes.size());

@@ -55,10 +55,11 @@ class TextCharset {
   bool isPaneCodePage() const;
 
  private:
-  TextCharset(std::string name, bool asciiIsItself)
-      : name_(std::move(name)), asciiIsItself_(asciiIsItself) {}
+  TextCharset(std::string name, bool asciiIsItself, bool utf8)
+      : name_(std::move(name)), asciiIsItself_(asciiIsItself), utf8_(utf8) {}
   std::string name_;
   bool asciiIsItself_;  // the set writes each ASCII character as the one byte of its code
+  bool utf8_;           // UTF-8 by its own name, which the code-page kernels read and write
 };
 
 // The character set of the user's locale (LC_ALL, LC_CTYPE, LANG); UTF-8 in the C and POSIX

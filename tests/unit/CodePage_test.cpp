@@ -11,6 +11,7 @@
 
 #include "codecs/CodePage.h"
 #include "codecs/CodePageExact.h"
+#include "codecs/CodePageKernels.h"
 #include "codecs/ConvBaseX.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/PlainUtf8.h"
@@ -50,6 +51,7 @@ std::optional<std::u16string> iconvCharacter(std::string_view bytes) {
 TEST(CodePage, IsTheKoreanWindowsTable) {
   // The names differ between libraries: this table puts these syllables at these bytes.
   EXPECT_EQ(PaneCodePage(), "CP949");
+  EXPECT_TRUE(codepage::TablesHold()) << "CP949 goes through the code-page kernels";
   EXPECT_EQ(CodePageToUtf16("\xC7\xD1"), u"\uD55C");  // 한
   EXPECT_EQ(CodePageToUtf16("\xB0\xA1"), u"\uAC00");  // 가
   EXPECT_EQ(Utf16ToCodePage(u"\uD55C\uAC00"), "\xC7\xD1\xB0\xA1");

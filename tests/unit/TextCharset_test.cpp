@@ -150,6 +150,49 @@ TEST(TextCharset, OpeningIsAPasteAndTellsTheLineBreaks) {
   }
 }
 
+// UTF-8 by its own name goes through the code-page kernels; by another of its names iconv
+// converts it through UTF-16. Both give the same for text of every kind: Korean with each kind of
+// line break, bytes of every value (no UTF-8, no text of the pane code page, zero bytes), and a
+// pane text with a byte that is no character of CP949, which only an exact save refuses.
+TEST(TextCharset, Utf8ByItsOwnNameAsByIconvsWay) {
+  const TextCharset kernels = charset("UTF-8");
+  const TextCharset iconv = charset("ISO-10646/UTF8/");
+  std::string korean;
+  for (int k = 0; k < 4000; ++k) {
+    korean += {static_cast<char>(0xB0 + k % 25), static_cast<char>(0xA1 + k % 94)};
+    if (k % 7 == 0) korean += k % 3 == 0 ? "\r\n" : k % 3 == 1 ? "\n" : "\r";
+    if (k % 11 == 0) korean += "x ";
+  }
+  std::string everyByte;
+  for (int round = 0; round < 64; ++round) {
+    for (int b = 255; b >= 0; --b) everyByte += static_cast<char>((b * 7 + round) & 0xFF);
+  }
+  const std::string texts[] = {"",
+                               "\r\n",
+                               korean,
+                               everyByte,
+                               korean + "\xB0" + everyByte,
+                               PlainIconv("UTF-8", "CP949", korean)};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text.substr(0, 24)));
+    LineBreaks foundByKernels = LineBreaks::crLf, foundByIconv = LineBreaks::lf;
+    EXPECT_EQ(kernels.toPane(text, &foundByKernels), iconv.toPane(text, &foundByIconv));
+    EXPECT_EQ(foundByKernels, foundByIconv);
+    EXPECT_EQ(kernels.fromPane(text), iconv.fromPane(text));
+    for (const LineBreaks breaks : {LineBreaks::crLf, LineBreaks::lf}) {
+      const TextInCharset byKernels = kernels.fromPaneExactly(text, breaks);
+      const TextInCharset byIconv = iconv.fromPaneExactly(text, breaks);
+      EXPECT_EQ(byKernels.bytes, byIconv.bytes);
+      ASSERT_EQ(byKernels.unwritable.has_value(), byIconv.unwritable.has_value());
+      if (byKernels.unwritable) {
+        EXPECT_EQ(byKernels.unwritable->line, byIconv.unwritable->line);
+        EXPECT_EQ(byKernels.unwritable->column, byIconv.unwritable->column);
+        EXPECT_EQ(byKernels.unwritable->character, byIconv.unwritable->character);
+      }
+    }
+  }
+}
+
 // The set a file is opened in when the user does not choose one; well-formed means RFC 3629.
 TEST(TextCharset, GuessesTheSetOfAFile) {
   struct Case {

@@ -176,6 +176,24 @@ TEST_P(AsciiKernels, AsciiRunsAndTheCodePageLayer) {
   }
 }
 
+// A CR or an LF at each place of 48 bytes of every other value (0x0B and 0x0C, 0x8A and 0x8D
+// among them), or none.
+TEST_P(AsciiKernels, LineRunsEndAtACrOrAnLf) {
+  std::mt19937 random(13);
+  for (const char lineBreak : {'\r', '\n'}) {
+    for (std::size_t at = 0; at <= 48; ++at) {
+      std::string text(48, '\0');
+      for (char& c : text) {
+        do c = static_cast<char>(random());
+        while (c == '\r' || c == '\n');
+      }
+      if (at < 48) text[at] = lineBreak;
+      SCOPED_TRACE(at);
+      EXPECT_EQ(ascii::LineRunLength(text), at);
+    }
+  }
+}
+
 ZELVORA_EACH_KERNEL(HexKernels);
 ZELVORA_EACH_KERNEL(AsciiKernels);
 ZELVORA_EACH_KERNEL(ChecksKernels);
