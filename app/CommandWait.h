@@ -76,9 +76,15 @@ class CommandWait {
 
  private:
   class Dialog;
+  class Worker;
   void showDialog();
-  // The whole milliseconds since begin().
-  qint64 sinceBegin() const;
+  // The Cancel button and the dialog's bar follow the running work, or nothing (nullptr).
+  void watch(Worker* worker, bool reportsProgress);
+  // Waits for the work with the event loop running: the dialog shows from the delay on, and its
+  // bar follows the work's progress.
+  void waitShowingProgress(Worker& worker);
+  // What is left of `span` from begin() on, none once it has passed.
+  std::chrono::milliseconds leftOf(std::chrono::milliseconds span) const;
 
   QWidget& window_;
   QString caption_;

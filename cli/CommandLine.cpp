@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cli/Checksums.h"
 #include "cli/ExitStatus.h"
@@ -22,6 +23,7 @@
 #include "codecs/ConvBaseX.h"
 #include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
+#include "commands/Failure.h"
 #include "commands/Runner.h"
 #include "commands/Streaming.h"
 
@@ -45,7 +47,7 @@ class CommandLine final : public FrontEnd {
         text_(text),
         notes_(command) {}
 
-  bool takesParts() const override { return true; }
+  // The source.
   std::string_view holdSource(Pane) override {
     if (text_ == nullptr) {
       whole_ = source_.holdAll();
@@ -55,14 +57,15 @@ class CommandLine final : public FrontEnd {
     }
     return *whole_;
   }
-  // A regular file where the address space has room for it is mapped: a row gone through in
-  // pieces lets each piece's pages go behind it, so memory stays bounded whatever the file's
-  // size, and a row that checks its source checks it all at once, then writes its result as it
-  // is made instead of holding all of it. Any other input (and a file under a tight
-  // address-space limit) is read in pieces.
+  // A regular file where the address space has room for it is mapped, its pages read as the
+  // flow reaches them: a row gone through in pieces lets each piece's pages go behind it, so
+  // memory stays bounded whatever the file's size, and a row that checks its source checks it
+  // first (a piece at a time, up to the first refused piece), then writes its result as it is
+  // made instead of holding all of it. Any other input (and a file under a tight address-space
+  // limit) is read in pieces.
   std::optional<std::string_view> sourceAtHand(Pane pane) override {
     if (text_ != nullptr) return holdSource(pane);
-    whole_ = source_.mappedWithRoomToSpare(!ChecksSource(command_));
+    whole_ = source_.mappedWithRoomToSpare();
     return whole_;
   }
   std::size_t readSource(char* into, std::size_t room) override {
@@ -74,6 +77,9 @@ class CommandLine final : public FrontEnd {
     noteWholeUpTo(offset);
     if (text_ == nullptr) source_.release(offset);
   }
+
+  // The target.
+  bool takesParts() const override { return true; }
   void writeTarget(Pane, std::string_view bytes) override {
     if (text_ != nullptr) {
       result_ += bytes;
@@ -82,16 +88,25 @@ class CommandLine final : public FrontEnd {
     }
   }
 
+  // The user.
   std::string readKeyField() override { return keyField_; }
-  void showMessage(std::string_view utf8) override {
-    SayOnStandardError(utf8);
-    // A source read a piece at a time is known only by what the notes kept of it.
-    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(utf8);
-    if (!hint) hint = RefusalHint(command_, utf8, whole_.value_or(std::string_view()), keyField_);
-    if (hint) SayOnStandardError(*hint);
+  void showMessage(std::string_view utf8) override { SayOnStandardError(utf8); }
+  void showFailure(const Failure& failure) override {
+    if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+      sayRefusal(*refusal);
+    } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
+      SayOnStandardError(OutOfMemoryText(*memory));
+    } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
+      SayOnStandardError(CodePageToUtf8(ErrorBoxText(error->message)));
+    } else if (const auto* io = std::get_if<IoFailure>(&failure)) {
+      inputOutputFailed_ = true;
+      SayOnStandardError(io->reason);
+    }
   }
-  void showError(std::string_view text) override { SayOnStandardError(CodePageToUtf8(text)); }
   void setLastJob(std::string_view) override {}
+
+  // The command failed because its input could not be read or its output written.
+  bool inputOutputFailed() const { return inputOutputFailed_; }
 
   // The command is done: its warning, if any; with --text, its result goes out now.
   void finish() {
@@ -101,6 +116,14 @@ class CommandLine final : public FrontEnd {
   }
 
  private:
+  void sayRefusal(const Refusal& refusal) {
+    SayOnStandardError(refusal.message);
+    // A source read a piece at a time is known only by what the notes kept of it.
+    std::optional<std::string> hint = whole_ ? std::nullopt : notes_.refusalHint(refusal);
+    if (!hint) hint = RefusalHint(refusal, whole_.value_or(std::string_view()), keyField_);
+    if (hint) SayOnStandardError(*hint);
+  }
+
   // A source held or at hand is looked at for a line break read as data only as far as the
   // command has read it, so that no page of a mapped file is read twice.
   void noteWholeUpTo(std::size_t offset) {
@@ -117,6 +140,7 @@ class CommandLine final : public FrontEnd {
   std::optional<std::string_view> whole_;  // the source, when it was held or at hand
   SourceNotes notes_;                      // the source, when it was read a piece at a time
   std::string result_;
+  bool inputOutputFailed_ = false;
 };
 
 int show(OptionId what) {
@@ -141,6 +165,30 @@ int usage(const std::string& message) {
 void keepPieceBlocksInTheHeap() {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+// The command's row once, through the flow: the file operand (or standard input) is its source
+// pane, standard output (or the file of --output) its target.
+int runOnce(const Command& command, const Invocation& invocation, const TextCharset* text) {
+  const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
+  Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
+  Sink sink =
+      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
+  CommandLine frontEnd(command, source, sink, invocation.keyField, text);
+  switch (RunCommand(command, frontEnd, environment)) {
+    case Outcome::done:
+      frontEnd.finish();
+      sink.commit();
+      return kExitDone;
+    case Outcome::refused:
+      return kExitRefused;
+    case Outcome::failed:
+      return frontEnd.inputOutputFailed() ? kExitInputOutput : kExitError;
+    case Outcome::cancelled:
+      break;
+  }
+  return kExitError;
 }
 
 int run(int argc, char** argv) {
@@ -179,24 +227,7 @@ int run(int argc, char** argv) {
                         sink);
   }
 
-  const bool fromFile = invocation.operands.size() == 2 && invocation.operands[1] != "-";
-  Source source = fromFile ? Source::File(invocation.operands[1]) : Source::StandardInput();
-  Sink sink =
-      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
-  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
-  CommandLine frontEnd(*command, source, sink, invocation.keyField, text ? &*text : nullptr);
-  switch (RunCommand(*command, frontEnd, environment)) {
-    case Outcome::done:
-      frontEnd.finish();
-      sink.commit();
-      return kExitDone;
-    case Outcome::refused:
-      return kExitRefused;
-    case Outcome::failed:
-    case Outcome::cancelled:
-      break;
-  }
-  return kExitError;
+  return runOnce(*command, invocation, text ? &*text : nullptr);
 }
 
 }  // namespace

@@ -115,10 +115,10 @@ std::string replaceErrorText(const ReplaceError& error) {
 }  // namespace
 
 IoError::IoError(const std::string& name, int error)
-    : std::runtime_error(name + ": " + std::strerror(error)) {}
+    : InputOutputError(name + ": " + std::strerror(error)) {}
 
 IoError::IoError(const std::string& name, std::string_view reason)
-    : std::runtime_error(name + ": " + std::string(reason)) {}
+    : InputOutputError(name + ": " + std::string(reason)) {}
 
 void GuardStandardDescriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -220,8 +220,8 @@ std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare, bool pi
   return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
 }
 
-std::optional<std::string_view> Source::mappedWithRoomToSpare(bool piecewise) {
-  return mapped(true, piecewise);
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  return mapped(true, true);
 }
 
 std::string_view Source::holdAll() {

@@ -52,16 +52,6 @@ bool onlyBreaks(std::string_view text) {
   return text.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
-// The row's check that shows this message, or -1.
-int checkShowing(const Command& command, std::string_view message) {
-  for (std::size_t k = 0; k < command.checks.size(); ++k) {
-    if (command.checks[k].accepts != nullptr && command.checks[k].message == message) {
-      return static_cast<int>(k);
-    }
-  }
-  return -1;
-}
-
 // The hint for the byte at `offset` of the refused text; `toTheEnd`: only line breaks follow.
 std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
   const std::string position = std::to_string(offset + 1);
@@ -95,15 +85,15 @@ std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
 
 }  // namespace
 
-std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
-                                       std::string_view source, std::string_view keyField) {
-  const int index = checkShowing(command, message);
-  if (index < 0) return std::nullopt;
-  const Check& check = command.checks[static_cast<std::size_t>(index)];
+std::optional<std::string> RefusalHint(const Refusal& refusal, std::string_view source,
+                                       std::string_view keyField) {
+  if (refusal.check == nullptr) return std::nullopt;
+  const Check& check = *refusal.check;
   const bool ofKey = check.subject == Check::Subject::keyField;
   const std::string_view refused = ofKey ? keyField : source;
-  const std::size_t at = firstBreak(refused, true);
-  if (at == refused.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
+  const std::string_view seen = ofKey ? refused : refused.substr(0, refusal.seen);
+  const std::size_t at = firstBreak(seen, true);
+  if (at == seen.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
   return hintText(ofKey, at, refused[at], onlyBreaks(refused.substr(at)));
 }
 
@@ -138,12 +128,13 @@ void SourceNotes::saw(std::string_view piece) {
   seen_ += piece.size();
 }
 
-std::optional<std::string> SourceNotes::refusalHint(std::string_view message) const {
-  const int index = checkShowing(command_, message);
-  if (index < 0 || !found_ || !passedBefore_[static_cast<std::size_t>(index)]) return std::nullopt;
-  if (command_.checks[static_cast<std::size_t>(index)].subject != Check::Subject::sourcePane) {
+std::optional<std::string> SourceNotes::refusalHint(const Refusal& refusal) const {
+  if (refusal.check == nullptr || refusal.check->subject != Check::Subject::sourcePane) {
     return std::nullopt;
   }
+  std::size_t index = 0;
+  while (index < command_.checks.size() && &command_.checks[index] != refusal.check) ++index;
+  if (index == command_.checks.size() || !found_ || !passedBefore_[index]) return std::nullopt;
   return hintText(false, *found_, foundByte_, ended_ && onlyBreaksAfter_);
 }
 
