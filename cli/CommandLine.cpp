@@ -32,6 +32,21 @@ namespace {
 using namespace zelvora;
 using namespace zelvora::cli;
 
+// Memory that ran out, in the user's language.
+std::string outOfMemoryWords(const OutOfMemory& failure) {
+  switch (failure.phase) {
+    case OutOfMemory::Phase::reading:
+      return Tr("Not enough memory to read the text of the source pane.");
+    case OutOfMemory::Phase::transforming:
+      return Fill(Tr("Not enough memory for this command on a text of %1 bytes."),
+                  {WithThousands(failure.bytes)});
+    case OutOfMemory::Phase::writing:
+      break;
+  }
+  return Fill(Tr("Not enough memory to show a result of %1 bytes."),
+              {WithThousands(failure.bytes)});
+}
+
 // The source pane is the input, the target pane the sink, the message dialog and the error box
 // are standard error. With --text, the input is converted as a whole before the command and the
 // result after it. A refusal or a result that a line break in the input caused gets a line more
@@ -95,7 +110,7 @@ class CommandLine final : public FrontEnd {
     if (const auto* refusal = std::get_if<Refusal>(&failure)) {
       sayRefusal(*refusal);
     } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
-      SayOnStandardError(OutOfMemoryText(*memory));
+      SayOnStandardError(outOfMemoryWords(*memory));
     } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
       SayOnStandardError(CodePageToUtf8(ErrorBoxText(error->message)));
     } else if (const auto* io = std::get_if<IoFailure>(&failure)) {
@@ -215,15 +230,21 @@ int run(int argc, char** argv) {
   if (command == nullptr || command->name.empty())
     return usage(Fill(Tr("no such command: %1 (see --list)"), {QuotedWord(name)}));
 
-  if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
+  if (SumsFiles(*command) &&
+      (invocation.check || invocation.operands.size() > 2 || invocation.sumLines())) {
     Sink sink =
         invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
     CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
-    return RunChecksums({*command,
-                         {invocation.operands.begin() + 1, invocation.operands.end()},
-                         invocation.check,
-                         text ? &*text : nullptr,
-                         environment},
+    return RunChecksums({.command = *command,
+                         .files = {invocation.operands.begin() + 1, invocation.operands.end()},
+                         .environment = environment,
+                         .text = text ? &*text : nullptr,
+                         .check = invocation.check,
+                         .tagged = invocation.tagged,
+                         .zero = invocation.zero,
+                         .report = invocation.report,
+                         .strict = invocation.strict,
+                         .ignoreMissing = invocation.ignoreMissing},
                         sink);
   }
 
