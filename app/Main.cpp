@@ -208,10 +208,13 @@ void TForm1::runCommand(const Command& command) {
     RunCommand(command, *this, environment_);
   }
   offerWholeResult();
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
+}
+
+void TForm1::closeIfAsked() {
+  if (!closeWhenDone_) return;
+  closeWhenDone_ = false;
+  close();
 }
 
 void TForm1::runTransformation(const std::function<void()>& work) {
@@ -484,48 +487,51 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
     ShowErrorBox(tr("Not enough memory to open %1 (%2 bytes) in the pane.")
                      .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
 }
 
 void TForm1::saveFile(TextPane& pane, const QString& path,
                       const std::optional<FileEncoding>& encoding) {
   const QFileInfo info(path);
-  const QString name = info.absoluteFilePath();
-  const bool existed = info.exists();
   const FileEncoding how = encoding.value_or(
       originOf(pane).encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
-  QString failure;
+  // The pane is read on the worker, as a command's source is: its text does not change
+  // meanwhile.
+  const bool placed = writeFileTelling(info, tr("not enough memory to read the pane's text"),
+                                       [&] { return SavePaneToFile(path, pane, how); });
+  if (placed) originOf(pane) = {info.fileName(), how};
+  closeIfAsked();
+}
+
+bool TForm1::writeFileTelling(const QFileInfo& info, const QString& noMemory,
+                              const std::function<FileWrite()>& write) {
+  const QString name = info.absoluteFilePath();
+  const bool existed = info.exists();
+  FileWrite written;
   bool placed = false;
   try {
-    // The pane is read on the worker, as a command's source is: its text does not change
-    // meanwhile.
     runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
       wait_.run([&] {
-        failure = SavePaneToFile(path, pane, how);
-        placed = failure.isEmpty();
+        written = write();
+        placed = written.failure.isEmpty();
       });
     });
   } catch (const Cancelled&) {
     // A Cancel that came after the file was in place changes nothing: the file is saved.
-    if (!placed) failure.clear();
+    if (!placed) return false;
   } catch (const std::bad_alloc&) {
-    failure = tr("not enough memory to read the pane's text");
+    written.failure = noMemory;
   }
+  const QString& failure = written.failure;
   if (!failure.isEmpty()) {
     ShowErrorBox(existed
                      ? tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure)
                      : tr("%1 was not saved: %2. No file was made.").arg(name, failure));
-  } else if (placed) {
-    originOf(pane) = {info.fileName(), how};
-    lastFolder_ = info.absolutePath();
+    return false;
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  lastFolder_ = info.absolutePath();
+  if (!written.note.isEmpty()) ShowMessageDialog(written.note);
+  return true;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -26,6 +26,7 @@
 #include "commands/Runner.h"
 
 class QPushButton;
+class QFileInfo;
 class QUrl;
 
 namespace Ui {
@@ -149,6 +150,11 @@ class TForm1 : public QWidget, public FrontEnd {
   // window dropped, the progress dialog (named `caption`) from the delay on; the steps run their
   // long parts with wait_.run().
   void runFileWork(const QString& caption, const std::function<void()>& steps);
+  // Runs a whole file's `write` on the worker inside a file phase called "Save As"; a failure
+  // (`noMemory` when memory ran out) goes to the error box, a note on what the new file could
+  // not keep to a message. True when the file is in place.
+  bool writeFileTelling(const QFileInfo& info, const QString& noMemory,
+                        const std::function<FileWrite()>& write);
 
   // What the window knows of where a pane's text came from: the file it was opened from and how
   // that file was written, or the command that wrote it. Save As... proposes them.
@@ -162,6 +168,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void commandWrote(Pane pane);
   // The pane takes the text prepared on the worker; the text it gave up is freed on the worker.
   void finishWrite(PaneWrite& write);
+  // Closes the window when a close came while a command or a file's work ran.
+  void closeIfAsked();
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;

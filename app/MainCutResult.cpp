@@ -27,31 +27,8 @@ void TForm1::offerWholeResult() {
   const std::optional<QString> path =
       askResultFile(tr("Save the whole result of %1").arg(cut.caption), QString(), cut.name);
   if (!path) return;
-  const QFileInfo info(*path);
-  const bool existed = info.exists();
-  QString failure;
-  bool placed = false;
-  try {
-    runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
-      wait_.run([&] {
-        failure = WriteFileWhole(*path, cut.bytes);
-        placed = failure.isEmpty();
-      });
-    });
-  } catch (const Cancelled&) {
-    // A Cancel that came after the file was in place changes nothing: the file is saved.
-    if (!placed) return;
-  } catch (const std::bad_alloc&) {
-    failure = tr("not enough memory");
-  }
-  if (!failure.isEmpty()) {
-    const QString name = info.absoluteFilePath();
-    ShowErrorBox(existed
-                     ? tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure)
-                     : tr("%1 was not saved: %2. No file was made.").arg(name, failure));
-    return;
-  }
-  lastFolder_ = info.absolutePath();
+  writeFileTelling(QFileInfo(*path), tr("not enough memory"),
+                   [&] { return WriteFileWhole(*path, cut.bytes); });
 }
 
 }  // namespace zelvora

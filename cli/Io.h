@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "commands/Failure.h"
+#include "commands/QuotedName.h"
 #include "files/FileSource.h"
 #include "files/ReplaceFile.h"
 
@@ -27,14 +28,6 @@ class IoError : public InputOutputError {
   IoError(const std::string& name, int error);
   IoError(const std::string& name, std::string_view reason);
 };
-
-// A name for a message, written as the standard tools write it: as it is where the shell would
-// take it as it is, else in quotes ('a b', "it's"), with each byte that is no printable UTF-8
-// character written as the shell's $'\033' outside them, so that no control byte reaches the
-// terminal and the message stays UTF-8 whatever the name's bytes.
-std::string QuotedName(std::string_view name);
-// The same, in quotes even where none are needed ('b'), for a word that a message sets apart.
-std::string QuotedWord(std::string_view word);
 
 // Descriptors 0, 1 and 2 that are closed are opened on /dev/null the wrong way round (standard
 // input for writing, the others for reading), so that no file opened later takes their place and
@@ -83,8 +76,9 @@ class Sink {
   static Sink StandardOutput();
   // The file at `path` ("-" is standard output), replaced only at commit() (files/ReplaceFile.h
   // says what the new file keeps of the old one); a file that is not a regular one (a device, a
-  // pipe) is written in place. Raises IoError when the file cannot be replaced. A signal that
-  // ends the program removes the new file.
+  // named pipe that a process reads) and a name of one of the program's descriptors
+  // (/dev/stdout) are written in place. Raises IoError when the file cannot be replaced. A
+  // signal that ends the program removes the new file.
   static Sink Replacing(const std::string& path);
   ~Sink();  // an uncommitted new file is removed
   Sink(Sink&& other) noexcept;
@@ -94,7 +88,8 @@ class Sink {
 
   void write(std::string_view bytes);
   // The command is done: the last line break on a terminal, then the file is closed and put in
-  // place. Raises IoError when any of it fails.
+  // place; an extended attribute of the old file that the new one could not be given is named
+  // on standard error. Raises IoError when any of it fails.
   void commit();
 
  private:

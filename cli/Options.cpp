@@ -216,8 +216,8 @@ std::string firstLine(const std::string& path, std::string_view option) {
     const std::size_t end = line.find_first_of("\r\n", start);
     if (end != std::string::npos) line.resize(end);
     if (line.size() > kKeyLineBound) {
-      throw UsageError(
-          Fill(Tr("the file '%1' of %2 has a first line longer than 1 MiB"), {path, option}));
+      throw UsageError(Fill(Tr("the file %1 of %2 has a first line longer than 1 MiB"),
+                            {QuotedWord(path), option}));
     }
     if (end != std::string::npos || got == 0) return line;
   }
@@ -244,9 +244,9 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
   }
   if (keys.rc4File) {
     invocation.rc4Key = rc4KeyOf(firstLine(*keys.rc4File, "--rc4-key-file"),
-                                 Fill(Tr("the file '%1' of --rc4-key-file takes an RC4 key of 1 to "
+                                 Fill(Tr("the file %1 of --rc4-key-file takes an RC4 key of 1 to "
                                          "256 bytes as hexadecimal digits, two per byte"),
-                                      {*keys.rc4File}));
+                                      {QuotedWord(*keys.rc4File)}));
   }
   if (keys.keyText) invocation.keyField = *keys.keyText;
   if (keys.keyFile) invocation.keyField = firstLine(*keys.keyFile, "--key-file");

@@ -279,6 +279,10 @@
         <source>%1 has no &quot;%2&quot; (U+%3), at line %4, column %5</source>
         <translation>%1에는 %4번째 줄 %5번째 열의 &quot;%2&quot;(U+%3) 문자가 없습니다</translation>
     </message>
+    <message>
+        <source>%1 was saved without these extended attributes of the file it replaced: %2.</source>
+        <translation>%1 파일을 저장했지만, 바뀐 파일의 다음 확장 속성은 옮기지 못했습니다: %2.</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::TApplication</name>

@@ -4,9 +4,15 @@
 // what a refusal leaves, what Save As... proposes, the dialogs run once the menu has gone, the
 // progress and Cancel of large files, and the file named on the window's command line.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,23 +83,25 @@ struct Proposed {
   std::optional<LineBreaks> breaks;  // unset: the dialog has no such row
 };
 
-// Answers the first file dialog that shows, from the event loop.
+// Answers the first file dialog that shows, as a user would: the name typed into the dialog's
+// focused name field, then the dialog accepted. Handed to AcceptDialogs, which calls it once the
+// dialog is the active window.
 class FileDialogAnswerer {
  public:
-  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start(5);
-  }
+  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {}
   const Proposed& proposed() const { return proposed_; }
+  DialogAnswer asDialogAnswer() {
+    return [this](QDialog& dialog) { return answerDialog(dialog); };
+  }
 
  private:
-  void look() {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || proposed_.seen) return;
+  bool answerDialog(QDialog& window) {
+    auto* dialog = qobject_cast<QFileDialog*>(&window);
+    if (dialog == nullptr || proposed_.seen) return false;
     proposed_.seen = true;
     proposed_.directory = dialog->directory().absolutePath();
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      proposed_.fileName = name->text();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name != nullptr) proposed_.fileName = name->text();
     proposed_.nameFilters = dialog->nameFilters();
     proposed_.nameFilter = dialog->selectedNameFilter();
     auto* charset = dialog->findChild<QComboBox*>(QLatin1String(kCharsetChoice));
@@ -100,26 +110,28 @@ class FileDialogAnswerer {
     if (breaks != nullptr) proposed_.breaks = LineBreaks(breaks->currentData().toInt());
     if (answer_.path.isEmpty()) {
       dialog->reject();
-      return;
+      return true;
     }
+    if (name == nullptr) qFatal("the file dialog has no name field");
     if (answer_.charset && charset != nullptr)
       charset->setCurrentIndex(charset->findData(*answer_.charset));
     if (answer_.breaks && breaks != nullptr)
       breaks->setCurrentIndex(breaks->findData(int(*answer_.breaks)));
     if (answer_.replaceWithoutAsking) dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    // selectFile takes the proposed file out of the list's selection, but leaves the name field
-    // as it is once the field has the focus (which it gets as the dialog is shown): an answer
-    // that came after that accepted the proposed name. So the name is typed in as well.
-    dialog->selectFile(answer_.path);
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      name->setText(answer_.path);
-    static_cast<QDialog*>(dialog)->accept();
+    // Typed where the user types it: the dialog lets go of the file it proposed only for a name
+    // typed into its focused field.
+    name->setFocus(Qt::OtherFocusReason);
+    name->setText(answer_.path);
+    window.accept();
+    return true;
   }
 
   Answer answer_;
   Proposed proposed_;
-  QTimer timer_;
 };
+
+// The argument that makes this program the child of aSignalDuringSaveAsLeavesNoTemporaryFile.
+constexpr char kSaveUntilKilled[] = "--save-until-killed";
 
 // True when the toolkit has loaded its GTK platform theme into this process.
 bool gtkThemeLoaded() {
@@ -138,36 +150,39 @@ class FilesTest : public QObject, WindowFixture {
   QString path(const char* name) { return folder_.filePath(QString::fromLatin1(name)); }
 
   // Opens the pane's context menu as a right click does, picks the entry as a click on it does,
-  // and answers the file dialog that follows. Returns the message boxes seen.
+  // and answers the file dialog that follows. Returns when the entry's work has ended, with the
+  // message boxes seen.
   std::vector<SeenDialog> pickFromMenu(TextPane* pane, const QString& entry, const Answer& answer,
                                        Proposed* proposed = nullptr) {
     FileDialogAnswerer answerer(answer);
-    const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              pane->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(pane->viewport(), &event);
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      QAction* picked = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (QString(action->text()).remove(QLatin1Char('&')) == entry) picked = action;
-      }
-      QVERIFY2(picked != nullptr, qPrintable(entry));
-      menu->close();
-      picked->trigger();
-      QTRY_VERIFY(answerer.proposed().seen);
-      // The file's reading or writing, and the message boxes it may bring, follow the dialog.
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  pane->mapToGlobal(QPoint(5, 5)));
+          QApplication::sendEvent(pane->viewport(), &event);
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          QAction* picked = nullptr;
+          for (QAction* action : menu->actions()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == entry) picked = action;
+          }
+          QVERIFY2(picked != nullptr, qPrintable(entry));
+          menu->close();
+          picked->trigger();
+          // The dialog, the file's reading or writing and the message boxes they bring.
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+        },
+        {}, answerer.asDialogAnswer());
     if (proposed != nullptr) *proposed = answerer.proposed();
     return seen;
   }
 
-  // A drop of files on the pane, as the pane hands them to the window.
+  // A drop of files on the pane, as the pane hands them to the window, to the end of its work.
   std::vector<SeenDialog> drop(TextPane* pane, const QList<QUrl>& files) {
     return AcceptDialogs([&] {
       emit pane->filesDropped(files);
-      QTest::qWait(20);
+      runQueued();
     });
   }
 
@@ -433,17 +448,19 @@ class FilesTest : public QObject, WindowFixture {
     watch.start(5);
     const bool opening = entry == "Open File...";
     FileDialogAnswerer answerer({opening ? path("keyed.txt") : path("saved by key.txt")});
-    const auto seen = AcceptDialogs([&] {
-      QTest::keyClick(upper(), Qt::Key(menuKey), Qt::KeyboardModifiers(menuModifiers));
-      QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      insideTheKey = true;
-      QTest::keyClick(menu, Qt::Key(letter));
-      insideTheKey = false;
-      QTRY_VERIFY(answerer.proposed().seen);
-      QTRY_VERIFY(menu.isNull());
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QTest::keyClick(upper(), Qt::Key(menuKey), Qt::KeyboardModifiers(menuModifiers));
+          QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          insideTheKey = true;
+          QTest::keyClick(menu, Qt::Key(letter));
+          insideTheKey = false;
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+          QTRY_VERIFY(menu.isNull());
+        },
+        {}, answerer.asDialogAnswer());
     QCOMPARE(seen.size(), 0u);
     QVERIFY(!dialogInsideTheKey);
     if (opening)
@@ -575,6 +592,103 @@ class FilesTest : public QObject, WindowFixture {
              nowhere + " was not saved: No such file or directory. No file was made.");
   }
 
+  // Save As... onto a file that is no regular one refuses it without waiting on it (a named pipe
+  // that nothing reads once hung the window for good, and its later reader got the text) and
+  // writes nothing into it.
+  void specialFilesAreRefusedWithoutWaiting_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a named pipe that nothing reads") << "pipe.txt";
+    QTest::newRow("a named pipe with a reader") << "read pipe.txt";
+    QTest::newRow("a socket") << "socket.txt";
+    QTest::newRow("a device") << "/dev/null";
+    QTest::newRow("a descriptor of the program") << "/dev/stdout";
+  }
+  void specialFilesAreRefusedWithoutWaiting() {
+    QFETCH(QString, name);
+    const QString target = name.startsWith('/') ? name : path(qPrintable(name));
+    const QByteArray file = QFile::encodeName(target);
+    int reader = -1;
+    if (name.contains("pipe")) {
+      QVERIFY(::mkfifo(file.constData(), 0600) == 0);
+      if (name.startsWith("read")) {
+        reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+      }
+    }
+    int socket = -1;
+    if (name.contains("socket")) {
+      socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(std::size_t(file.size()) < sizeof address.sun_path);
+      std::memcpy(address.sun_path, file.constData(), std::size_t(file.size()) + 1);
+      QVERIFY(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    }
+    upper()->setPlainText("not for a pipe");
+    const auto seen = AcceptDialogs([&] { form_->saveFile(*upper(), target); });
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             target + " was not saved: it is not a regular file. The file was left as it was.");
+    if (name.contains("pipe")) {
+      // Whatever reads the pipe now gets nothing.
+      if (reader < 0) reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      char byte = 0;
+      QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+      ::close(reader);
+    }
+    if (socket >= 0) ::close(socket);
+    if (!name.startsWith('/')) QFile::remove(target);
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+  }
+
+  // A signal that ends the program while Save As... writes a new file with a name (where the file
+  // system has no unnamed files) removes that file, as the command line does: a child of this
+  // test saves a large text with each write held up, on a file system without unnamed files
+  // (tests/cli/FaultInjection), and is sent SIGTERM once its new file is there.
+  void aSignalDuringSaveAsLeavesNoTemporaryFile() {
+    const QString target = path("signalled.txt");
+    writeFile(target, "old contents");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder_.path()).constData(), IN_CREATE) >=
+            0);
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray targetName = QFile::encodeName(target);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("LD_PRELOAD", ZELVORA_FAULT_INJECTION_PATH, 1);
+      ::setenv("ZELVORA_NO_UNNAMED_FILES", "1", 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      ::execl(self.constData(), self.constData(), kSaveUntilKilled, targetName.constData(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    QVERIFY(child > 0);
+    // The new file's name, once it is made.
+    QString made;
+    alignas(inotify_event) char events[4096];
+    while (!made.startsWith(".zelvora-")) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 60000) != 1) break;  // a child that never saves is told below
+      const ssize_t got = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0) made = QFile::decodeName(event->name);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(made.startsWith(".zelvora-"), "the child made no new file with a name");
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QCOMPARE(filesIn(folder_.path()).filter("zelvora"), QStringList());
+    QCOMPARE(readFile(target), QByteArray("old contents"));
+  }
+
   // A large file is read and written on the worker thread: the progress dialog shows after the
   // delay, the window paints meanwhile, and Cancel leaves the pane, or the old file, as it was.
   // The reads and writes are slowed (SlowIo.h) so that each takes well over the delay.
@@ -656,8 +770,10 @@ class FilesTest : public QObject, WindowFixture {
                     QString::number(target.x()), QString::number(target.y())});
       QVERIFY2(source.waitForStarted(), c.name);
       const auto seen = AcceptDialogs([&] {
+        // The source ends once this window has answered the drop, which queues the file's
+        // opening.
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 30000);
-        QTest::qWait(50);
+        runQueued();
       });
       if (source.exitCode() == 77)
         QSKIP(
@@ -691,6 +807,12 @@ class FilesTest : public QObject, WindowFixture {
       QVERIFY2(read.usageError.isEmpty() != c.refused, c.name);
       QVERIFY2(read.help == c.help, c.name);
     }
+    // An unknown option is named on the terminal as zelvora-cli names it: no control byte of it
+    // reaches the terminal.
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--\x1b]0;x\a"}).usageError,
+             QString("unknown option '--'$'\\033'']0;x'$'\\a'"));
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--frobnicate"}).usageError,
+             QString("unknown option '--frobnicate'"));
     // The start-up opens it as Open File... does.
     writeFile(path("given.txt"), "\xED\x95\x9C");
     form_->loadFile(Pane::encode, path("given.txt"));
@@ -698,8 +820,25 @@ class FilesTest : public QObject, WindowFixture {
   }
 };
 
+// The child of aSignalDuringSaveAsLeavesNoTemporaryFile: the main window saves a large text to
+// `target`, each large write held up for an hour, until a signal ends it.
+int saveUntilKilled(int argc, char** argv, const char* target) {
+  TApplication application(argc, argv);
+  TForm1 form;
+  auto* pane = form.findChild<TextPane*>(QStringLiteral("mmEncode"));
+  if (pane == nullptr) return 2;
+  pane->setPlainText(QString(8 << 20, 'a'));
+  const test::SlowIo slow(std::chrono::hours(1));
+  form.saveFile(*pane, QFile::decodeName(target), FileEncoding{"UTF-8", LineBreaks::crLf});
+  return 1;  // the save ended: no signal came
+}
+
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+  if (argc == 3 && std::strcmp(argv[1], kSaveUntilKilled) == 0) {
+    int childArgc = 1;
+    return saveUntilKilled(childArgc, argv, argv[2]);
+  }
   TApplication application(argc, argv);
   FilesTest test;
   return QTest::qExec(&test, argc, argv);

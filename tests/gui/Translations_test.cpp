@@ -112,10 +112,10 @@ class TranslationsTest : public QObject, WindowFixture {
   }
 
   // Files dropped on the upper pane, as the pane hands them to the window, which opens them once
-  // the drop has been answered.
+  // the drop has been answered; returns when the window is done with them.
   void dropOnUpperPane(const QList<QUrl>& files) {
     emit upper()->filesDropped(files);
-    QTest::qWait(20);
+    runQueued();
   }
 
   // The texts of the pane's context menu, as a right click opens it.
