@@ -11,6 +11,10 @@ std::string ReadPane(const TextPane& pane) {
   return std::string(pane.bytes());
 }
 
+std::string ReadPaneStart(const TextPane& pane, std::size_t bytes) {
+  return std::string(pane.bytes().substr(0, bytes));
+}
+
 // The new text is built aside in full, line index included, before the pane takes it: a write
 // that runs out of memory leaves the pane as it was.
 PaneWrite::PaneWrite(TextPane& pane) : pane_(pane), write_(pane.startWrite()) {}
