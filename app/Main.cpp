@@ -275,16 +275,7 @@ void TForm1::commandWrote(Pane pane) {
 void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
   PaneWrite write(paneWidget(pane));
   std::size_t zero = std::string::npos;
-  wait_.run(
-      [&] {
-        zero = bytes.find('\0');
-        if (zero == std::string::npos) {
-          write.prepare(std::move(bytes));
-        } else {
-          write.prepare(std::string_view(bytes).substr(0, zero));
-        }
-      },
-      false);
+  wait_.run([&] { zero = write.prepareResult(bytes); }, false);
   finishWrite(write);
   if (zero != std::string::npos && running_ != nullptr) {
     cutResult_ = CutResult{std::move(bytes), zero, fromUtf8(running_->caption),

@@ -27,6 +27,12 @@ void PaneWrite::prepare(std::string&& bytes) {
   take(ContentFromBytes(std::move(bytes)));
 }
 
+std::size_t PaneWrite::prepareResult(std::string& bytes) {
+  std::size_t zero = std::string::npos;
+  take(ContentFromResult(bytes, zero));
+  return zero;
+}
+
 // The pane reads every line break back as CR LF, so its text equals the bytes exactly when every
 // line break of the bytes was CR LF: only then is an equal text left alone.
 void PaneWrite::take(TextContent content) {

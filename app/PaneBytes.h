@@ -40,6 +40,10 @@ class PaneWrite {
   explicit PaneWrite(TextPane& pane);
   void prepare(std::string_view bytes);
   void prepare(std::string&& bytes);
+  // A command's result, which the caller keeps whole when the pane shows only the bytes before
+  // its first zero byte: returns where that byte stands, `bytes` left as it was; npos when there
+  // is none, and `bytes` used up (ContentFromResult).
+  std::size_t prepareResult(std::string& bytes);
   TextContent finish();
 
  private:

@@ -45,8 +45,9 @@ bool breakIn(const Unit* __restrict in, unsigned& all) {
 // What the first pass over a piece found.
 struct Scan {
   qsizetype breaks = 0;
-  qsizetype lone = 0;  // breaks that are a lone CR or a lone LF, each a byte short of CR LF
-  unsigned all = 0;    // every unit ORed
+  qsizetype lone = 0;   // breaks that are a lone CR or a lone LF, each a byte short of CR LF
+  unsigned all = 0;     // every unit ORed
+  qsizetype zero = -1;  // where the first zero byte stands in the piece (bytes only)
 };
 
 template <typename Unit>
@@ -87,14 +88,22 @@ const unsigned char* countBreak(const unsigned char* in, const unsigned char* en
 template <>
 Scan scanBreaks(const unsigned char* in, const unsigned char* end) {
   Scan scan;
+  const unsigned char* const first = in;
   unsigned char all = 0;
+  const auto noteZero = [&](const unsigned char* from, std::size_t count) {
+    if (scan.zero >= 0) return;
+    if (const void* zero = std::memchr(from, 0, count))
+      scan.zero = static_cast<const unsigned char*>(zero) - first;
+  };
   while (end - in >= kBlock) {
-    unsigned char seen = 0, marked = 0;
+    unsigned char seen = 0, marked = 0, zeroed = 0;
     for (std::ptrdiff_t i = 0; i < kBlock; ++i) {
       seen |= in[i];
       marked |= (in[i] == '\r') | (in[i] == '\n');
+      zeroed |= in[i] == 0;
     }
     all |= seen;
+    if (zeroed != 0) noteZero(in, kBlock);
     if (marked == 0) {
       in += kBlock;
       continue;
@@ -102,6 +111,7 @@ Scan scanBreaks(const unsigned char* in, const unsigned char* end) {
     const unsigned char* const stop = in + kBlock;
     while (in < stop) in = countBreak(in, end, scan);
   }
+  noteZero(in, std::size_t(end - in));
   for (; in < end; in = countBreak(in, end, scan)) all |= *in;
   scan.all = all;
   return scan;
@@ -185,10 +195,11 @@ std::vector<qsizetype> cutsFor(qsizetype n, int slices, Joined joined) {
 // the second writes each piece's line starts, and its bytes with every break CR LF, into its
 // place. `whole`, when given, is the string the pieces lie in, one after the other: it becomes
 // the content's text when its breaks are CR LF already, else its pages are given back behind the
-// copy. `done(k)` is called once piece k has been written.
+// copy. `done(k)` is called once piece k has been written. When `zero` is given and the pieces
+// hold a zero byte, nothing is built: *zero is its place, counted from the first piece's start.
 template <typename Done>
 TextContent contentOfPieces(const std::vector<std::string_view>& pieces, std::string* whole,
-                            Done done) {
+                            Done done, std::size_t* zero = nullptr) {
   const std::size_t count = pieces.size();
   std::vector<Scan> scans(count);
   const auto bytesOf = [&](std::size_t k) {
@@ -198,6 +209,11 @@ TextContent contentOfPieces(const std::vector<std::string_view>& pieces, std::st
     const std::size_t k = std::size_t(s);
     scans[k] = scanBreaks(bytesOf(k), bytesOf(k) + pieces[k].size());
   });
+  for (std::size_t k = 0; zero != nullptr && k < count; ++k) {
+    if (scans[k].zero < 0) continue;
+    *zero = std::size_t(bytesOf(k) - bytesOf(0) + scans[k].zero);
+    return TextContent();
+  }
   TextContent content;
   std::vector<qsizetype> base(count + 1, 0), firstStart(count + 1, 0);
   unsigned all = 0;
@@ -331,10 +347,27 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 }
 
 TextContent ContentFromBytes(std::string&& bytes) {
-  if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
-  TextContent content = contentOfPieces(slicesOf(bytes), &bytes, [](std::size_t) {});
+  std::size_t zero = std::string::npos;
+  TextContent content = ContentFromResult(bytes, zero);
+  if (zero != std::string::npos) {
+    bytes.resize(zero);
+    content = contentOfPieces(slicesOf(bytes), &bytes, [](std::size_t) {});
+  }
   std::string().swap(bytes);
   return content;
+}
+
+// The first pass looks for a zero byte as it looks for the breaks.
+TextContent ContentFromResult(std::string& bytes, std::size_t& zero) {
+  zero = std::string::npos;
+  TextContent content = contentOfPieces(
+      slicesOf(bytes), &bytes, [](std::size_t) {}, &zero);
+  if (zero == std::string::npos) {
+    std::string().swap(bytes);
+    return content;
+  }
+  return contentOfPieces(slicesOf(std::string_view(bytes).substr(0, zero)), nullptr,
+                         [](std::size_t) {});
 }
 
 TextContent ContentFromBytes(std::string_view bytes) {

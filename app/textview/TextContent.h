@@ -27,6 +27,11 @@ struct TextContent {
 // the system as the copy is written, so that the two are not held both at once (`bytes` is then
 // emptied).
 TextContent ContentFromBytes(std::string&& bytes);
+// The same for a command's result, which the caller keeps whole when it holds a zero byte:
+// without one, the string becomes the content's text as above (`bytes` is emptied) and `zero` is
+// npos; with one, the bytes before it are copied into the content, `bytes` stays as it was, and
+// `zero` is where the zero byte stands.
+TextContent ContentFromResult(std::string& bytes, std::size_t& zero);
 // The same into a string of its own.
 TextContent ContentFromBytes(std::string_view bytes);
 inline TextContent ContentFromBytes(const char* bytes) {

@@ -533,3 +533,41 @@ TEST(TextContent, Utf8EntersAsTheCodePageLayerReadsIt) {
     EXPECT_EQ(content.breaksWereCrLf, expected.crLf);
   }
 }
+
+// A command's result with a zero byte stays whole for the caller, and the content holds the
+// bytes before the zero; one without becomes the content's text as it is. The zero is found
+// wherever it stands, in any slice of a large result.
+TEST(TextContent, AResultWithAZeroByteStaysWhole) {
+  const std::size_t large = std::size_t(40) << 20;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t zero;
+  };
+  std::string late(large, 'r');
+  late[large - 70] = '\0';
+  std::string early(large, 'r');
+  early[5] = '\0';
+  const Case cases[] = {
+      {"none", "a result\r\nof two lines", std::string::npos},
+      {"first", std::string("\0abc", 4), 0},
+      {"early in a large result", early, 5},
+      {"in the last slice of a large result", late, large - 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    const char* const data = bytes.data();
+    std::size_t zero = 0;
+    const TextContent content = zelvora::ContentFromResult(bytes, zero);
+    EXPECT_EQ(zero, c.zero);
+    if (c.zero == std::string::npos) {
+      EXPECT_TRUE(bytes.empty());
+      EXPECT_EQ(content.text.data(), data);
+      EXPECT_TRUE(content.text == c.bytes);
+    } else {
+      EXPECT_TRUE(bytes == c.bytes);
+      EXPECT_TRUE(content.text == c.bytes.substr(0, c.zero));
+    }
+  }
+}
