@@ -541,6 +541,12 @@ std::vector<Routine> makeRoutines() {
                  })}},
                kTextKinds,
                {kernels::Family::codePage}});
+  // The bytes of the pane code page read as UTF-8 by mistake: a "?" for nearly every byte.
+  r.push_back({"toPane no UTF-8",
+               {},
+               {{"ours", f([](std::string_view in) { return utf8Set().toPane(in); })}},
+               {Kind::korean, Kind::random},
+               {kernels::Family::codePage}});
   r.push_back({"fromPane UTF-8",
                {},
                {{"ours", f([](std::string_view in) { return utf8Set().fromPane(in); })},

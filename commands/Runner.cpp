@@ -176,14 +176,17 @@ class Flow {
   }
 
   // A source at hand: a piece that holds no cut is widened until it holds one or reaches the end.
+  // After the first piece, a row whose pieces transform side by side is handed several at a time,
+  // as many as the result of the last allows (AtHandWindow).
   Outcome streamAtHand(IncrementalTransform& transformer) {
     const std::string_view whole = *whole_;
     std::size_t offset = 0;
     const std::size_t piece = frontEnd_.pieceSize();
-    std::size_t window = piece;
+    std::size_t window = AtHandWindow(command_, piece, -1);
     for (bool last = false; !last;) {
       const std::string_view rest = whole.substr(offset);
       last = rest.size() <= window;
+      const std::size_t before = out_.size();
       std::size_t taken = 0;
       const Stop stop =
           guarded([&] { taken = transformer.consume(rest.substr(0, window), last, out_); });
@@ -199,7 +202,9 @@ class Flow {
         if (reserved) return told(reserved);
       }
       offset += taken;
-      window = taken == 0 ? 2 * window : piece;
+      const double resultPerByte =
+          taken == 0 ? 0 : static_cast<double>(out_.size() - before) / static_cast<double>(taken);
+      window = taken == 0 ? 2 * window : AtHandWindow(command_, piece, resultPerByte);
       frontEnd_.releaseSource(offset);
       if (!flush(last)) return Outcome::failed;
     }
