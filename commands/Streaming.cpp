@@ -14,6 +14,10 @@ std::size_t streamCores() {
   return std::min(ParallelWidth(), kStreamCores);
 }
 
+// A core's share of a cut rule's text is no shorter than this: the wait for the pool stays small
+// beside the work.
+constexpr std::size_t kLeastShare = std::size_t{64} << 10;
+
 // A row whose cut rule says where its source may be cut: each piece up to a cut goes through the
 // row's own transformation. A long text is cut near each core's share of it, and the pieces go
 // through side by side; their results are joined in order, and of the errors they raise, the
@@ -29,11 +33,12 @@ class CutPieces final : public IncrementalTransform {
     const std::string_view whole = text.substr(0, taken);
     std::array<std::size_t, kStreamCores + 1> ends{};  // ends[k]: where piece k - 1 ends
     std::size_t count = 0;
-    const std::size_t share = whole.size() / streamCores() + 1;
+    const std::size_t cores = std::clamp<std::size_t>(whole.size() / kLeastShare, 1, streamCores());
+    const std::size_t share = whole.size() / cores + 1;
     while (ends[count] < whole.size()) {
       const std::size_t from = ends[count];
       std::size_t end = whole.size();
-      if (count + 1 < streamCores() && whole.size() - from > share) {
+      if (count + 1 < cores && whole.size() - from > share) {
         end = from + command_.streaming.cut(whole.substr(from, share));
         if (end == from) end = whole.size();
       }
