@@ -23,7 +23,7 @@ PACKAGES=(
   build-essential debhelper devscripts autopkgtest x11-utils fontconfig
   libbenchmark-dev libisal-dev libmodpbase64-dev
   clang libclang-rt-14-dev clang-format
-  hyperfine lintian scdoc strace
+  hyperfine lintian scdoc strace gettext
   bash-completion zsh
 )
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -34,13 +35,6 @@ namespace {
 constexpr std::chrono::milliseconds kQuietWait{50};
 // How often the progress dialog reads the work's progress.
 constexpr std::chrono::milliseconds kTick{100};
-
-// Milliseconds on the monotonic clock.
-qint64 monotonicMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool isInput(QEvent::Type type) {
   switch (type) {
@@ -204,7 +198,7 @@ void CommandWait::begin(const QString& caption) {
   caption_ = caption;
   running_ = true;
   cancelled_ = false;
-  startedAt_ = monotonicMilliseconds();
+  startedAt_ = std::chrono::steady_clock::now();
 }
 
 void CommandWait::end() {
@@ -231,6 +225,69 @@ void CommandWait::showDialog() {
   cursor_ = std::make_unique<BusyCursor::Interactive>();
 }
 
+// The work on a thread of its own, and what the GUI thread learns of it: whether it has ended,
+// how far it has come, what it threw. Whatever happens, the thread has ended when this goes.
+class CommandWait::Worker {
+ public:
+  // Starts the work, which must outlive this; raises std::system_error when no thread can be
+  // started.
+  explicit Worker(const std::function<void()>& work)
+      : thread_([this, &work] {
+          runBody(shared_, work);
+          {
+            std::lock_guard lock(shared_.mutex);
+            shared_.finished = true;
+          }
+          shared_.ended.notify_all();
+          QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        }) {}
+  ~Worker() { stop(); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // Waits up to `time` without running the event loop; true when the work has ended.
+  bool waitQuietly(std::chrono::milliseconds time) {
+    std::unique_lock lock(shared_.mutex);
+    return shared_.ended.wait_for(lock, time, [&] { return shared_.finished; });
+  }
+  // Runs the event loop until the work has ended, or early when the application is told to quit.
+  void waitInEventLoop() { loop_.exec(); }
+
+  // Asks the work to end: its next progress report throws Cancelled.
+  void cancel() { shared_.cancelled.store(true, std::memory_order_relaxed); }
+  // How far the work has come, in thousandths; -1 while it has told nothing.
+  int permille() const { return shared_.permille.load(std::memory_order_relaxed); }
+
+  // Cancels the work if it has not ended, and waits for its thread to end.
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(shared_.mutex);
+      if (!shared_.finished) cancel();
+    }
+    thread_.join();
+  }
+  bool wasCancelled() const { return shared_.cancelled.load(std::memory_order_relaxed); }
+  // Rethrows on this thread what the work threw, if anything.
+  void rethrowError() const {
+    if (shared_.error) std::rethrow_exception(shared_.error);
+  }
+
+ private:
+  Shared shared_;
+  // Told by the thread when the work has ended; outlives the thread, so that its message is
+  // either delivered or dropped with it.
+  QEventLoop loop_;
+  std::thread thread_;  // the last member: it starts once the others are made
+};
+
+std::chrono::milliseconds CommandWait::leftOf(std::chrono::milliseconds span) const {
+  // Rounded up: a wait of whole milliseconds never ends before the span does.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(startedAt_ + span -
+                                                                 std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
 void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
   // Work outside a command has a command of its own.
   const bool ownCommand = !running_;
@@ -244,83 +301,53 @@ void CommandWait::run(const std::function<void()>& work, bool reportsProgress) {
   } endOwn{*this, ownCommand};
   if (cancelled_) throw Cancelled();
 
-  Shared shared;
-  // Told by the worker when it has ended; outlives the worker, so that its message is either
-  // delivered or dropped with it.
-  QEventLoop loop;
-  const auto body = [&] {
-    runBody(shared, work);
-    {
-      std::lock_guard lock(shared.mutex);
-      shared.finished = true;
-    }
-    shared.ended.notify_all();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  };
-  std::thread worker;
+  std::optional<Worker> worker;
   try {
-    worker = std::thread(body);
+    worker.emplace(work);
   } catch (const std::system_error&) {
+    Shared shared;
     runBody(shared, work);
     if (shared.error) std::rethrow_exception(shared.error);
     return;
   }
-  cancelWork_ = [&shared] { shared.cancelled.store(true, std::memory_order_relaxed); };
-  progress_ = [&shared, reportsProgress] {
-    return reportsProgress ? shared.permille.load(std::memory_order_relaxed) : -1;
-  };
-  // Whatever happens here, the worker has ended before this function returns.
-  struct Join {
-    std::thread& worker;
-    Shared& shared;
+  watch(&*worker, reportsProgress);
+  struct Unwatch {
     CommandWait& wait;
-    ~Join() {
-      if (worker.joinable()) {
-        std::unique_lock lock(shared.mutex);
-        if (!shared.finished) shared.cancelled.store(true, std::memory_order_relaxed);
-        lock.unlock();
-        worker.join();
-      }
-      wait.cancelWork_ = nullptr;
-      wait.progress_ = nullptr;
-    }
-  } join{worker, shared, *this};
-  if (dialog_) dialog_->showProgress(progress_());
+    ~Unwatch() { wait.watch(nullptr, false); }
+  } unwatch{*this};
 
-  bool finished;
-  {
-    std::unique_lock lock(shared.mutex);
-    const auto quiet =
-        std::max<qint64>(0, kQuietWait.count() - (monotonicMilliseconds() - startedAt_));
-    finished = shared.ended.wait_for(lock, std::chrono::milliseconds(quiet),
-                                     [&] { return shared.finished; });
-  }
-  if (!finished) {
-    QTimer show;
-    show.setSingleShot(true);
-    show.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
-    if (!dialog_)
-      show.start(
-          std::max<qint64>(0, kDialogDelay.count() - (monotonicMilliseconds() - startedAt_)));
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (dialog_) dialog_->showProgress(progress_());
-    });
-    tick.start(kTick);
-    // Ends when the worker says so, or early when the application is told to quit.
-    loop.exec();
-  }
-  {
-    std::unique_lock lock(shared.mutex);
-    if (!shared.finished) shared.cancelled.store(true, std::memory_order_relaxed);
-  }
-  worker.join();
-  if (shared.cancelled.load(std::memory_order_relaxed)) {
+  if (!worker->waitQuietly(leftOf(kQuietWait))) waitShowingProgress(*worker);
+  worker->stop();
+  if (worker->wasCancelled()) {
     cancelled_ = true;
     throw Cancelled();
   }
-  if (shared.error) std::rethrow_exception(shared.error);
+  worker->rethrowError();
+}
+
+void CommandWait::watch(Worker* worker, bool reportsProgress) {
+  if (worker == nullptr) {
+    cancelWork_ = nullptr;
+    progress_ = nullptr;
+    return;
+  }
+  cancelWork_ = [worker] { worker->cancel(); };
+  progress_ = [worker, reportsProgress] { return reportsProgress ? worker->permille() : -1; };
+  if (dialog_) dialog_->showProgress(progress_());
+}
+
+void CommandWait::waitShowingProgress(Worker& worker) {
+  QTimer show;
+  show.setSingleShot(true);
+  show.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&show, &QTimer::timeout, [this] { showDialog(); });
+  if (!dialog_) show.start(leftOf(kDialogDelay));
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (dialog_) dialog_->showProgress(progress_());
+  });
+  tick.start(kTick);
+  worker.waitInEventLoop();
 }
 
 }  // namespace zelvora

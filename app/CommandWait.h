@@ -76,13 +76,21 @@ class CommandWait {
 
  private:
   class Dialog;
+  class Worker;
   void showDialog();
+  // The Cancel button and the dialog's bar follow the running work, or nothing (nullptr).
+  void watch(Worker* worker, bool reportsProgress);
+  // Waits for the work with the event loop running: the dialog shows from the delay on, and its
+  // bar follows the work's progress.
+  void waitShowingProgress(Worker& worker);
+  // What is left of `span` from begin() on, none once it has passed.
+  std::chrono::milliseconds leftOf(std::chrono::milliseconds span) const;
 
   QWidget& window_;
   QString caption_;
   bool running_ = false;
   bool cancelled_ = false;
-  qint64 startedAt_ = 0;  // the click, on the monotonic clock (milliseconds)
+  std::chrono::steady_clock::time_point startedAt_;  // the click
   std::function<void()> cancelWork_;
   std::unique_ptr<Dialog> dialog_;
   std::unique_ptr<BusyCursor::Interactive> cursor_;

@@ -1,13 +1,11 @@
 #include "app/Main.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -20,13 +18,17 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <variant>
 
 #include "BuildSettings.h"
+#include "app/AccessibleFrames.h"
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
+#include "app/FailureWords.h"
 #include "app/FileDialogs.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
+#include "app/Placement.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
 #include "app/common/Dialogs.h"
@@ -74,75 +76,13 @@ bool pressesButton(const QKeyEvent& key) {
 // (800 x 601) around its client area (784 x 562).
 const QMargins kDesignedFrame(8, 31, 8, 8);
 
-// A group frame as assistive tools see it: its caption as its name, and only the children it
-// shows (the decode group's hidden Reserved button is no part of the window).
-class FrameAccessible : public QAccessibleWidget {
- public:
-  explicit FrameAccessible(QGroupBox* frame) : QAccessibleWidget(frame, QAccessible::Grouping) {}
-
-  QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Name) return static_cast<const QGroupBox*>(widget())->title();
-    return QAccessibleWidget::text(kind);
-  }
-  int childCount() const override { return static_cast<int>(shown().size()); }
-  QAccessibleInterface* child(int index) const override {
-    const QList<QWidget*> children = shown();
-    return index >= 0 && index < children.size()
-               ? QAccessible::queryAccessibleInterface(children[index])
-               : nullptr;
-  }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    if (child == nullptr || !child->object()->isWidgetType()) return -1;
-    return static_cast<int>(shown().indexOf(static_cast<QWidget*>(child->object())));
-  }
-
- private:
-  QList<QWidget*> shown() const {
-    QList<QWidget*> children;
-    for (QObject* object : widget()->children()) {
-      if (!object->isWidgetType()) continue;
-      auto* child = static_cast<QWidget*>(object);
-      if (!child->isWindow() && !child->isHidden()) children.append(child);
-    }
-    return children;
-  }
-};
-
-QAccessibleInterface* accessibleFrame(const QString& className, QObject* object) {
-  if (className == QLatin1String("QGroupBox")) {
-    if (auto* frame = qobject_cast<QGroupBox*>(object)) return new FrameAccessible(frame);
-  }
-  // The main window is a frame of the desktop (a plain widget would be a filler), named by its
-  // caption.
-  if (className == QLatin1String("zelvora::TForm1")) {
-    if (auto* form = qobject_cast<TForm1*>(object)) {
-      return new QAccessibleWidget(form, QAccessible::Window);
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-QPoint KeepWhole(const QRect& frame, const QRect& area) {
-  const auto along = [](int start, int length, int areaStart, int areaLength) {
-    if (start + length > areaStart + areaLength) start = areaStart + areaLength - length;
-    return std::max(start, areaStart);
-  };
-  return {along(frame.x(), frame.width(), area.x(), area.width()),
-          along(frame.y(), frame.height(), area.y(), area.height())};
-}
-
-QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area) {
-  return designed.boundedTo(area.shrunkBy(frame)).expandedTo(QSize(0, 0));
-}
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::TForm1>()),
       environment_(MakeEnvironment(DefaultRc4Key())) {
-  static const bool frameFactory = (QAccessible::installFactory(accessibleFrame), true);
-  (void)frameFactory;
+  InstallAccessibleFrames();
   ui_->setupUi(this);
   designedClient_ = size();
   keyColour_ = ui_->edtXORKey->palette().color(QPalette::Active, QPalette::Text);
@@ -154,6 +94,7 @@ TForm1::TForm1(QWidget* parent)
     addFileActions(*pane);
   }
   for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  connectCommandButtons();
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) {
     panel->setBackgroundRole(QPalette::Button);
     panel->setForegroundRole(QPalette::ButtonText);
@@ -253,11 +194,7 @@ void TForm1::runCommand(const Command& command) {
         form.releasedSource_ = ByteBlock();
       }
     } ended{*this};
-    try {
-      RunCommand(command, *this, environment_);
-    } catch (const Cancelled&) {
-      // Cancelled while the source was read or the result's text was built: nothing changed.
-    }
+    RunCommand(command, *this, environment_);
   }
   if (closeWhenDone_) {
     closeWhenDone_ = false;
@@ -280,8 +217,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
-void TForm1::run(std::string_view button) {
-  if (const Command* row = FindCommand(button)) runCommand(*row);
+void TForm1::connectCommandButtons() {
+  for (const Command& row : CommandTable()) {
+    auto* button = findChild<QPushButton*>(fromUtf8(row.button));
+    // Every row has its button in the layout (Main_test holds the two to each other).
+    if (button == nullptr) continue;
+    connect(button, &QPushButton::clicked, this, [this, &row] { runCommand(row); });
+  }
 }
 
 TextPane& TForm1::paneWidget(Pane pane) {
@@ -351,39 +293,15 @@ void TForm1::showMessage(std::string_view utf8) {
   ShowMessageDialog(fromUtf8(utf8));
 }
 
-void TForm1::showError(std::string_view text) {
+void TForm1::showFailure(const Failure& failure) {
+  if (std::holds_alternative<Cancellation>(failure)) return;
   wait_.hideDialog();
   BusyCursor::Pause pause;
-  ShowErrorBox(errorBoxText(text));
-}
-
-QString TForm1::errorBoxText(std::string_view text) {
-  // The runner's own texts for memory that ran out, in the window's language. The two with a
-  // number are recognised by what the runner writes around it.
-  const auto numberIn = [text](std::string (*make)(std::size_t)) -> std::optional<QString> {
-    const std::string sample = make(0);
-    const std::size_t at = sample.find('0');
-    const std::string_view before = std::string_view(sample).substr(0, at);
-    const std::string_view after = std::string_view(sample).substr(at + 1);
-    if (text.size() <= before.size() + after.size() || !text.starts_with(before) ||
-        !text.ends_with(after)) {
-      return std::nullopt;
-    }
-    const std::string_view number =
-        text.substr(before.size(), text.size() - before.size() - after.size());
-    if (number.find_first_not_of("0123456789,") != std::string_view::npos) return std::nullopt;
-    return fromUtf8(number);
-  };
-  if (text == ReadOutOfMemoryText()) {
-    return tr("Not enough memory to read the text of the source pane.");
+  if (std::holds_alternative<Refusal>(failure)) {
+    ShowMessageDialog(FailureWords(failure));
+  } else {
+    ShowErrorBox(FailureWords(failure));
   }
-  if (const auto bytes = numberIn(TransformOutOfMemoryText)) {
-    return tr("Not enough memory for this command on a text of %1 bytes.").arg(*bytes);
-  }
-  if (const auto bytes = numberIn(WriteOutOfMemoryText)) {
-    return tr("Not enough memory to show a result of %1 bytes.").arg(*bytes);
-  }
-  return QString::fromStdU16String(CodePageToUtf16(text));
 }
 
 void TForm1::setLastJob(std::string_view utf8) {
@@ -578,124 +496,6 @@ void TForm1::mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardM
 
 void TForm1::mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift) {
   selectAllOnCtrlA(sender, key, shift);
-}
-
-void TForm1::btnEnBase8Click() {
-  run("btnEnBase8");
-}
-void TForm1::btnEnBase16Click() {
-  run("btnEnBase16");
-}
-void TForm1::btnEnBase32Click() {
-  run("btnEnBase32");
-}
-void TForm1::btnEnBase64Click() {
-  run("btnEnBase64");
-}
-void TForm1::btnEnRC4Click() {
-  run("btnEnRC4");
-}
-void TForm1::btnEnSeed128Click() {
-  run("btnEnSeed128");
-}
-void TForm1::btnEnCRC32Click() {
-  run("btnEnCRC32");
-}
-void TForm1::btnEnMD5Click() {
-  run("btnEnMD5");
-}
-void TForm1::btnEnBinaryClick() {
-  run("btnEnBinary");
-}
-void TForm1::btnEnOctalClick() {
-  run("btnEnOctal");
-}
-void TForm1::btnEnHexaClick() {
-  run("btnEnHexa");
-}
-void TForm1::btnEnURLClick() {
-  run("btnEnURL");
-}
-void TForm1::btnEnUTF8Click() {
-  run("btnEnUTF8");
-}
-void TForm1::btnEnMIMEB64Click() {
-  run("btnEnMIMEB64");
-}
-void TForm1::btnEnUUEncodeClick() {
-  run("btnEnUUEncode");
-}
-void TForm1::btnEnNotHexClick() {
-  run("btnEnNotHex");
-}
-void TForm1::btnEnXORKeyHexClick() {
-  run("btnEnXORKeyHex");
-}
-void TForm1::btnEnXXClick() {
-  run("btnEnXX");
-}
-void TForm1::btnDeBase8Click() {
-  run("btnDeBase8");
-}
-void TForm1::btnDeBase16Click() {
-  run("btnDeBase16");
-}
-void TForm1::btnDeBase32Click() {
-  run("btnDeBase32");
-}
-void TForm1::btnDeBase64Click() {
-  run("btnDeBase64");
-}
-void TForm1::btnDeRC4Click() {
-  run("btnDeRC4");
-}
-void TForm1::btnDeSeed128Click() {
-  run("btnDeSeed128");
-}
-void TForm1::btnDeBinaryClick() {
-  run("btnDeBinary");
-}
-void TForm1::btnDeOctalClick() {
-  run("btnDeOctal");
-}
-void TForm1::btnDeHexaClick() {
-  run("btnDeHexa");
-}
-void TForm1::btnDeURLClick() {
-  run("btnDeURL");
-}
-void TForm1::btnDeUTF8Click() {
-  run("btnDeUTF8");
-}
-void TForm1::btnDeMIMEDecodeClick() {
-  run("btnDeMIMEDecode");
-}
-void TForm1::btnDeUUDecodeClick() {
-  run("btnDeUUDecode");
-}
-void TForm1::btnDeXXDecodeClick() {
-  run("btnDeXXDecode");
-}
-void TForm1::btnDeNotHexClick() {
-  run("btnDeNotHex");
-}
-void TForm1::btnDeXORKeyHexClick() {
-  run("btnDeXORKeyHex");
-}
-void TForm1::btnDeClick() {
-  run("btnDe");
-}
-void TForm1::BitBtn18Click() {
-  run("BitBtn18");
-}
-void TForm1::BitBtn17Click() {
-  run("BitBtn17");
-}
-void TForm1::BitBtn15Click() {
-  run("BitBtn15");
-}
-void TForm1::BitBtn16Click() {
-  run("BitBtn16");
 }
 
 }  // namespace zelvora

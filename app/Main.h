@@ -1,7 +1,8 @@
 #pragma once
 
-// Unit Main: the main window TForm1, built from its description Main.ui. Each button's click is
-// bound there to its handler, and each handler hands its row of the command table to the runner.
+// Unit Main: the main window TForm1, built from its description Main.ui. Each command button is
+// wired to its row of the command table by the button's object name, and its click hands the row
+// to the runner.
 
 #include <QColor>
 #include <QList>
@@ -35,15 +36,6 @@ class CommandFinder;
 class PaneWrite;
 class TextPane;
 
-// Where a window whose outer frame would be `frame` goes so that it lies whole in `area`: where
-// it is when it fits, else moved the least along each axis that brings it inside, and to the
-// area's left or top edge along an axis where it is larger than the area.
-QPoint KeepWhole(const QRect& frame, const QRect& area);
-
-// The client size a window opens at: its designed size, made smaller where the designed size in
-// its outer frame would not fit in `area` (the client area then scrolls).
-QSize FittingClient(const QSize& designed, const QMargins& frame, const QSize& area);
-
 class TForm1 : public QWidget, public FrontEnd {
   Q_OBJECT
 
@@ -62,24 +54,24 @@ class TForm1 : public QWidget, public FrontEnd {
   std::string readPane(Pane pane);
   void writePane(Pane pane, std::string_view bytes);
 
-  // The runner's view of the window: the source pane's text is held while the command runs, and
-  // the whole result is written at once.
+  // The runner's view of the window. The source: the pane's text, held while the command runs
+  // (read on the worker thread).
   std::string_view holdSource(Pane pane) override;
   void releaseSource(std::size_t offset) override;
+  // The target: the whole result, written at once (its text built on the worker thread).
   void writeTarget(Pane pane, std::string_view bytes) override;
   void writeWholeTarget(Pane pane, std::string&& bytes) override;
+  // The user: the key field, the dialogs, the last-job line, the shell's own buttons.
   std::string readKeyField() override;
   void showMessage(std::string_view utf8) override;
-  void showError(std::string_view text) override;
-  // The error box's text for a text the runner gives (bytes of the pane code page): its own
-  // messages, for memory that ran out, in the window's language, a routine's message as it is.
-  static QString errorBoxText(std::string_view text);
+  // A refusal's message in the message dialog, the other failures in the error box, worded in
+  // the window's language (FailureWords.h).
+  void showFailure(const Failure& failure) override;
   void setLastJob(std::string_view utf8) override;
   void showAbout() override;
   void closeWindow() override;
   void openHomepage() override;
-  // On a worker thread, with a progress dialog after a while (CommandWait.h); so are the reading
-  // of the source pane and the building of the result's text.
+  // On a worker thread, with a progress dialog after a while (CommandWait.h).
   void runTransformation(const std::function<void()>& work) override;
 
   // Opens a file into the pane, as "Open File...", a drop and a file named on the command line
@@ -102,47 +94,6 @@ class TForm1 : public QWidget, public FrontEnd {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
- private Q_SLOTS:
-  void btnEnBase8Click();
-  void btnEnBase16Click();
-  void btnEnBase32Click();
-  void btnEnBase64Click();
-  void btnEnRC4Click();
-  void btnEnSeed128Click();
-  void btnEnCRC32Click();
-  void btnEnMD5Click();
-  void btnEnBinaryClick();
-  void btnEnOctalClick();
-  void btnEnHexaClick();
-  void btnEnURLClick();
-  void btnEnUTF8Click();
-  void btnEnMIMEB64Click();
-  void btnEnUUEncodeClick();
-  void btnEnNotHexClick();
-  void btnEnXORKeyHexClick();
-  void btnEnXXClick();
-  void btnDeBase8Click();
-  void btnDeBase16Click();
-  void btnDeBase32Click();
-  void btnDeBase64Click();
-  void btnDeRC4Click();
-  void btnDeSeed128Click();
-  void btnDeBinaryClick();
-  void btnDeOctalClick();
-  void btnDeHexaClick();
-  void btnDeURLClick();
-  void btnDeUTF8Click();
-  void btnDeMIMEDecodeClick();
-  void btnDeUUDecodeClick();
-  void btnDeXXDecodeClick();
-  void btnDeNotHexClick();
-  void btnDeXORKeyHexClick();
-  void btnDeClick();
-  void BitBtn18Click();
-  void BitBtn17Click();
-  void BitBtn15Click();
-  void BitBtn16Click();
-
  private:
   // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
@@ -151,7 +102,8 @@ class TForm1 : public QWidget, public FrontEnd {
   void mmEncodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
   void mmDecodeKeyDown(TextPane& sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
 
-  void run(std::string_view button);
+  // Each command button's click (the handler btnEnBase64Click, BitBtn15Click ...) runs its row.
+  void connectCommandButtons();
   TextPane& paneWidget(Pane pane);
   // Makes the window no larger than the screen of its designed place leaves room for in the
   // outer frame `frame`, and moves it the least that keeps that frame whole on the screen, from

@@ -1,12 +1,17 @@
-// Start-up: the application object, the translations of the user's language, the main window,
-// the About window (created once, hidden), then the event loop until the main window closes. A
-// file named on the command line is opened into the upper pane once the event loop runs, with the
-// progress a large one needs.
+// Start-up: --help and --version answered without a display; then the application object, the
+// translations of the user's language, the main window, the About window (created once, hidden),
+// then the event loop until the main window closes. A file named on the command line is opened into
+// the upper pane once the event loop runs, with the progress a large one needs.
 
 #include <QLocale>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
+#include "BuildSettings.h"
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/Translations.h"
@@ -15,12 +20,50 @@
 
 namespace {
 
-// The exit status of a command line the program does not take, as zelvora-cli's.
+// The exit statuses of a command line the program does not take and of an output that could not
+// be written, as zelvora-cli's.
 constexpr int kExitUsage = 64;
+constexpr int kExitOutput = 74;
+
+QString helpText(const char* program) {
+  return zelvora::StartupUsage(QString::fromLocal8Bit(program)) +
+         QStringLiteral(
+             "\n\n"
+             "  -h, --help     show this help and exit\n"
+             "      --version  show the version and exit");
+}
+
+// Standard output is flushed; a write that failed is told and gives a failure.
+int flushed(const char* program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno));
+  return kExitOutput;
+}
+
+// --help and --version are answered before anything of the toolkit starts, so that, as with a
+// GNU program, neither needs a display. The first of them before "--" counts.
+std::optional<int> answeredWithoutAWindow(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view argument = argv[k];
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") {
+      std::printf("%s\n", qPrintable(helpText(argv[0])));
+      return flushed(argv[0]);
+    }
+    if (argument == "--version") {
+      std::printf("zelvora (Zelvora) %.*s\n%.*s", int(zelvora::settings::kVersion.size()),
+                  zelvora::settings::kVersion.data(), int(zelvora::settings::kVersionNotice.size()),
+                  zelvora::settings::kVersionNotice.data());
+      return flushed(argv[0]);
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = answeredWithoutAWindow(argc, argv)) return *status;
   if (!zelvora::DisplayAvailable()) {
     std::fprintf(stderr,
                  "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -31,10 +74,10 @@ int main(int argc, char** argv) {
   zelvora::TApplication application(argc, argv);
   const zelvora::StartupArguments arguments =
       zelvora::ReadStartupArguments(QCoreApplication::arguments());
-  const QString usage = zelvora::StartupUsage(QString::fromLocal8Bit(argv[0]));
+  const QString usage = helpText(argv[0]);
   if (arguments.help) {
     std::printf("%s\n", qPrintable(usage));
-    return 0;
+    return flushed(argv[0]);
   }
   if (!arguments.usageError.isEmpty()) {
     std::fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(arguments.usageError),

@@ -12,7 +12,8 @@
 //   xvfb-run -a -s '-screen 0 1280x1024x24' build/bench/pane_bench     (the paste comes over X)
 //   options: --runs N (5), --kinds ascii,korean, --mib N (100: ASCII lines of 100 MiB, Korean
 //            text of 100 MiB as UTF-8, 67 MiB in the pane code page), --no-plain, --decode
-//            ("Base64 to" on the Base64 of the text, pasted into the lower pane, instead)
+//            ("Base64 to" on the Base64 of the text, pasted into the lower pane, instead),
+//            --utf8 ("UTF8", utf8-encode, instead of "to Base64")
 //
 // Under X the text is offered on the clipboard by this process and pasted by the child's
 // window, so it arrives as a paste from another program does; offscreen the child offers it
@@ -202,13 +203,15 @@ Timed clickAndWait(QPushButton* button, PaintWatch& lastJob, PaintWatch& pane) {
 }
 
 // A child's run: a fresh window, the paste, the command twice. Prints one line of name=value.
-int runWindow(std::size_t size, bool korean, bool decoding, bool offerHere) {
+int runWindow(std::size_t size, bool korean, bool decoding, bool utf8, bool offerHere) {
   TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
   auto* source = form.findChild<TextPane*>(decoding ? "mmDecode" : "mmEncode");
   auto* target = form.findChild<TextPane*>(decoding ? "mmEncode" : "mmDecode");
-  auto* button = form.findChild<QPushButton*>(decoding ? "btnDeBase64" : "btnEnBase64");
+  auto* button = form.findChild<QPushButton*>(decoding ? "btnDeBase64"
+                                              : utf8   ? "btnEnUTF8"
+                                                       : "btnEnBase64");
   auto* lastJobLabel = form.findChild<QLabel*>("lblLastJob");
   PaintWatch lastJob(lastJobLabel);
   PaintWatch targetPaint(target->viewport());
@@ -310,6 +313,7 @@ struct Options {
   std::size_t mib = 100;
   bool plain = true;
   bool decoding = false;
+  bool utf8 = false;
 };
 
 // One child process and its figures; empty when it failed or ran out of time.
@@ -364,6 +368,7 @@ std::vector<std::map<std::string, double>> runMany(const Options& o, const char*
   QStringList arguments{QStringLiteral("--child"), QString::fromLatin1(what),
                         QString::fromStdString(kind), QString::number(qulonglong(size))};
   if (o.decoding) arguments << QStringLiteral("--decode");
+  if (o.utf8) arguments << QStringLiteral("--utf8");
   if (offerHere) arguments << QStringLiteral("--offer");
   std::vector<std::map<std::string, double>> runs;
   for (int run = 0; run < o.runs; ++run) {
@@ -384,7 +389,8 @@ int main(int argc, char** argv) {
     const std::size_t size = std::size_t(args[4].toULongLong());
     std::fflush(stdout);
     return args[2] == u"plain" ? runPlain(size, korean, offerHere)
-                               : runWindow(size, korean, args.contains("--decode"), offerHere);
+                               : runWindow(size, korean, args.contains("--decode"),
+                                           args.contains("--utf8"), offerHere);
   }
 
   Options o;
@@ -400,11 +406,16 @@ int main(int argc, char** argv) {
       o.plain = false;
     } else if (args[i] == u"--decode") {
       o.decoding = true;
+    } else if (args[i] == u"--utf8") {
+      o.utf8 = true;
     }
   }
   std::printf("platform %s, %d fresh windows per case, medians; %s, %zu MiB pasted as UTF-8\n",
               qPrintable(QGuiApplication::platformName()), o.runs,
-              o.decoding ? "\"Base64 to\" on its Base64 text" : "\"to Base64\"", o.mib);
+              o.decoding ? "\"Base64 to\" on its Base64 text"
+              : o.utf8   ? "\"UTF8\""
+                         : "\"to Base64\"",
+              o.mib);
   for (const std::string& kind : o.kinds) {
     const auto big = medians(runMany(o, "window", kind, o.mib * kMiB, offerHere));
     const auto small = medians(runMany(o, "window", kind, 1024, offerHere));
@@ -428,7 +439,7 @@ int main(int argc, char** argv) {
           "repaint %.2f ms\n",
           big.at("lineEnd") * 1e3, big.at("lineTyped") * 1e3);
     std::fflush(stdout);
-    if (!o.plain || o.decoding) continue;
+    if (!o.plain || o.decoding || o.utf8) continue;
     const auto plainRuns = runMany(o, "plain", kind, o.mib * kMiB, offerHere);
     const auto plainSmall = medians(runMany(o, "plain", kind, 1024, offerHere));
     if (plainRuns.empty() || plainSmall.empty()) {

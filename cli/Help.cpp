@@ -2,20 +2,22 @@
 
 #include "BuildSettings.h"
 #include "cli/Options.h"
+#include "cli/Translate.h"
 
 namespace zelvora::cli {
 namespace {
 
-std::string_view paneName(Pane pane) {
+// TRANSLATORS: the panes of the window a command reads and writes, as in "upper -> lower".
+const char* paneName(Pane pane) {
   switch (pane) {
     case Pane::encode:
-      return "upper";
+      return TrMark("upper");
     case Pane::decode:
-      return "lower";
+      return TrMark("lower");
     case Pane::none:
       break;
   }
-  return "none";
+  return TrMark("none");
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -27,8 +29,9 @@ std::string padded(std::string text, std::size_t width) {
 
 std::vector<CommandGroup> CommandGroups() {
   // Buttons are named "btnEn..." in the encode group and "btnDe..." in the decode group.
-  std::vector<CommandGroup> groups = {
-      {"Encode and encrypt", {}}, {"Decode and decrypt", {}}, {"The bottom row", {}}};
+  std::vector<CommandGroup> groups = {{TrMark("Encode and encrypt"), {}},
+                                      {TrMark("Decode and decrypt"), {}},
+                                      {TrMark("The bottom row"), {}}};
   for (const Command& command : CommandTable()) {
     if (command.name.empty()) continue;
     const std::size_t group = command.button.starts_with("btnEn")   ? 0
@@ -39,8 +42,9 @@ std::vector<CommandGroup> CommandGroups() {
   return groups;
 }
 
-std::string Direction(const Command& command) {
-  return std::string(paneName(command.source)) + " -> " + std::string(paneName(command.target));
+std::string Direction(const Command& command, bool translated) {
+  const auto name = [&](Pane pane) { return translated ? Tr(paneName(pane)) : paneName(pane); };
+  return std::string(name(command.source)) + " -> " + name(command.target);
 }
 
 std::string OptionSynopsis(std::string_view name) {
@@ -58,57 +62,50 @@ std::string OptionSynopsis(std::string_view name) {
 
 std::string HelpText() {
   std::string text =
-      "Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
-      "  or:  zelvora-cli [OPTION]... md5|crc32 [--check] FILE...\n"
-      "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
-      "missing) is its source pane, standard output its target pane, byte for byte.\n"
-      "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
-      "--check reads such lines and checks each file they name, as md5sum -c does.\n"
-      "\n"
-      "Options:\n";
+      Tr("Usage: zelvora-cli [OPTION]... COMMAND [FILE]\n"
+         "  or:  zelvora-cli [OPTION]... md5|crc32 [--check] FILE...\n"
+         "Runs one command of the Zelvora window: FILE (standard input when FILE is - or\n"
+         "missing) is its source pane, standard output its target pane, byte for byte.\n"
+         "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
+         "--check reads such lines and checks each file they name, as md5sum -c does.\n");
+  text += std::string("\n") + Tr("Options:") + "\n";
   for (const Option& option : Options()) {
-    text += "  " + padded(OptionSynopsis(option.name), 24) + "  " + std::string(option.help) + "\n";
+    text += "  " + padded(OptionSynopsis(option.name), 24) + "  " + Tr(option.help.data()) + "\n";
   }
-  text += "  " + padded("    --", 24) + "  the end of the options (a FILE may begin with -)\n";
-  text +=
-      "\n"
-      "A key given as an argument (--key, --rc4-key) can be read by every user of this\n"
-      "computer while the command runs; --key-file and --rc4-key-file keep it off the\n"
-      "command line.\n"
-      "\n"
-      "Commands (a command may also be named by its button, such as btnEnBase64):\n";
+  text += "  " + padded("    --", 24) + "  " +
+          Tr("the end of the options (a FILE may begin with -)") + "\n";
+  text += std::string("\n") +
+          Tr("A key given as an argument (--key, --rc4-key) can be read by every user of this\n"
+             "computer while the command runs; --key-file and --rc4-key-file keep it off the\n"
+             "command line.\n");
+  text += std::string("\n") +
+          Tr("Commands (a command may also be named by its button, such as btnEnBase64):") + "\n";
   for (const CommandGroup& group : CommandGroups()) {
-    text += "  " + std::string(group.title) + ":\n";
+    text += "  " + std::string(Tr(group.title.data())) + ":\n";
     for (const Command* command : group.commands) {
       text += "    " + padded(std::string(command->name), 18) +
-              padded(std::string(command->caption), 16) + Direction(*command) + "\n";
+              padded(std::string(command->caption), 16) + Direction(*command, true) + "\n";
     }
   }
-  text += "  " + std::string(kOwnDigitsNote) + "\n";
-  text +=
-      "\n"
-      "Exit status:\n"
-      "  0   done\n"
-      "  1   refused by a check (its message on standard error); md5 and crc32 --check:\n"
-      "      a file did not match or could not be read\n"
-      "  2   an error raised by the command (the error box's text), or out of memory\n"
-      "  64  bad usage\n"
-      "  74  an input could not be read or the output could not be written\n"
-      "\n"
-      "Examples:\n"
-      "  printf Hello | zelvora-cli base64-encode       # SGVsbG8=\n"
-      "  zelvora-cli md5 photo.png -o photo.md5\n"
-      "  printf '가' | zelvora-cli --text utf8-encode   # %EA%B0%80\n";
+  text += "  " + std::string(Tr(kOwnDigitsNote.data())) + "\n";
+  text += std::string("\n") +
+          Tr("Exit status:\n"
+             "  0   done\n"
+             "  1   refused by a check (its message on standard error); md5 and crc32 --check:\n"
+             "      a file did not match or could not be read\n"
+             "  2   an error raised by the command (the error box's text), or out of memory\n"
+             "  64  bad usage\n"
+             "  74  an input could not be read or the output could not be written\n");
+  text += std::string("\n") + Tr("Examples:") + "\n" +
+          "  printf Hello | zelvora-cli base64-encode       # SGVsbG8=\n"
+          "  zelvora-cli md5 photo.png -o photo.md5\n"
+          "  printf '가' | zelvora-cli --text utf8-encode   # %EA%B0%80\n";
   return text;
 }
 
 std::string VersionText() {
-  return "zelvora-cli (Zelvora) " + std::string(settings::kVersion) +
-         "\n"
-         "Copyright (C) 2026 the Zelvora authors\n"
-         "License MIT: <https://opensource.org/licenses/MIT>\n"
-         "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+  return "zelvora-cli (Zelvora) " + std::string(settings::kVersion) + "\n" +
+         std::string(settings::kVersionNotice);
 }
 
 std::string ListText() {

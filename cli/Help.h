@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Translate.h"
 #include "commands/CommandTable.h"
 
 namespace zelvora::cli {
 
 // The command rows of one group of the window, in the window's order.
 struct CommandGroup {
-  std::string_view title;  // "Encode and encrypt"
+  std::string_view title;  // "Encode and encrypt", in English (cli/Translate.h)
   std::vector<const Command*> commands;
 };
 
@@ -21,8 +22,9 @@ struct CommandGroup {
 // the decode group, the bottom row.
 std::vector<CommandGroup> CommandGroups();
 
-// "upper -> lower": the panes a row reads and writes ("none" for neither).
-std::string Direction(const Command& command);
+// "upper -> lower": the panes a row reads and writes ("none" for neither); in the user's language
+// when `translated`.
+std::string Direction(const Command& command, bool translated = false);
 
 // How an option is written: "-o, --output=FILE", "    --text[=CHARSET]".
 std::string OptionSynopsis(std::string_view name);
@@ -30,7 +32,7 @@ std::string OptionSynopsis(std::string_view name);
 // One line for --help, --list and the manual page: the Base16, Base32 and Base8 digits are the
 // tool's own, so standard hexadecimal or Base32 text is no input for them.
 inline constexpr std::string_view kOwnDigitsNote =
-    "Base16, Base32 and Base8 use Zelvora's own digits, not those of RFC 4648.";
+    TrMark("Base16, Base32 and Base8 use Zelvora's own digits, not those of RFC 4648.");
 
 std::string HelpText();
 std::string VersionText();

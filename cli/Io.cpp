@@ -14,12 +14,14 @@
 #include <cstring>
 #include <new>
 
+#include "cli/Translate.h"
+
 namespace zelvora::cli {
 namespace {
 
 constexpr int kExitInputOutput = 74;
 constexpr std::string_view kProgram = "zelvora-cli: ";
-constexpr std::string_view kChangedWhileRead = "changed while being read";
+constexpr const char* kChangedWhileRead = TrMark("changed while being read");
 
 // ---------------------------------------------------------------------------------------------
 // Names in messages
@@ -203,7 +205,7 @@ std::size_t messageInto(char* into, std::size_t room, const std::string& name,
 void registerMapping(const char* start, std::size_t size, int descriptor, off_t end,
                      const std::string& name) {
   gMappingFailedSize = messageInto(gMappingFailed, sizeof gMappingFailed, name, strerror(EIO));
-  gMappingCutSize = messageInto(gMappingCut, sizeof gMappingCut, name, kChangedWhileRead);
+  gMappingCutSize = messageInto(gMappingCut, sizeof gMappingCut, name, Tr(kChangedWhileRead));
   gMappingDescriptor = descriptor;
   gMappingEnd = end;
   gMappingSize = size;
@@ -216,17 +218,33 @@ std::size_t pageSize() {
   return size;
 }
 
+// The reason a file of -o could not be replaced, in the user's language.
 std::string replaceErrorText(const ReplaceError& error) {
-  return ReplaceErrorText(error, QuotedName);
+  const std::string reason = std::strerror(error.error());
+  switch (error.kind()) {
+    case ReplaceError::Kind::file:
+      break;
+    case ReplaceError::Kind::folder:
+      return Fill(Tr("its folder %1: %2"), {QuotedName(error.folder()), reason});
+    case ReplaceError::Kind::accessList:
+      return Fill(Tr("its access list cannot be given to the new file: %1"), {reason});
+    case ReplaceError::Kind::linkOfAnotherUser:
+      return Fill(Tr("%1 (a link of another user in a sticky folder that anyone may write to is "
+                     "not followed)"),
+                  {reason});
+    case ReplaceError::Kind::changed:
+      return Tr("changed while being opened");
+  }
+  return reason;
 }
 
 }  // namespace
 
 IoError::IoError(const std::string& name, int error)
-    : std::runtime_error(name + ": " + std::strerror(error)) {}
+    : InputOutputError(name + ": " + std::strerror(error)) {}
 
 IoError::IoError(const std::string& name, std::string_view reason)
-    : std::runtime_error(name + ": " + std::string(reason)) {}
+    : InputOutputError(name + ": " + std::string(reason)) {}
 
 std::string QuotedName(std::string_view name) {
   return quoted(name, false);
@@ -268,7 +286,7 @@ Source::Source(int descriptor, std::string name, bool owned)
 }
 
 Source Source::StandardInput() {
-  return Source(0, "standard input", false);
+  return Source(0, Tr("standard input"), false);
 }
 
 Source Source::File(const std::string& path) {
@@ -336,8 +354,8 @@ std::optional<std::string_view> Source::mapped(bool onlyWithRoomToSpare, bool pi
   return std::string_view(mapping_ + lead_, mappedSize_ - lead_);
 }
 
-std::optional<std::string_view> Source::mappedWithRoomToSpare(bool piecewise) {
-  return mapped(true, piecewise);
+std::optional<std::string_view> Source::mappedWithRoomToSpare() {
+  return mapped(true, true);
 }
 
 std::string_view Source::holdAll() {
@@ -377,7 +395,7 @@ std::size_t Source::read(char* into, std::size_t room) {
   struct stat status {};
   if (regular_ && room > 0 && fstat(descriptor_, &status) == 0 && status.st_size < sizeAtStart_ &&
       lseek(descriptor_, 0, SEEK_CUR) < sizeAtStart_) {
-    throw IoError(name_, kChangedWhileRead);
+    throw IoError(name_, Tr(kChangedWhileRead));
   }
   return 0;
 }
@@ -398,7 +416,7 @@ Sink::Sink(int descriptor, std::string name) : descriptor_(descriptor), name_(st
 }
 
 Sink Sink::StandardOutput() {
-  Sink sink(1, "standard output");
+  Sink sink(1, Tr("standard output"));
   sink.terminal_ = isatty(1) == 1;
   return sink;
 }

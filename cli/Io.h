@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/Failure.h"
 #include "files/ReplaceFile.h"
 
 namespace zelvora::cli {
@@ -20,7 +21,7 @@ namespace zelvora::cli {
 // An input that could not be read or an output that could not be written; what() is
 // "NAME: reason", NAME being the file's name as QuotedName() writes it, "standard input" or
 // "standard output".
-class IoError : public std::runtime_error {
+class IoError : public InputOutputError {
  public:
   IoError(const std::string& name, int error);
   IoError(const std::string& name, std::string_view reason);
@@ -62,9 +63,10 @@ class Source {
   std::string_view holdAll();
   // The same for a regular file where the address space has room for its mapping many times
   // over (no limit, or one of four times its size); nullopt for any other input, which is then
-  // read in pieces. `piecewise`: the bytes will be gone through once, front to back, and let go
-  // behind (release), so their pages are mapped as they are reached, not all at once.
-  std::optional<std::string_view> mappedWithRoomToSpare(bool piecewise);
+  // read in pieces. The bytes are gone through front to back (a check of them, then the
+  // transformation) and let go behind (release), so their pages are mapped as they are reached,
+  // not all at once: a check that refuses the first piece reads nothing behind it.
+  std::optional<std::string_view> mappedWithRoomToSpare();
   // Reads up to `room` further bytes; 0 at the end. Raises IoError: of the system, or "changed
   // while being read" when a regular file ends before the size it had when the input began.
   std::size_t read(char* into, std::size_t room);

@@ -3,19 +3,28 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/Translate.h"
+
 namespace zelvora::cli {
 namespace {
 
-// The rows that read a line break as data, and what each makes of it.
+// The rows that read a line break as data, and the warning for a line break at byte %1.
 struct DataReader {
   std::string_view command;
-  std::string_view reads;
+  const char* warning;
 };
 
 constexpr DataReader kDataReaders[] = {
-    {"mime-decode", "which MIMEDecode reads as the digit A (0), shifting every later digit"},
-    {"xx-decode", "which XXDecode reads as the digit + (0), shifting every later digit"},
-    {"rc4-decrypt", "and RC4 decryption gives nothing for a text with a character outside Base64"},
+    {"mime-decode",
+     TrMark("warning: the input holds a line break at byte %1, which MIMEDecode reads as the digit "
+            "A (0), shifting every later digit; remove line breaks first with tr -d '\\r\\n'")},
+    {"xx-decode",
+     TrMark("warning: the input holds a line break at byte %1, which XXDecode reads as the digit "
+            "+ (0), shifting every later digit; remove line breaks first with tr -d '\\r\\n'")},
+    {"rc4-decrypt",
+     TrMark("warning: the input holds a line break at byte %1, and RC4 decryption gives nothing "
+            "for a text with a character outside Base64; remove line breaks first with tr -d "
+            "'\\r\\n'")},
 };
 
 const DataReader* dataReaderOf(const Command& command) {
@@ -43,49 +52,48 @@ bool onlyBreaks(std::string_view text) {
   return text.find_first_not_of("\r\n") == std::string_view::npos;
 }
 
-// The row's check that shows this message, or -1.
-int checkShowing(const Command& command, std::string_view message) {
-  for (std::size_t k = 0; k < command.checks.size(); ++k) {
-    if (command.checks[k].accepts != nullptr && command.checks[k].message == message) {
-      return static_cast<int>(k);
-    }
-  }
-  return -1;
-}
-
 // The hint for the byte at `offset` of the refused text; `toTheEnd`: only line breaks follow.
 std::string hintText(bool ofKey, std::size_t offset, char byte, bool toTheEnd) {
-  const std::string what = ofKey ? "the key (--key)" : "the input";
-  const std::string position = "byte " + std::to_string(offset + 1);
+  const std::string position = std::to_string(offset + 1);
+  if (byte == '\0' && ofKey) {
+    return Fill(Tr("the key (--key) holds a zero byte at byte %1, which the check refuses: remove "
+                   "zero bytes with tr -d '\\000'"),
+                {position});
+  }
   if (byte == '\0') {
-    return what + " holds a zero byte at " + position +
-           ", which the check refuses: remove zero bytes with tr -d '\\000'";
+    return Fill(Tr("the input holds a zero byte at byte %1, which the check refuses: remove zero "
+                   "bytes with tr -d '\\000'"),
+                {position});
   }
   if (ofKey) {
-    return what + " holds a line break at " + position +
-           ", which the check refuses: give the key without it (--key-file reads the first line "
-           "of its file, without the line break)";
+    return Fill(Tr("the key (--key) holds a line break at byte %1, which the check refuses: give "
+                   "the key without it (--key-file reads the first line of its file, without the "
+                   "line break)"),
+                {position});
   }
   if (toTheEnd) {
-    return what + " ends with a line break at " + position +
-           ", which the check refuses; echo adds one: give the text with printf '%s' instead, or "
-           "remove line breaks with tr -d '\\r\\n'";
+    return Fill(
+        Tr("the input ends with a line break at byte %1, which the check refuses; echo adds "
+           "one: give the text with printf '%s' instead, or remove line breaks with tr -d "
+           "'\\r\\n'"),
+        {position});
   }
-  return what + " holds a line break at " + position +
-         ", which the check refuses: remove line breaks with tr -d '\\r\\n'";
+  return Fill(Tr("the input holds a line break at byte %1, which the check refuses: remove line "
+                 "breaks with tr -d '\\r\\n'"),
+              {position});
 }
 
 }  // namespace
 
-std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
-                                       std::string_view source, std::string_view keyField) {
-  const int index = checkShowing(command, message);
-  if (index < 0) return std::nullopt;
-  const Check& check = command.checks[static_cast<std::size_t>(index)];
+std::optional<std::string> RefusalHint(const Refusal& refusal, std::string_view source,
+                                       std::string_view keyField) {
+  if (refusal.check == nullptr) return std::nullopt;
+  const Check& check = *refusal.check;
   const bool ofKey = check.subject == Check::Subject::keyField;
   const std::string_view refused = ofKey ? keyField : source;
-  const std::size_t at = firstBreak(refused, true);
-  if (at == refused.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
+  const std::string_view seen = ofKey ? refused : refused.substr(0, refusal.seen);
+  const std::size_t at = firstBreak(seen, true);
+  if (at == seen.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
   return hintText(ofKey, at, refused[at], onlyBreaks(refused.substr(at)));
 }
 
@@ -120,20 +128,20 @@ void SourceNotes::saw(std::string_view piece) {
   seen_ += piece.size();
 }
 
-std::optional<std::string> SourceNotes::refusalHint(std::string_view message) const {
-  const int index = checkShowing(command_, message);
-  if (index < 0 || !found_ || !passedBefore_[static_cast<std::size_t>(index)]) return std::nullopt;
-  if (command_.checks[static_cast<std::size_t>(index)].subject != Check::Subject::sourcePane) {
+std::optional<std::string> SourceNotes::refusalHint(const Refusal& refusal) const {
+  if (refusal.check == nullptr || refusal.check->subject != Check::Subject::sourcePane) {
     return std::nullopt;
   }
+  std::size_t index = 0;
+  while (index < command_.checks.size() && &command_.checks[index] != refusal.check) ++index;
+  if (index == command_.checks.size() || !found_ || !passedBefore_[index]) return std::nullopt;
   return hintText(false, *found_, foundByte_, ended_ && onlyBreaksAfter_);
 }
 
 std::optional<std::string> SourceNotes::warning() const {
   const DataReader* reader = dataReaderOf(command_);
   if (reader == nullptr || !found_) return std::nullopt;
-  return "warning: the input holds a line break at byte " + std::to_string(*found_ + 1) + ", " +
-         std::string(reader->reads) + "; remove line breaks first with tr -d '\\r\\n'";
+  return Fill(Tr(reader->warning), {std::to_string(*found_ + 1)});
 }
 
 }  // namespace zelvora::cli

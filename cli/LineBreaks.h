@@ -12,16 +12,17 @@
 #include <string_view>
 
 #include "commands/CommandTable.h"
+#include "commands/Failure.h"
 
 namespace zelvora::cli {
 
 // The line under a refusal of a text the command line had whole (a source held or at hand, or
-// the key field): when `message` is the message of one of the row's checks, and the text that
-// check refused holds a line break or a zero byte before which it would pass, that byte is what
-// the check refused. The line names its position (from 1) and how to leave it out. nullopt for
-// any other refusal.
-std::optional<std::string> RefusalHint(const Command& command, std::string_view message,
-                                       std::string_view source, std::string_view keyField);
+// the key field) by one of the row's checks: when the text that check refused holds a line break
+// or a zero byte before which it would pass, that byte is what the check refused. The line names
+// its position (from 1) and how to leave it out. nullopt for any other refusal. Of the source,
+// only the bytes the check saw are searched for the break.
+std::optional<std::string> RefusalHint(const Refusal& refusal, std::string_view source,
+                                       std::string_view keyField);
 
 // True for the rows that take a line break in without a refusal but not as a line break:
 // MIMEDecode and XXDecode read it as a digit, RC4 decryption gives nothing for a text with it.
@@ -41,7 +42,7 @@ class SourceNotes {
   std::size_t seen() const { return seen_; }
 
   // As RefusalHint, for a refusal of the source seen so far.
-  std::optional<std::string> refusalHint(std::string_view message) const;
+  std::optional<std::string> refusalHint(const Refusal& refusal) const;
   // For a row that reads line breaks as data and whose source held one: its warning.
   std::optional<std::string> warning() const;
 

@@ -4,16 +4,21 @@
 //   zelvora-cli-texts zsh OUT                     the zsh completion
 //   zelvora-cli-texts page TEMPLATE VERSION OUT   the scdoc source of a manual page: the
 //                                                 template with its lines @OPTIONS@ and
-//                                                 @COMMANDS@ and the word @VERSION@ filled in
+//                                                 @COMMANDS@ and the word @VERSION@ filled in,
+//                                                 the lists in the language of messages (the
+//                                                 catalogue's, as zelvora-cli finds it)
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "cli/Checksums.h"
 #include "cli/Help.h"
 #include "cli/Options.h"
+#include "cli/Translate.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ std::string manOptions() {
     out += "*--" + std::string(option.name) + "*";
     if (option.argument == Argument::required) out += "=_" + std::string(option.value) + "_";
     if (option.argument == Argument::optional) out += "[=_" + std::string(option.value) + "_]";
-    out += "\n\t" + scdoc(option.help) + ".\n\n";
+    out += "\n\t" + scdoc(Tr(option.help.data())) + ".\n\n";
   }
   return out;
 }
@@ -45,13 +50,13 @@ std::string manOptions() {
 std::string manCommands() {
   std::string out;
   for (const CommandGroup& group : CommandGroups()) {
-    out += "## " + scdoc(group.title) + "\n\n";
+    out += "## " + scdoc(Tr(group.title.data())) + "\n\n";
     for (const Command* command : group.commands) {
       out += "*" + scdoc(command->name) + "* (button *" + scdoc(command->button) + "*)\n\t\"" +
-             scdoc(command->caption) + "\", " + scdoc(Direction(*command)) + ".\n\n";
+             scdoc(command->caption) + "\", " + scdoc(Direction(*command, true)) + ".\n\n";
     }
   }
-  return out + scdoc(kOwnDigitsNote) + "\n\n";
+  return out + scdoc(Tr(kOwnDigitsNote.data())) + "\n\n";
 }
 
 // The template with its lines @OPTIONS@ and @COMMANDS@ and the word @VERSION@ filled in.
@@ -81,6 +86,17 @@ std::string commandWords() {
     if (command.name.empty()) continue;
     if (!words.empty()) words += ' ';
     words += command.name;
+  }
+  return words;
+}
+
+// The names and button names of the commands that sum any number of FILEs, as words.
+std::string summingWords() {
+  std::string words;
+  for (const Command& command : CommandTable()) {
+    if (command.name.empty() || !SumsFiles(command)) continue;
+    if (!words.empty()) words += ' ';
+    words += std::string(command.name) + ' ' + std::string(command.button);
   }
   return words;
 }
@@ -146,24 +162,35 @@ std::string bash() {
       << "    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
       << "    return\n"
       << "  fi\n"
-      << "  # The first word that is no option (nor an option's value) is the command.\n"
-      << "  local i operands=0\n"
+      << "  # The first word that is no option (nor an option's value) is the command; the\n"
+      << "  # commands that sum files take any number of FILEs, the others one.\n"
+      << "  local i operands=0 command= options=1\n"
       << "  for ((i = 1; i < cword; i++)); do\n"
-      << "    case ${words[i]} in\n"
-      << "      " << optionsWithValues(Values::all) << ") ((i++)) ;;\n"
-      << "      --) operands=$((operands + cword - i - 1)); break ;;\n"
-      << "      -?*) ;;\n"
-      << "      *) ((operands++)) ;;\n"
-      << "    esac\n"
+      << "    if ((options)); then\n"
+      << "      case ${words[i]} in\n"
+      << "        " << optionsWithValues(Values::all) << ") ((i++)); continue ;;\n"
+      << "        --) options=0; continue ;;\n"
+      << "        -?*) continue ;;\n"
+      << "      esac\n"
+      << "    fi\n"
+      << "    ((operands++ == 0)) && command=${words[i]}\n"
       << "  done\n"
       << "  if ((operands == 0)); then\n"
       << "    COMPREPLY=($(compgen -W '" << commandWords() << "' -- \"$cur\"))\n"
-      << "  elif ((operands == 1)); then\n"
+      << "  elif ((operands == 1)) || [[ ' " << summingWords()
+      << " ' == *\" $command \"* ]]; then\n"
       << "    _filedir\n"
       << "  fi\n"
       << "} &&\n"
       << "  complete -F _zelvora_cli zelvora-cli\n";
   return out.str();
+}
+
+// The same as a pattern of zsh's case ("md5|btnEnMD5|crc32|...").
+std::string summingPattern() {
+  std::string pattern = summingWords();
+  std::replace(pattern.begin(), pattern.end(), ' ', '|');
+  return pattern;
 }
 
 // A single-quoted word of zsh.
@@ -193,6 +220,13 @@ std::string zsh() {
       << "  _describe -t commands 'zelvora-cli command' commands\n"
       << "}\n"
       << "\n"
+      << "# The FILEs after the first: only the commands that sum files take them.\n"
+      << "_zelvora_cli_further_files() {\n"
+      << "  case $line[1] in\n"
+      << "    (" << summingPattern() << ") _files ;;\n"
+      << "  esac\n"
+      << "}\n"
+      << "\n"
       << "_arguments -s -S \\\n";
   for (const Option& option : Options()) {
     std::string help(option.help);
@@ -216,13 +250,15 @@ std::string zsh() {
     }
   }
   out << "  '1:command:_zelvora_cli_commands' \\\n"
-      << "  '2:file:_files'\n";
+      << "  '2:file:_files' \\\n"
+      << "  '*:file:_zelvora_cli_further_files'\n";
   return out.str();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartTranslations();
   const std::string_view what = argc > 1 ? argv[1] : "";
   std::string text;
   const char* out = nullptr;

@@ -3,8 +3,14 @@
 // zelvora-cli's options, as data: the parser, --help, the manual page and the shell completions
 // are all made from this one table.
 
+#include <optional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "commands/CommandTable.h"
 
 namespace zelvora::cli {
 
@@ -26,5 +32,28 @@ struct Option {
 };
 
 std::span<const Option> Options();
+
+// Bad usage: the message, and the hint to --help after it.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the command line asks for.
+struct Invocation {
+  std::optional<OptionId> shows;  // --help, --version or --list
+  std::string output;             // empty: standard output
+  std::string keyField{kDefaultKeyField};
+  std::optional<std::string> rc4Key;
+  std::optional<std::string> charset;  // --text; empty: the locale's
+  bool check = false;                  // --check
+  std::vector<std::string> operands;
+};
+
+// The options and operands of the command line, read as getopt_long reads them (an option may
+// follow the operands; "--" ends the options), with the files of --key-file and --rc4-key-file
+// read and the RC4 key decoded. With --help, --version or --list nothing else is looked at.
+// Raises UsageError, and IoError when a key file cannot be read.
+Invocation ParseCommandLine(int argc, char** argv);
 
 }  // namespace zelvora::cli

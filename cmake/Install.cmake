@@ -1,12 +1,18 @@
 # What `cmake --install` puts beside the two executables (installed by their own targets).
 include(GNUInstallDirs)
 
-# The manual pages (made when scdoc is found), the shell completions where bash-completion and zsh
-# look for them, and the documents: the copyright in Debian's machine-readable form and the
-# changelog, compressed as Debian keeps them. The Debian packages (debian/) take the same two files
-# from debian/ through debhelper, one copy for each package.
+# The manual pages (made when scdoc is found; a translated one in MANDIR/LANGUAGE), the shell
+# completions where bash-completion and zsh look for them, and the documents: the copyright in
+# Debian's machine-readable form and the changelog, compressed as Debian keeps them. The Debian
+# packages (debian/) take the same two files from debian/ through debhelper, one copy for each
+# package.
 foreach(_page IN LISTS ZELVORA_MAN_PAGES)
   install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+foreach(_page IN LISTS ZELVORA_TRANSLATED_MAN_PAGES)
+  get_filename_component(_language ${_page} DIRECTORY)
+  install(FILES ${ZELVORA_TEXTS_DIR}/${_page}.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/${_language}/man1)
 endforeach()
 install(FILES ${ZELVORA_TEXTS_DIR}/zelvora-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
@@ -14,10 +20,15 @@ install(FILES ${ZELVORA_TEXTS_DIR}/_zelvora-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
 set(_debian ${PROJECT_SOURCE_DIR}/debian)
+# The first entry is for this version, or a rebuild of it: an epoch may stand before it, and the
+# suffix a rebuild or an update adds after it (a binNMU's +b1, an NMU's +nmu1, a stable or security
+# update's +deb12u1, a backport's ~bpo12+1, a Debian revision -1).
 file(STRINGS ${_debian}/changelog _changelog_top LIMIT_COUNT 1)
-if(NOT _changelog_top MATCHES "^zelvora \\(${PROJECT_VERSION}\\) ")
+string(REPLACE "." "\\." _version_pattern "${PROJECT_VERSION}")
+if(NOT _changelog_top MATCHES
+   "^zelvora \\(([0-9]+:)?${_version_pattern}([-+~][0-9A-Za-z.+~-]+)?\\) ")
   message(FATAL_ERROR "debian/changelog begins with \"${_changelog_top}\": its first entry "
-                      "must be for version ${PROJECT_VERSION}")
+                      "must be for version ${PROJECT_VERSION} or a rebuild of it")
 endif()
 find_program(ZELVORA_GZIP gzip REQUIRED)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz

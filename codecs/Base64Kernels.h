@@ -30,8 +30,8 @@ enum class Digits {
 // outside the digits reading as 0.
 void AppendGroupsReadingOthersAsZero(std::string& out, std::string_view text, Digits digits);
 
-// The routines' exact steps, kept as they were before the kernels, for the tests that compare
-// the routines with them.
+// The routines' steps one group at a time, with no kernel: the reference every kernel is tested
+// and fuzzed against, and the way through what a kernel leaves over.
 std::string ExactBase64Encode(std::string_view text);
 std::string ExactBase64Decode(std::string_view text);
 std::string ExactMimeDecode(std::string_view text);

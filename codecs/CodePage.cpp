@@ -24,7 +24,6 @@
 #include <optional>
 #include <thread>
 
-#include "BuildSettings.h"
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/CodePageExact.h"
@@ -234,7 +233,7 @@ std::string codepage::ExactUtf16ToCodePage(std::u16string_view units) {
 }
 
 std::string_view PaneCodePage() {
-  return settings::kPaneCodePage;
+  return "CP949";
 }
 
 namespace {

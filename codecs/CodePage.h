@@ -37,7 +37,8 @@ std::optional<std::string> Utf8TextToCodePage(std::string_view text);
 // character (which only the code page itself can hold), or when the code page keeps to iconv.
 std::optional<std::string> CodePageToUtf8Text(std::string_view text);
 
-// The code page's name as iconv knows it.
+// The code page of the panes' bytes as iconv knows it: CP949, the Korean code page. It is fixed:
+// the window's texts and the tests are made for it.
 std::string_view PaneCodePage();
 
 }  // namespace zelvora

@@ -21,8 +21,8 @@ struct DigitGroupKernels {
   // Appends the bytes of each group of eight characters of text (its length a multiple of 8),
   // spaces already removed, as the routine's decoder reads a whole group.
   void (*appendGroupBytes)(std::string& out, std::string_view text);
-  // The routine's exact steps, kept as they were before the kernels, for the tests that compare
-  // the routines with them and for the short final group.
+  // The routine's steps one group at a time, with no kernel: the reference every kernel is
+  // tested against, and the way through the short final group.
   std::string (*exactEncode)(std::string_view text);
   std::string (*exactDecode)(std::string_view text);
 };

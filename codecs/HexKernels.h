@@ -24,8 +24,9 @@ std::size_t AppendHexBytes(std::string& out, std::string_view text);
 // masked to four bits; a last odd character yields nothing.
 void AppendBase16Bytes(std::string& out, std::string_view text);
 
-// The exact steps of HexToBytes (raising its error) and of Base16Decode, as they were before the
-// kernels, for the tests that compare the routines with them.
+// The steps of HexToBytes (raising its error) and of Base16Decode one pair at a time, with no
+// kernel: the reference the kernels are tested against, and the way through the pair a kernel
+// stops at.
 std::string ExactHexToBytes(std::string_view text);
 std::string ExactBase16Decode(std::string_view text);
 

@@ -77,24 +77,27 @@ constexpr std::array<unsigned char, 256> kLiterals = [] {
 
 constexpr std::size_t kChunk = 2048;
 
+// One position of the step-by-step decoding, at p[i], with two positions after it: writes its
+// byte at `out` and moves i past it; returns how many bytes it kept (0 for a "%" whose two
+// followers are not both hexadecimal digits). A "%" is read without a branch on what follows it.
+inline std::size_t decodeStep(const unsigned char* p, std::size_t& i, char* out) {
+  const unsigned c = p[i];
+  const unsigned high = kHexValues[p[i + 1]];
+  const unsigned low = kHexValues[p[i + 2]];
+  const bool escape = c == '%';
+  *out = static_cast<char>(escape ? (high << 4 | low) : kLiterals[c]);
+  i += escape ? 3 : 1;
+  return escape ? ((high | low) < 16) : 1;
+}
+
 // The decoding step by step, from position i of the text on, appended to result.
 // Decodes the positions that start before `until`; returns where the next one starts.
 std::size_t decodeExactly(const unsigned char* p, std::size_t n, std::size_t i, std::size_t until,
                           std::string& result) {
   char buffer[kChunk];
-  // While two positions follow, a "%" is read without a branch on what follows it: the byte it
-  // spells is written, and kept only when both are hexadecimal digits.
   while (i + 2 < n && i < until) {
     std::size_t o = 0;
-    for (; o < kChunk && i + 2 < n && i < until;) {
-      const unsigned c = p[i];
-      const unsigned high = kHexValues[p[i + 1]];
-      const unsigned low = kHexValues[p[i + 2]];
-      const bool escape = c == '%';
-      buffer[o] = static_cast<char>(escape ? (high << 4 | low) : kLiterals[c]);
-      o += escape ? ((high | low) < 16) : 1;
-      i += escape ? 3 : 1;
-    }
+    for (; o < kChunk && i + 2 < n && i < until;) o += decodeStep(p, i, buffer + o);
     result.append(buffer, o);
   }
   if (i >= until) return i;
@@ -163,87 +166,96 @@ std::size_t blocksSse2(const unsigned char* p, std::size_t n, std::size_t from, 
   return i;
 }
 
-// Decodes 16-byte blocks as blocksSse2 does, and returns the position where the step-by-step
-// decoding goes on. A block whose every "%" starts an escape of two hexadecimal digits (no "%"
-// among the digits of another) is decoded whole: each "%" position takes the byte its digits
-// spell, every other position its literal, and the digit positions are packed out with byte
-// shuffles; digits in the next block move its start behind them. Any other block is decoded
-// step by step up to its end, exactly as the tail is.
+namespace ssse3 {
+
+__attribute__((target("ssse3"))) inline __m128i load(const unsigned char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Each byte as a literal decodes: "+" a space, every other byte itself.
+__attribute__((target("ssse3"))) inline __m128i literals(__m128i v) {
+  return _mm_xor_si128(
+      v, _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_set1_epi8('+' ^ ' ')));
+}
+
+// The mask of the bytes from `first` to `last`, compared signed: bytes of 0x80 up are below.
+__attribute__((target("ssse3"))) inline __m128i within(__m128i v, char first, char last) {
+  return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
+                       _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
+}
+
+// The four-bit value of each hexadecimal digit into `values`; returns the bit mask of the bytes
+// that are digits.
+__attribute__((target("ssse3"))) inline unsigned hexDigits(__m128i v, __m128i& values) {
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  const __m128i digit = within(v, '0', '9');
+  const __m128i letter = within(lower, 'a', 'f');
+  values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                        _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
+}
+
+// Writes the bytes of `bytes` whose bit of `keep` is set, in order, at `out`: each half of eight
+// is packed with one shuffle. Returns the end of what was written.
+__attribute__((target("ssse3"))) inline char* packKept(__m128i bytes, unsigned keep, char* out) {
+  auto indexes = [](unsigned half) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackIndexes[half].data()));
+  };
+  const unsigned lowHalf = keep & 0xFF;
+  const unsigned highHalf = keep >> 8 & 0xFF;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, indexes(lowHalf)));
+  out += kKeptCounts[lowHalf];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), indexes(highHalf)));
+  return out + kKeptCounts[highHalf];
+}
+
+// Decodes the block of 16 bytes at p[i] (32 bytes must remain) into `out` and moves i past it
+// and past the digits of an escape that reaches into the next block; returns the end of what
+// was written. A block whose every "%" starts an escape of two hexadecimal digits (no "%" among
+// the digits of another) is decoded whole: each "%" position takes the byte its digits spell,
+// every other position its literal, and the digit positions are packed out. Any other block is
+// decoded step by step.
+__attribute__((target("ssse3"))) inline char* decodeBlock(const unsigned char* p, std::size_t& i,
+                                                          char* out) {
+  const __m128i v = load(p + i);
+  const __m128i isPercent = _mm_cmpeq_epi8(v, _mm_set1_epi8('%'));
+  const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(isPercent));
+  if (escapes == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(v));
+    i += 16;
+    return out + 16;
+  }
+  __m128i highValues;
+  __m128i lowValues;
+  const unsigned highDigits = hexDigits(load(p + i + 1), highValues);
+  const unsigned lowDigits = hexDigits(load(p + i + 2), lowValues);
+  const unsigned swallowed = escapes << 1 | escapes << 2;
+  if ((escapes & swallowed) != 0 || (escapes & ~(highDigits & lowDigits)) != 0) {
+    const std::size_t end = i + 16;
+    while (i < end) out += decodeStep(p, i, out);
+    return out;
+  }
+  const __m128i spelled = _mm_or_si128(
+      _mm_and_si128(_mm_slli_epi16(highValues, 4), _mm_set1_epi8(0xF0 - 256)), lowValues);
+  const __m128i bytes =
+      _mm_or_si128(_mm_and_si128(isPercent, spelled), _mm_andnot_si128(isPercent, literals(v)));
+  i += 16 + kKeptCounts[swallowed >> 16];
+  return packKept(bytes, ~swallowed, out);
+}
+
+}  // namespace ssse3
+
+// Decodes 16-byte blocks as blocksSse2 does, each whole where it can be (ssse3::decodeBlock),
+// and returns the position where the step-by-step decoding goes on.
 __attribute__((target("ssse3"))) std::size_t blocksSsse3(const unsigned char* p, std::size_t n,
                                                          std::size_t from, std::size_t until,
                                                          std::string& result) {
-  const __m128i percent = _mm_set1_epi8('%');
-  const __m128i plus = _mm_set1_epi8('+');
-  const __m128i plusToSpace = _mm_set1_epi8('+' ^ ' ');
-  const __m128i case20 = _mm_set1_epi8(0x20);
-  auto load = [](const unsigned char* at) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  };
-  auto literals = [&](__m128i v) {
-    return _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi8(v, plus), plusToSpace));
-  };
-  auto within = [](__m128i v, char first, char last) {  // signed: bytes of 0x80 up are below
-    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(first - 1))),
-                         _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(last + 1))));
-  };
-  // The four-bit value of each hexadecimal digit, and the mask of the bytes that are digits.
-  auto hexDigits = [&](__m128i v, __m128i& values) {
-    const __m128i lower = _mm_or_si128(v, case20);
-    const __m128i digit = within(v, '0', '9');
-    const __m128i letter = within(lower, 'a', 'f');
-    values = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
-                          _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
-  };
   char buffer[kChunk + 16];
   std::size_t i = from;
   while (i + 32 <= n && i < until) {
     char* out = buffer;
-    while (i + 32 <= n && i < until && out <= buffer + kChunk) {
-      const __m128i v = load(p + i);
-      const __m128i isPercent = _mm_cmpeq_epi8(v, percent);
-      const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(isPercent));
-      if (escapes == 0) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), literals(v));
-        out += 16;
-        i += 16;
-        continue;
-      }
-      __m128i highValues;
-      __m128i lowValues;
-      const unsigned highDigits = hexDigits(load(p + i + 1), highValues);
-      const unsigned lowDigits = hexDigits(load(p + i + 2), lowValues);
-      const unsigned swallowed = escapes << 1 | escapes << 2;
-      if ((escapes & swallowed) != 0 || (escapes & ~(highDigits & lowDigits)) != 0) {
-        const std::size_t end = i + 16;
-        while (i < end) {
-          const unsigned c = p[i];
-          const unsigned high = kHexValues[p[i + 1]];
-          const unsigned low = kHexValues[p[i + 2]];
-          const bool escape = c == '%';
-          *out = static_cast<char>(escape ? (high << 4 | low) : kLiterals[c]);
-          out += escape ? ((high | low) < 16) : 1;
-          i += escape ? 3 : 1;
-        }
-        continue;
-      }
-      const __m128i spelled = _mm_or_si128(
-          _mm_and_si128(_mm_slli_epi16(highValues, 4), _mm_set1_epi8(0xF0 - 256)), lowValues);
-      const __m128i bytes =
-          _mm_or_si128(_mm_and_si128(isPercent, spelled), _mm_andnot_si128(isPercent, literals(v)));
-      const unsigned keep = ~swallowed;
-      const unsigned lowHalf = keep & 0xFF;
-      const unsigned highHalf = keep >> 8 & 0xFF;
-      auto indexes = [](unsigned half) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPackIndexes[half].data()));
-      };
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, indexes(lowHalf)));
-      out += kKeptCounts[lowHalf];
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                       _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), indexes(highHalf)));
-      out += kKeptCounts[highHalf];
-      i += 16 + kKeptCounts[swallowed >> 16];
-    }
+    while (i + 32 <= n && i < until && out <= buffer + kChunk) out = ssse3::decodeBlock(p, i, out);
     result.append(buffer, static_cast<std::size_t>(out - buffer));
   }
   return i;

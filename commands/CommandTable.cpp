@@ -363,9 +363,7 @@ constexpr std::array kCommands = {
 
 }  // namespace
 
-static_assert(kCommands.size() == kCommandCount);
-
-std::span<const Command, kCommandCount> CommandTable() {
+std::span<const Command> CommandTable() {
   return kCommands;
 }
 

@@ -78,7 +78,7 @@ enum class Action { transform, showMessage, showAbout, closeWindow, openHomepage
 
 struct Command {
   std::string_view name;     // command-line name ("base64-encode"); empty: no command-line form
-  std::string_view button;   // the button's object name ("btnEnBase64")
+  std::string_view button;   // the button's object name ("btnEnBase64"); its click runs the row
   std::string_view caption;  // the button's caption ("to Base64")
   Pane source = Pane::none;
   bool emptyCheck = false;        // the empty-pane check of the source pane comes first
@@ -91,11 +91,9 @@ struct Command {
   std::string_view lastJob;  // empty: the last-job line keeps its text (UTF-8)
 };
 
-// How many rows the table has: one per button of the window but the hidden reserved one.
-inline constexpr std::size_t kCommandCount = 39;
-
-// Every row, in the order of the buttons on the window (encode group, decode group, bottom row).
-std::span<const Command, kCommandCount> CommandTable();
+// Every row, in the order of the buttons on the window (encode group, decode group, bottom row):
+// one per button but the hidden reserved one.
+std::span<const Command> CommandTable();
 
 // The row with this command-line name or button name, or nullptr.
 const Command* FindCommand(std::string_view nameOrButton);

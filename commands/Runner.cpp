@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "BuildSettings.h"
@@ -13,45 +14,6 @@
 #include "commands/Streaming.h"
 
 namespace zelvora {
-namespace {
-
-// 279620268 as "279,620,268".
-std::string withThousands(std::size_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-  return digits;
-}
-
-// What ended a step of the transformation before its end. A failure's text is told by the flow,
-// which may first have a check to run on the rest of the source.
-struct Stop {
-  enum class Kind { none, cancelled, failed } kind = Kind::none;
-  std::string error;  // the error box's text, for `failed`
-
-  explicit operator bool() const { return kind != Kind::none; }
-};
-
-}  // namespace
-
-std::string ErrorBoxText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > 0x2E) text += '.';
-  return text;
-}
-
-std::string ReadOutOfMemoryText() {
-  return ErrorBoxText("Not enough memory to read the text of the source pane");
-}
-
-std::string TransformOutOfMemoryText(std::size_t sourceBytes) {
-  return ErrorBoxText("Not enough memory for this command on a text of " +
-                      withThousands(sourceBytes) + " bytes");
-}
-
-std::string WriteOutOfMemoryText(std::size_t resultBytes) {
-  return ErrorBoxText("Not enough memory to show a result of " + withThousands(resultBytes) +
-                      " bytes");
-}
 
 std::string DefaultRc4Key() {
   // The build checks that the setting is an even number of hexadecimal digits.
@@ -66,46 +28,73 @@ CommandEnvironment MakeEnvironment(std::string rc4Key) {
 
 namespace {
 
+// What ended a step early, if anything.
+using Ending = std::optional<Failure>;
+
+Outcome outcomeOf(const Failure& failure) {
+  if (std::holds_alternative<Refusal>(failure)) return Outcome::refused;
+  if (std::holds_alternative<Cancellation>(failure)) return Outcome::cancelled;
+  return Outcome::failed;
+}
+
 // One command's run through the flow: the source (held, at hand or read in pieces), the checks,
 // the transformation (whole, or in pieces for a front end that takes the result in parts), the
-// write and the last-job line.
+// write and the last-job line. Each step returns what ended the command early; run() tells it.
 class Flow {
  public:
   Flow(const Command& command, FrontEnd& frontEnd, CommandEnvironment& environment)
-      : command_(command), frontEnd_(frontEnd), environment_(environment) {}
+      : command_(command),
+        source_(frontEnd),
+        target_(frontEnd),
+        user_(frontEnd),
+        environment_(environment) {}
 
   Outcome run() {
-    if (const auto ended = takeSource()) return *ended;
-    if (const auto ended = runChecks()) return *ended;
-    const Outcome outcome = inParts_ ? transformInParts() : transformWhole();
-    if (outcome == Outcome::done && !command_.lastJob.empty()) {
-      frontEnd_.setLastJob(command_.lastJob);
+    Ending ending;
+    try {
+      ending = carryOut();
+    } catch (const InputOutputError& error) {
+      ending = IoFailure{error.what()};
+    } catch (const Cancelled&) {
+      ending = Cancellation{};
     }
-    return outcome;
+    if (ending) {
+      user_.showFailure(*ending);
+      return outcomeOf(*ending);
+    }
+    if (!command_.lastJob.empty()) user_.setLastJob(command_.lastJob);
+    return Outcome::done;
   }
 
  private:
-  // The source: held whole when the transformation takes it whole or a check must see all of it;
-  // else taken where it lies when the front end has it at hand, or read a piece at a time.
-  std::optional<Outcome> takeSource() {
-    inParts_ = Streams(command_) && frontEnd_.takesParts();
+  Ending carryOut() {
+    if (Ending ended = takeSource()) return ended;
+    if (Ending ended = runChecks()) return ended;
+    return inParts_ ? transformInParts() : transformWhole();
+  }
+
+  // The source. A target that takes parts may have it at hand, where it lies, for a row that
+  // streams or checks it: else it is read a piece at a time, or held whole when the
+  // transformation takes it whole or a check must see all of it. Any other target has it held.
+  Ending takeSource() {
+    inParts_ = Streams(command_) && target_.takesParts();
     if (command_.source == Pane::none) {
       whole_ = std::string_view();
       return std::nullopt;
     }
     try {
-      if (!inParts_ || ChecksWholeSource(command_)) {
-        whole_ = frontEnd_.holdSource(command_.source);
-      } else {
-        whole_ = frontEnd_.sourceAtHand(command_.source);
-        if (!whole_) {
-          pending_.resize(frontEnd_.pieceSize());
-          readMore();
-        }
+      if (target_.takesParts() && (inParts_ || ChecksSource(command_))) {
+        whole_ = source_.sourceAtHand(command_.source);
+        atHand_ = whole_.has_value();
+      }
+      if (!whole_ && inParts_ && !ChecksWholeSource(command_)) {
+        pending_.resize(source_.pieceSize());
+        readMore();
+      } else if (!whole_) {
+        whole_ = source_.holdSource(command_.source);
       }
     } catch (const std::bad_alloc&) {
-      frontEnd_.showError(ReadOutOfMemoryText());
-      return Outcome::failed;
+      return OutOfMemory{OutOfMemory::Phase::reading, 0};
     }
     if (whole_) sourceBytes_ = whole_->size();
     // A source read in pieces is checked a piece at a time, so nothing may be written before
@@ -116,132 +105,144 @@ class Flow {
 
   // The empty-pane check, then the row's checks in order; of a source that comes in pieces, the
   // first piece (the others as they are read).
-  std::optional<Outcome> runChecks() {
-    const bool empty = whole_ ? whole_->empty() : filled_ == 0;
-    if (command_.emptyCheck && empty) return refuse(kEmptyPaneMessage);
+  Ending runChecks() {
+    const std::string_view first = whole_ ? *whole_ : std::string_view(pending_.data(), filled_);
+    if (command_.emptyCheck && first.empty()) return Refusal{nullptr, kEmptyPaneMessage, 0};
     for (const Check& check : command_.checks) {
       if (check.accepts == nullptr) continue;
-      std::string_view examined;
       if (check.subject == Check::Subject::keyField) {
-        environment_.keyField = frontEnd_.readKeyField();
-        examined = environment_.keyField;
-      } else {
-        examined = whole_ ? *whole_ : std::string_view(pending_.data(), filled_);
+        environment_.keyField = user_.readKeyField();
+        if (!check.accepts(environment_.keyField)) return Refusal{&check, check.message, 0};
+      } else if (Ending refused = checkSource(check, first)) {
+        return refused;
       }
-      if (!check.accepts(examined)) return refuse(check.message);
     }
     piecesChecked_ = true;
     return std::nullopt;
   }
 
-  Outcome refuse(std::string_view message) {
-    frontEnd_.showMessage(message);
-    return Outcome::refused;
+  // One check of the source's `text`. A source at hand is checked a piece at a time by a check
+  // that can be, and so refused at its first piece that holds a refused byte: the bytes behind
+  // that piece (a mapped file's pages) are never read.
+  Ending checkSource(const Check& check, std::string_view text) {
+    const std::size_t piece =
+        atHand_ && check.bytewise ? std::max<std::size_t>(source_.pieceSize(), 1) : text.size();
+    std::size_t from = 0;
+    do {
+      const std::size_t to = text.size() - from <= piece ? text.size() : from + piece;
+      if (!check.accepts(text.substr(from, to - from))) return Refusal{&check, check.message, to};
+      from = to;
+    } while (from < text.size());
+    return std::nullopt;
   }
 
-  Outcome transformWhole() {
+  Ending transformWhole() {
     std::string result;
-    const Stop stop = guarded([&] {
-      frontEnd_.runTransformation([&] { result = command_.transform(*whole_, environment_); });
-    });
-    if (stop) return told(stop);
-    frontEnd_.releaseSource(whole_->size());  // its memory is free for the write
+    if (Ending stopped = guarded([&] {
+          user_.runTransformation([&] { result = command_.transform(*whole_, environment_); });
+        })) {
+      return stopped;
+    }
+    source_.releaseSource(whole_->size());  // its memory is free for the write
     if (command_.target != Pane::none) {
       const std::size_t resultBytes = result.size();
       try {
-        frontEnd_.writeWholeTarget(command_.target, std::move(result));
+        target_.writeWholeTarget(command_.target, std::move(result));
       } catch (const std::bad_alloc&) {
-        frontEnd_.showError(WriteOutOfMemoryText(resultBytes));
-        return Outcome::failed;
+        return OutOfMemory{OutOfMemory::Phase::writing, resultBytes};
       }
     }
-    return Outcome::done;
+    return std::nullopt;
   }
 
-  Outcome transformInParts() {
-    Outcome outcome = Outcome::done;
-    try {
-      frontEnd_.runTransformation([&] { outcome = streamPieces(); });
-    } catch (const Cancelled&) {
-      return Outcome::cancelled;
-    }
-    return outcome;
+  Ending transformInParts() {
+    Ending ending;
+    user_.runTransformation([&] { ending = streamPieces(); });
+    return ending;
   }
 
-  Outcome streamPieces() {
+  Ending streamPieces() {
     std::unique_ptr<IncrementalTransform> transformer;
-    const Stop opened = guarded([&] { transformer = OpenStreaming(command_, environment_); });
-    if (opened) return told(opened);
+    if (Ending stopped = guarded([&] { transformer = OpenStreaming(command_, environment_); })) {
+      return stopped;
+    }
     return whole_ ? streamAtHand(*transformer) : streamRead(*transformer);
   }
 
   // A source at hand: a piece that holds no cut is widened until it holds one or reaches the end.
   // After the first piece, a row whose pieces transform side by side is handed several at a time,
   // as many as the result of the last allows (AtHandWindow).
-  Outcome streamAtHand(IncrementalTransform& transformer) {
+  Ending streamAtHand(IncrementalTransform& transformer) {
     const std::string_view whole = *whole_;
     std::size_t offset = 0;
-    const std::size_t piece = frontEnd_.pieceSize();
+    const std::size_t piece = source_.pieceSize();
     std::size_t window = AtHandWindow(command_, piece, -1);
     for (bool last = false; !last;) {
       const std::string_view rest = whole.substr(offset);
       last = rest.size() <= window;
       const std::size_t before = out_.size();
       std::size_t taken = 0;
-      const Stop stop =
-          guarded([&] { taken = transformer.consume(rest.substr(0, window), last, out_); });
-      if (stop) return told(stop);
-      // A result held until it is whole grows as the first piece foretells, at once, instead of
-      // by doubling (which holds the old and the new buffer while it copies).
-      if (holdsResult_ && offset == 0 && taken > 0 && !last) {
-        const double ratio = static_cast<double>(out_.size()) / static_cast<double>(taken);
-        const Stop reserved = guarded([&] {
-          out_.reserve(static_cast<std::size_t>(ratio * static_cast<double>(whole.size())) +
-                       kStreamPiece);
-        });
-        if (reserved) return told(reserved);
+      if (Ending stopped =
+              guarded([&] { taken = transformer.consume(rest.substr(0, window), last, out_); })) {
+        return stopped;
+      }
+      if (offset == 0 && !last) {
+        if (Ending stopped = reserveHeldResult(taken)) return stopped;
       }
       offset += taken;
       const double resultPerByte =
           taken == 0 ? 0 : static_cast<double>(out_.size() - before) / static_cast<double>(taken);
       window = taken == 0 ? 2 * window : AtHandWindow(command_, piece, resultPerByte);
-      frontEnd_.releaseSource(offset);
-      if (!flush(last)) return Outcome::failed;
+      source_.releaseSource(offset);
+      if (Ending stopped = flush(last)) return stopped;
     }
-    return Outcome::done;
+    return std::nullopt;
+  }
+
+  // A result held until it is whole grows as its first `taken` bytes foretell, at once, instead
+  // of by doubling (which holds the old and the new buffer while it copies).
+  Ending reserveHeldResult(std::size_t taken) {
+    if (!holdsResult_ || taken == 0) return std::nullopt;
+    const double ratio = static_cast<double>(out_.size()) / static_cast<double>(taken);
+    return guarded([&] {
+      out_.reserve(static_cast<std::size_t>(ratio * static_cast<double>(whole_->size())) +
+                   kStreamPiece);
+    });
   }
 
   // A source read a piece at a time: the bytes after a piece's cut wait for the next one, and a
   // buffer that holds no cut grows.
-  Outcome streamRead(IncrementalTransform& transformer) {
+  Ending streamRead(IncrementalTransform& transformer) {
     for (bool last = false; !last;) {
       last = atEnd_;
       std::size_t taken = 0;
-      const Stop stop = guarded([&] {
-        taken = transformer.consume(std::string_view(pending_.data(), filled_), last, out_);
-      });
-      if (stop) return toldAfterChecks(stop);
-      if (!flush(last)) return Outcome::failed;
+      if (Ending stopped = guarded([&] {
+            taken = transformer.consume(std::string_view(pending_.data(), filled_), last, out_);
+          })) {
+        return afterTheChecks(std::move(*stopped));
+      }
+      if (Ending stopped = flush(last)) return stopped;
       if (last) break;
       std::memmove(pending_.data(), pending_.data() + taken, filled_ - taken);
       filled_ -= taken;
-      const Stop grown = guarded([&] {
-        if (filled_ == pending_.size()) pending_.resize(2 * pending_.size());
-      });
-      if (grown) return told(grown);
-      if (const auto refused = readMore()) return *refused;
+      if (Ending stopped = guarded([&] {
+            if (filled_ == pending_.size()) pending_.resize(2 * pending_.size());
+          })) {
+        return stopped;
+      }
+      if (Ending refused = readMore()) return refused;
     }
-    return Outcome::done;
+    return std::nullopt;
   }
 
   // Fills the buffer from the source until it is full or the source ends, then runs the row's
   // checks over the bytes just read (the first piece's wait for runChecks()); their refusal, if
   // any.
-  std::optional<Outcome> readMore() {
+  Ending readMore() {
     const std::size_t from = filled_;
     while (filled_ < pending_.size() && !atEnd_) {
       const std::size_t got =
-          frontEnd_.readSource(pending_.data() + filled_, pending_.size() - filled_);
+          source_.readSource(pending_.data() + filled_, pending_.size() - filled_);
       atEnd_ = got == 0;
       filled_ += got;
       sourceBytes_ += got;
@@ -251,7 +252,7 @@ class Flow {
     for (const Check& check : command_.checks) {
       if (check.accepts != nullptr && check.subject == Check::Subject::sourcePane &&
           !check.accepts(fresh)) {
-        return refuse(check.message);
+        return Refusal{&check, check.message, sourceBytes_};
       }
     }
     return std::nullopt;
@@ -260,59 +261,54 @@ class Flow {
   // A failure while a source read in pieces is still to be checked: the checks come before the
   // transformation, so the rest of the source is read and checked first, and a refusal is told
   // instead of the failure.
-  Outcome toldAfterChecks(const Stop& stop) {
-    if (stop.kind == Stop::Kind::failed && ChecksSource(command_)) {
+  Ending afterTheChecks(Failure failure) {
+    if (!std::holds_alternative<Cancellation>(failure) && ChecksSource(command_)) {
       while (!atEnd_) {
         filled_ = 0;
-        if (const auto refused = readMore()) return *refused;
+        if (Ending refused = readMore()) return refused;
       }
     }
-    return told(stop);
+    return failure;
   }
 
   // Writes what the result holds; at the end of the source, writes at least once, so that an
   // empty result replaces the target pane's text too. A result that is held is written only
-  // then. False when memory ran out (and was told).
-  bool flush(bool last) {
-    if (holdsResult_ && !last) return true;
-    if (out_.empty() && (begun_ || !last)) return true;
+  // then.
+  Ending flush(bool last) {
+    if (holdsResult_ && !last) return std::nullopt;
+    if (out_.empty() && (begun_ || !last)) return std::nullopt;
     try {
-      frontEnd_.writeTarget(command_.target, out_);
+      target_.writeTarget(command_.target, out_);
     } catch (const std::bad_alloc&) {
-      frontEnd_.showError(WriteOutOfMemoryText(written_ + out_.size()));
-      return false;
+      return OutOfMemory{OutOfMemory::Phase::writing, written_ + out_.size()};
     }
     written_ += out_.size();
     begun_ = true;
     out_.clear();
-    return true;
+    return std::nullopt;
   }
 
-  // Runs a step of the transformation; what ended it early, with the error box's text.
+  // Runs a step of the transformation; what ended it early.
   template <typename Work>
-  Stop guarded(Work work) {
+  Ending guarded(Work work) {
     try {
       work();
-      return {};
+      return std::nullopt;
     } catch (const Cancelled&) {
-      return {Stop::Kind::cancelled, {}};
+      return Cancellation{};
     } catch (const std::bad_alloc&) {
-      return {Stop::Kind::failed, TransformOutOfMemoryText(sourceBytes_)};
+      return OutOfMemory{OutOfMemory::Phase::transforming, sourceBytes_};
     } catch (const std::exception& error) {
       // Error carries the routine's own message; any other exception is told the same way, and
       // the program goes on.
-      return {Stop::Kind::failed, ErrorBoxText(error.what())};
+      return RoutineError{error.what()};
     }
   }
 
-  Outcome told(const Stop& stop) {
-    if (stop.kind == Stop::Kind::cancelled) return Outcome::cancelled;
-    frontEnd_.showError(stop.error);
-    return Outcome::failed;
-  }
-
   const Command& command_;
-  FrontEnd& frontEnd_;
+  CommandSource& source_;
+  CommandTarget& target_;
+  CommandUser& user_;
   CommandEnvironment& environment_;
   bool inParts_ = false;
   bool holdsResult_ = false;
@@ -320,6 +316,7 @@ class Flow {
 
   // The source: whole (held or at hand), or read into a buffer of pieces not yet transformed.
   std::optional<std::string_view> whole_;
+  bool atHand_ = false;
   std::string pending_;
   std::size_t filled_ = 0;
   bool piecesChecked_ = false;  // the checks have run: each piece read is checked as it comes

@@ -187,6 +187,46 @@ double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end
   return width;
 }
 
+// One measure of a whole text, in its steps (see measure()).
+class ChunkLayout::Measurement {
+ public:
+  Measurement(const ChunkLayout& layout, QStringView text, const std::vector<qsizetype>& lineStarts)
+      : layout_(layout),
+        text_(text),
+        units_(text.utf16()),
+        table_(layout.advances_.data()),
+        lineStarts_(lineStarts),
+        lines_(qsizetype(lineStarts.size())),
+        slices_(SlicesFor(text.size())),
+        lacking_(static_cast<size_t>(slices_)) {}
+
+  Geometry run(bool ascii);
+
+ private:
+  qsizetype lineEnd(qsizetype line) const {
+    return line + 1 < lines_ ? lineStarts_[size_t(line + 1)] - 1 : text_.size();
+  }
+  void indexLongLines(bool ascii);
+  void lookUpSliceStarts() const;
+  void passOverSlice(int s, bool again);
+  double widthFromTable(qsizetype from, qsizetype count, std::vector<std::uint64_t>* lacks) const;
+  bool measureLacking() const;
+  void placeChunks();
+
+  const ChunkLayout& layout_;
+  const QStringView text_;
+  const char16_t* const units_;
+  const std::uint32_t* const table_;
+  const std::vector<qsizetype>& lineStarts_;
+  const qsizetype lines_;
+  const int slices_;
+  // The characters the table lacks, one set per slice: a stretch whose width is not known marks
+  // them, so that each is measured once instead of the stretch being added up a character at a
+  // time (which a fresh pane's table would make of the whole text).
+  std::vector<std::vector<std::uint64_t>> lacking_;
+  Geometry g_;
+};
+
 // Three steps: the chunk starts of the long lines; then, in slices side by side, the width of
 // every short line and of every chunk from the table of advances (NaN where the table lacks a
 // character); then, in order, the characters the table lacked are measured and the chunk widths
@@ -194,103 +234,118 @@ double ChunkLayout::measureLine(QStringView text, qsizetype begin, qsizetype end
 ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
                                            const std::vector<qsizetype>& lineStarts,
                                            bool ascii) const {
-  Geometry g;
-  const qsizetype n = text.size();
-  const qsizetype lines = qsizetype(lineStarts.size());
-  const auto lineEnd = [&](qsizetype line) {
-    return line + 1 < lines ? lineStarts[size_t(line + 1)] - 1 : n;
-  };
-  g.width.assign(size_t(lines), 0.0);
-  for (qsizetype line = 0; line < lines; ++line) {
-    const qsizetype begin = lineStarts[size_t(line)], end = lineEnd(line);
+  return Measurement(*this, text, lineStarts).run(ascii);
+}
+
+ChunkLayout::Geometry ChunkLayout::Measurement::run(bool ascii) {
+  indexLongLines(ascii);
+  lookUpSliceStarts();
+  RunSlices(slices_, [&](int s) { passOverSlice(s, false); });
+  if (measureLacking()) RunSlices(slices_, [&](int s) { passOverSlice(s, true); });
+  placeChunks();
+  return std::move(g_);
+}
+
+void ChunkLayout::Measurement::indexLongLines(bool ascii) {
+  g_.width.assign(size_t(lines_), 0.0);
+  for (qsizetype line = 0; line < lines_; ++line) {
+    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
     if (end - begin <= kChunk) continue;
     LongLine chunks;
     chunks.line = line;
-    chunkStarts(text, begin, end, ascii, chunks.start);
+    chunkStarts(text_, begin, end, ascii, chunks.start);
     chunks.x.reserve(chunks.start.capacity());
     AdviseHugePages(chunks.x.data(), chunks.start.capacity() * sizeof(double));
     chunks.x.assign(chunks.start.size(), 0.0);
-    g.longLines.push_back(std::move(chunks));
+    g_.longLines.push_back(std::move(chunks));
   }
+}
 
-  const std::uint32_t* table = advances_.data();
-  const char16_t* units = text.utf16();
-  const int slices = SlicesFor(n);
-  const auto byLine = [](const LongLine& l, qsizetype line) { return l.line < line; };
-  // The characters the table lacks, one set per slice: a stretch whose width is not known marks
-  // them, so that each is measured once instead of the stretch being added up a character at a
-  // time (which a fresh pane's table would make of the whole text).
-  std::vector<std::vector<std::uint64_t>> lacking(static_cast<size_t>(slices));
-  const auto widthOf = [&](qsizetype from, qsizetype count, std::vector<std::uint64_t>* lacks) {
-    const double w = fixedWidth(table, units + from, count);
-    if (std::isnan(w) && lacks != nullptr) {
-      if (lacks->empty()) lacks->assign(0x10000 / 64, 0);
-      for (qsizetype i = from; i < from + count; ++i)
-        if (table[units[i]] == kNotFixed)
-          (*lacks)[units[i] >> 6] |= std::uint64_t(1) << (units[i] & 63);
-    }
-    return w;
-  };
-  // A slice takes the short lines and the chunks that begin in its stretch of the text; on the
-  // second round, only those whose width is still not known.
-  const auto pass = [&](int s, bool again) {
-    std::vector<std::uint64_t>* lacks = again ? nullptr : &lacking[size_t(s)];
-    const qsizetype from = n / slices * s;
-    const qsizetype to = s + 1 < slices ? n / slices * (s + 1) : n + 1;
-    qsizetype line = qsizetype(std::upper_bound(lineStarts.begin(), lineStarts.end(), from) -
-                               lineStarts.begin()) -
-                     1;
-    auto chunks = std::lower_bound(g.longLines.begin(), g.longLines.end(), line, byLine);
-    for (; line < lines && lineStarts[size_t(line)] < to; ++line) {
-      const qsizetype begin = lineStarts[size_t(line)], end = lineEnd(line);
-      if (chunks != g.longLines.end() && chunks->line == line) {
-        const std::vector<qsizetype>& st = chunks->start;
-        size_t k = size_t(std::lower_bound(st.begin(), st.end(), from - begin) - st.begin());
-        for (; k < st.size() && begin + st[k] < to; ++k) {
-          if (again && !std::isnan(chunks->x[k])) continue;
-          const qsizetype chunkEnd = k + 1 < st.size() ? begin + st[k + 1] : end;
-          chunks->x[k] = widthOf(begin + st[k], chunkEnd - begin - st[k], lacks);
-        }
-        ++chunks;
-      } else if (begin >= from && (!again || std::isnan(g.width[size_t(line)]))) {
-        g.width[size_t(line)] = widthOf(begin, end - begin, lacks);
-      }
-    }
-  };
-  // The first characters of each slice are measured here first: a text of few characters (every
-  // encoding's result) then finds them all in the table.
-  for (int s = 0; s < slices; ++s) {
-    const qsizetype from = n / slices * s;
+// The first characters of each slice are measured here first: a text of few characters (every
+// encoding's result) then finds them all in the table.
+void ChunkLayout::Measurement::lookUpSliceStarts() const {
+  const qsizetype n = text_.size();
+  for (int s = 0; s < slices_; ++s) {
+    const qsizetype from = n / slices_ * s;
     for (qsizetype i = from; i < std::min(n, from + kSample); ++i)
-      if (advances_[units[i]] == kNotFixed && !QChar::isSurrogate(units[i])) advanceAt(text, i);
+      if (table_[units_[i]] == kNotFixed && !QChar::isSurrogate(units_[i]))
+        layout_.advanceAt(text_, i);
   }
-  RunSlices(slices, [&](int s) { pass(s, false); });
+}
+
+double ChunkLayout::Measurement::widthFromTable(qsizetype from, qsizetype count,
+                                                std::vector<std::uint64_t>* lacks) const {
+  const double w = fixedWidth(table_, units_ + from, count);
+  if (std::isnan(w) && lacks != nullptr) {
+    if (lacks->empty()) lacks->assign(0x10000 / 64, 0);
+    for (qsizetype i = from; i < from + count; ++i)
+      if (table_[units_[i]] == kNotFixed)
+        (*lacks)[units_[i] >> 6] |= std::uint64_t(1) << (units_[i] & 63);
+  }
+  return w;
+}
+
+// A slice takes the short lines and the chunks that begin in its stretch of the text; on the
+// second round, only those whose width is still not known.
+void ChunkLayout::Measurement::passOverSlice(int s, bool again) {
+  std::vector<std::uint64_t>* lacks = again ? nullptr : &lacking_[size_t(s)];
+  const qsizetype n = text_.size();
+  const qsizetype from = n / slices_ * s;
+  const qsizetype to = s + 1 < slices_ ? n / slices_ * (s + 1) : n + 1;
+  qsizetype line = qsizetype(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), from) -
+                             lineStarts_.begin()) -
+                   1;
+  const auto byLine = [](const LongLine& l, qsizetype at) { return l.line < at; };
+  auto chunks = std::lower_bound(g_.longLines.begin(), g_.longLines.end(), line, byLine);
+  for (; line < lines_ && lineStarts_[size_t(line)] < to; ++line) {
+    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
+    if (chunks != g_.longLines.end() && chunks->line == line) {
+      const std::vector<qsizetype>& st = chunks->start;
+      size_t k = size_t(std::lower_bound(st.begin(), st.end(), from - begin) - st.begin());
+      for (; k < st.size() && begin + st[k] < to; ++k) {
+        if (again && !std::isnan(chunks->x[k])) continue;
+        const qsizetype chunkEnd = k + 1 < st.size() ? begin + st[k + 1] : end;
+        chunks->x[k] = widthFromTable(begin + st[k], chunkEnd - begin - st[k], lacks);
+      }
+      ++chunks;
+    } else if (begin >= from && (!again || std::isnan(g_.width[size_t(line)]))) {
+      g_.width[size_t(line)] = widthFromTable(begin, end - begin, lacks);
+    }
+  }
+}
+
+// Measures each character the slices found lacking; true when there was one.
+bool ChunkLayout::Measurement::measureLacking() const {
   bool measured = false;
-  for (const std::vector<std::uint64_t>& lacks : lacking) {
+  for (const std::vector<std::uint64_t>& lacks : lacking_) {
     for (size_t word = 0; word < lacks.size(); ++word) {
       for (std::uint64_t bits = lacks[word]; bits != 0; bits &= bits - 1) {
         const auto unit = char16_t(word * 64 + size_t(std::countr_zero(bits)));
-        if (advances_[unit] == kNotFixed && !QChar::isSurrogate(unit)) {
-          advanceAt(QStringView(&unit, 1), 0);
+        if (table_[unit] == kNotFixed && !QChar::isSurrogate(unit)) {
+          layout_.advanceAt(QStringView(&unit, 1), 0);
           measured = true;
         }
       }
     }
   }
-  if (measured) RunSlices(slices, [&](int s) { pass(s, true); });
+  return measured;
+}
 
-  auto chunks = g.longLines.begin();
-  for (qsizetype line = 0; line < lines; ++line) {
-    const qsizetype begin = lineStarts[size_t(line)], end = lineEnd(line);
-    double& w = g.width[size_t(line)];
-    if (chunks != g.longLines.end() && chunks->line == line) {
+// In order: what the table could not give is added up a character at a time, and the chunk
+// widths become left edges.
+void ChunkLayout::Measurement::placeChunks() {
+  auto chunks = g_.longLines.begin();
+  for (qsizetype line = 0; line < lines_; ++line) {
+    const qsizetype begin = lineStarts_[size_t(line)], end = lineEnd(line);
+    double& w = g_.width[size_t(line)];
+    if (chunks != g_.longLines.end() && chunks->line == line) {
       double x = 0;
       for (size_t k = 0; k < chunks->start.size(); ++k) {
         double chunkWidth = chunks->x[k];
         if (std::isnan(chunkWidth)) {
           const qsizetype chunkEnd =
               k + 1 < chunks->start.size() ? begin + chunks->start[k + 1] : end;
-          chunkWidth = sumAdvances(text, begin + chunks->start[k], chunkEnd);
+          chunkWidth = layout_.sumAdvances(text_, begin + chunks->start[k], chunkEnd);
         }
         chunks->x[k] = x;
         x += chunkWidth;
@@ -298,11 +353,10 @@ ChunkLayout::Geometry ChunkLayout::measure(QStringView text,
       w = x;
       ++chunks;
     } else if (std::isnan(w)) {
-      w = sumAdvances(text, begin, end);
+      w = layout_.sumAdvances(text_, begin, end);
     }
-    g.maxWidth = std::max(g.maxWidth, w);
+    g_.maxWidth = std::max(g_.maxWidth, w);
   }
-  return g;
 }
 
 void ChunkLayout::recomputeMaxWidth() noexcept {
@@ -334,73 +388,80 @@ void ChunkLayout::follow(const TextBuffer::Change& change) {
 // that the change touched are measured again; the chunks after them move by the change in
 // length and width.
 void ChunkLayout::followWithinLine(const TextBuffer::Change& change) {
-  const QStringView text = buffer_.text();
   const qsizetype line = change.firstLine;
-  const qsizetype begin = buffer_.lineBegin(line), end = buffer_.lineEnd(line);
   double& lineWidth = geometry_.width[size_t(line)];
   const double oldWidth = lineWidth;
-  auto* index = const_cast<LongLine*>(longLine(line));
-
-  if (!index) {
-    if (end - begin <= kChunk) {
-      lineWidth = sumAdvances(text, begin, end);
-    } else {
-      std::vector<LongLine> made;
-      const double w = measureLine(text, begin, end, line, made);
-      auto& all = geometry_.longLines;
-      makeRoom(all, all.size() + 1);
-      auto at = std::lower_bound(all.begin(), all.end(), line,
-                                 [](const LongLine& l, qsizetype n) { return l.line < n; });
-      all.insert(at, std::move(made.front()));  // within the room made before
-      lineWidth = w;
-    }
-  } else {
-    const qsizetype delta = change.insertedLength - change.removedLength;
-    const qsizetype oldLength = end - begin - delta;
-    const auto& st = index->start;
-    // The first chunk the change touched, and the first chunk wholly after the removed stretch
-    // (offsets of the old line).
-    size_t first =
-        size_t(std::upper_bound(st.begin(), st.end(), change.position - begin) - st.begin());
-    first = first > 0 ? first - 1 : 0;
-    size_t after = size_t(
-        std::upper_bound(st.begin(), st.end(), change.position + change.removedLength - begin) -
-        st.begin());
-    while (after < st.size() && splitsPair(text, begin + st[after] + delta)) ++after;
-    const qsizetype regionBegin = st[first];
-    const qsizetype regionEnd = (after < st.size() ? st[after] : oldLength) + delta;
-    const double regionX = index->x[first];
-    const double regionWidthOld = (after < st.size() ? index->x[after] : oldWidth) - regionX;
-
-    std::vector<qsizetype> newStart;
-    std::vector<double> newX;
-    double w = 0;
-    appendChunks(text, begin, begin + regionBegin, begin + regionEnd, regionX, newStart, newX, w);
-    const size_t count = st.size() - (after - first) + newStart.size() + 1;
-    makeRoom(index->start, count);
-    makeRoom(index->x, count);
-
-    // From here nothing allocates.
-    const double dw = w - regionWidthOld;
-    for (size_t k = after; k < index->start.size(); ++k) {
-      index->start[k] += delta;
-      index->x[k] += dw;
-    }
-    index->start.erase(index->start.begin() + qsizetype(first),
-                       index->start.begin() + qsizetype(after));
-    index->x.erase(index->x.begin() + qsizetype(first), index->x.begin() + qsizetype(after));
-    index->start.insert(index->start.begin() + qsizetype(first), newStart.begin(), newStart.end());
-    index->x.insert(index->x.begin() + qsizetype(first), newX.begin(), newX.end());
-    if (index->start.empty() || index->start.front() != 0) {
-      index->start.insert(index->start.begin(), 0);
-      index->x.insert(index->x.begin(), 0);
-    }
-    lineWidth = oldWidth + dw;
-  }
+  if (auto* index = const_cast<LongLine*>(longLine(line)))
+    lineWidth = oldWidth + rechunk(*index, change, oldWidth);
+  else
+    lineWidth = measureLineAnew(line);
   if (lineWidth >= geometry_.maxWidth)
     geometry_.maxWidth = lineWidth;
   else if (oldWidth >= geometry_.maxWidth)
     recomputeMaxWidth();
+}
+
+// A line without chunks measured whole; one that grew longer than a chunk gets its chunks.
+double ChunkLayout::measureLineAnew(qsizetype line) {
+  const QStringView text = buffer_.text();
+  const qsizetype begin = buffer_.lineBegin(line), end = buffer_.lineEnd(line);
+  if (end - begin <= kChunk) return sumAdvances(text, begin, end);
+  std::vector<LongLine> made;
+  const double w = measureLine(text, begin, end, line, made);
+  auto& all = geometry_.longLines;
+  makeRoom(all, all.size() + 1);
+  auto at = std::lower_bound(all.begin(), all.end(), line,
+                             [](const LongLine& l, qsizetype n) { return l.line < n; });
+  all.insert(at, std::move(made.front()));  // within the room made before
+  return w;
+}
+
+// The chunks of a long line that a change touched, cut and measured again; returns the change
+// of the line's width.
+double ChunkLayout::rechunk(LongLine& index, const TextBuffer::Change& change, double oldWidth) {
+  const QStringView text = buffer_.text();
+  const qsizetype begin = buffer_.lineBegin(change.firstLine);
+  const qsizetype end = buffer_.lineEnd(change.firstLine);
+  const qsizetype delta = change.insertedLength - change.removedLength;
+  const qsizetype oldLength = end - begin - delta;
+  const auto& st = index.start;
+  // The first chunk the change touched, and the first chunk wholly after the removed stretch
+  // (offsets of the old line).
+  size_t first =
+      size_t(std::upper_bound(st.begin(), st.end(), change.position - begin) - st.begin());
+  first = first > 0 ? first - 1 : 0;
+  size_t after = size_t(
+      std::upper_bound(st.begin(), st.end(), change.position + change.removedLength - begin) -
+      st.begin());
+  while (after < st.size() && splitsPair(text, begin + st[after] + delta)) ++after;
+  const qsizetype regionBegin = st[first];
+  const qsizetype regionEnd = (after < st.size() ? st[after] : oldLength) + delta;
+  const double regionX = index.x[first];
+  const double regionWidthOld = (after < st.size() ? index.x[after] : oldWidth) - regionX;
+
+  std::vector<qsizetype> newStart;
+  std::vector<double> newX;
+  double w = 0;
+  appendChunks(text, begin, begin + regionBegin, begin + regionEnd, regionX, newStart, newX, w);
+  const size_t count = st.size() - (after - first) + newStart.size() + 1;
+  makeRoom(index.start, count);
+  makeRoom(index.x, count);
+
+  // From here nothing allocates.
+  const double dw = w - regionWidthOld;
+  for (size_t k = after; k < index.start.size(); ++k) {
+    index.start[k] += delta;
+    index.x[k] += dw;
+  }
+  index.start.erase(index.start.begin() + qsizetype(first), index.start.begin() + qsizetype(after));
+  index.x.erase(index.x.begin() + qsizetype(first), index.x.begin() + qsizetype(after));
+  index.start.insert(index.start.begin() + qsizetype(first), newStart.begin(), newStart.end());
+  index.x.insert(index.x.begin() + qsizetype(first), newX.begin(), newX.end());
+  if (index.start.empty() || index.start.front() != 0) {
+    index.start.insert(index.start.begin(), 0);
+    index.x.insert(index.x.begin(), 0);
+  }
+  return dw;
 }
 
 // A change that removed or added line breaks: its lines are measured again, aside, and then take

@@ -25,6 +25,8 @@
 namespace zelvora {
 
 class ChunkLayout {
+  class Measurement;  // one measure of a whole text, in its steps
+
  public:
   static constexpr qsizetype kChunk = 128;
 
@@ -47,6 +49,7 @@ class ChunkLayout {
   class Geometry {
    private:
     friend class ChunkLayout;
+    friend class Measurement;
     struct LongLine {
       qsizetype line = 0;
       std::vector<qsizetype> start;  // chunk starts, relative to the line start
@@ -116,6 +119,8 @@ class ChunkLayout {
                     std::vector<qsizetype>& start, std::vector<double>& xs, double& width) const;
   const LongLine* longLine(qsizetype line) const;
   void followWithinLine(const TextBuffer::Change& change);
+  double measureLineAnew(qsizetype line);
+  double rechunk(LongLine& index, const TextBuffer::Change& change, double oldWidth);
   void followAcrossLines(const TextBuffer::Change& change);
   void followWhole(const TextBuffer::Change& change);
   void recomputeMaxWidth() noexcept;

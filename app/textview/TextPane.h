@@ -219,6 +219,12 @@ class TextPane : public QAbstractScrollArea {
   QPointF lineOrigin(qsizetype line) const;  // viewport point of line coordinate (0, top)
   double preeditWidth() const { return layout_.widthOf(preedit_.text); }
 
+  // Keys: each handler returns whether the key was its own.
+  bool clipboardKey(const QKeyEvent& e);
+  bool caretKey(const QKeyEvent& e);
+  bool editingKey(const QKeyEvent& e);
+  qsizetype linesMovedBy(int key);
+
   // Caret movement.
   void moveTo(qsizetype position, bool keepAnchor, bool keepGoalX = false,
               Scroll scroll = Scroll::toCaret);

@@ -126,6 +126,21 @@
     </message>
 </context>
 <context>
+    <name>zelvora::FailureWords</name>
+    <message>
+        <source>Not enough memory to read the text of the source pane.</source>
+        <translation>원본 창의 텍스트를 읽을 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for this command on a text of %1 bytes.</source>
+        <translation>%1바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to show a result of %1 bytes.</source>
+        <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::FileDialogs</name>
     <message>
         <source>Detect: UTF-8 or %1</source>
@@ -216,18 +231,6 @@
 </context>
 <context>
     <name>zelvora::TForm1</name>
-    <message>
-        <source>Not enough memory to read the text of the source pane.</source>
-        <translation>원본 창의 텍스트를 읽을 메모리가 부족합니다.</translation>
-    </message>
-    <message>
-        <source>Not enough memory for this command on a text of %1 bytes.</source>
-        <translation>%1바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.</translation>
-    </message>
-    <message>
-        <source>Not enough memory to show a result of %1 bytes.</source>
-        <translation>%1바이트 결과를 표시할 메모리가 부족합니다.</translation>
-    </message>
     <message>
         <source>Open File...</source>
         <translation>파일 열기...</translation>

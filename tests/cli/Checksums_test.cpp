@@ -112,17 +112,29 @@ TEST(Checksums, OneFileIsWhatTheButtonWrites) {
   }
 }
 
-// With --text each file is summed as its text pasted into the pane: "가" and a line break in
-// UTF-8 are the CP949 bytes B0 A1 and CR LF.
-TEST(Checksums, TextFilesAreSummedAsPasted) {
+// With --text standard input is summed as its text pasted into the pane: "가" and a line break in
+// UTF-8 are the CP949 bytes B0 A1 and CR LF. A FILE is summed as its bytes are, so --text with a
+// FILE (or with --check) is bad usage rather than another sum.
+TEST(Checksums, TextIsSummedAsPastedOnlyFromStandardInput) {
   TempDir dir;
   WriteFile(dir.file("utf8"), "\xEA\xB0\x80\n");
   WriteFile(dir.file("pane"), "\xB0\xA1\r\n");
-  const Ran r = runIn(dir, cli({"--text=UTF-8", "md5", dir.file("utf8"), dir.file("utf8")}));
   const std::string digest = runIn(dir, md5sum({dir.file("pane")})).out.substr(0, 32);
-  EXPECT_EQ(r.status, 0) << r.err;
-  const std::string line = digest + "  " + dir.file("utf8") + "\n";
-  EXPECT_EQ(r.out, line + line);
+  for (const auto& args : {cli({"--text=UTF-8", "md5"}), cli({"--text=UTF-8", "md5", "-"})}) {
+    const Ran r = runIn(dir, args, "\xEA\xB0\x80\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, digest);
+  }
+  for (const auto& args :
+       {cli({"--text=UTF-8", "md5", dir.file("utf8")}),
+        cli({"--text=UTF-8", "md5", dir.file("utf8"), dir.file("utf8")}),
+        cli({"--text", "crc32", "-", dir.file("utf8")}), cli({"--text=UTF-8", "md5", "--check"})}) {
+    const Ran r = runIn(dir, args, "\xEA\xB0\x80\n");
+    EXPECT_EQ(r.status, 64) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("zelvora-cli: option '--text' converts standard input only"))
+        << r.err;
+  }
 }
 
 // crc32 writes the button's text, two spaces and the name, escaped as md5sum escapes it.

@@ -41,7 +41,7 @@ int exitStatusOf(Outcome outcome) {
 
 // Standard error holds `said`, then at most one line more: the command line's note on a line break
 // (or, under a refusal, a zero byte) of the source, which names the first one's position. A source
-// without one gets no note. (CommandLine_test checks the notes' words.)
+// without one gets no note. (CliMessages_test checks the notes' words.)
 void expectSaidAndAtMostANote(const std::string& err, const std::string& said,
                               std::string_view source, bool refused) {
   ASSERT_TRUE(err.starts_with(said)) << err;

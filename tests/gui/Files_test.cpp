@@ -107,7 +107,12 @@ class FileDialogAnswerer {
     if (answer_.breaks && breaks != nullptr)
       breaks->setCurrentIndex(breaks->findData(int(*answer_.breaks)));
     if (answer_.replaceWithoutAsking) dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // selectFile takes the proposed file out of the list's selection, but leaves the name field
+    // as it is once the field has the focus (which it gets as the dialog is shown): an answer
+    // that came after that accepted the proposed name. So the name is typed in as well.
     dialog->selectFile(answer_.path);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(answer_.path);
     static_cast<QDialog*>(dialog)->accept();
   }
 

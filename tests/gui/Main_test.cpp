@@ -373,7 +373,7 @@ class MainWindowTest : public QObject {
       QVERIFY2(row != nullptr, qPrintable(button->objectName()));
       QCOMPARE(FromUtf8(row->caption), button->text());
     }
-    QCOMPARE(buttons, kCommandCount);
+    QCOMPARE(buttons, CommandTable().size());
   }
 
   void aboutShowsTheAboutWindowModally() {

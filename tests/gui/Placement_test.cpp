@@ -14,6 +14,7 @@
 
 #include "app/Application.h"
 #include "app/Main.h"
+#include "app/Placement.h"
 
 using namespace zelvora;
 

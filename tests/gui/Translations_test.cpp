@@ -30,6 +30,7 @@
 
 #include "app/Application.h"
 #include "app/CommandFinder.h"
+#include "app/FailureWords.h"
 #include "app/Main.h"
 #include "app/Translations.h"
 #include "app/about/About.h"
@@ -38,6 +39,7 @@
 #include "commands/Runner.h"
 #include "tests/gui/DialogWatcher.h"
 #include "tests/gui/WindowFixture.h"
+#include "tests/support/Messages.h"
 #include "tests/support/QtText.h"
 
 using namespace zelvora;
@@ -276,29 +278,37 @@ class TranslationsTest : public QObject, WindowFixture {
     QCOMPARE(seen[0].text, missing + " 파일을 창에 열 수 없습니다: " + reason + ".");
   }
 
-  // The runner's messages for memory that ran out are Korean in the window, with their number;
-  // a routine's message stays as it is; without a translation each is the runner's own text.
-  void memoryMessagesFollowTheLanguage_data() {
-    QTest::addColumn<QByteArray>("runnerText");
-    QTest::addColumn<QString>("korean");
-    QTest::newRow("reading the source") << QByteArray::fromStdString(ReadOutOfMemoryText())
-                                        << "원본 창의 텍스트를 읽을 메모리가 부족합니다.";
-    QTest::newRow("the transformation")
-        << QByteArray::fromStdString(TransformOutOfMemoryText(1234567))
-        << "1,234,567바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다.";
-    QTest::newRow("writing the result") << QByteArray::fromStdString(WriteOutOfMemoryText(20))
-                                        << "20바이트 결과를 표시할 메모리가 부족합니다.";
-    QTest::newRow("a routine's message, with digits")
-        << QByteArray("Not enough memory to show a result of 5 bytes. UUDecode: 1")
-        << "Not enough memory to show a result of 5 bytes. UUDecode: 1";
-  }
-  void memoryMessagesFollowTheLanguage() {
-    QFETCH(QByteArray, runnerText);
-    QFETCH(QString, korean);
-    const std::string text = runnerText.toStdString();
-    QCOMPARE(TForm1::errorBoxText(text), korean);
+  // The flow's failures for memory that ran out are Korean in the window, with their number; a
+  // routine's message stays as it is; without a translation each is worded as the command line
+  // words it.
+  void failuresFollowTheLanguage() {
+    using Phase = OutOfMemory::Phase;
+    struct Case {
+      const char* name;
+      Failure failure;
+      QString korean;
+    };
+    const Case cases[] = {
+        {"reading the source", OutOfMemory{Phase::reading, 0},
+         "원본 창의 텍스트를 읽을 메모리가 부족합니다."},
+        {"the transformation", OutOfMemory{Phase::transforming, 1234567},
+         "1,234,567바이트 텍스트에 이 명령을 실행할 메모리가 부족합니다."},
+        {"writing the result", OutOfMemory{Phase::writing, 20},
+         "20바이트 결과를 표시할 메모리가 부족합니다."},
+        {"a routine's message, with digits",
+         RoutineError{"Not enough memory to show a result of 5 bytes. UUDecode: 1"},
+         "Not enough memory to show a result of 5 bytes. UUDecode: 1."},
+    };
+    for (const Case& c : cases) {
+      QCOMPARE(FailureWords(c.failure), c.korean);
+    }
     korean_.reset();
-    QCOMPARE(TForm1::errorBoxText(text), FromCodePage(text));
+    for (const Case& c : cases) {
+      std::vector<std::string> messages, errors;
+      RecordShown(c.failure, messages, errors);
+      QCOMPARE(errors.size(), 1u);
+      QCOMPARE(FailureWords(c.failure), FromCodePage(errors[0]));
+    }
   }
 };
 

@@ -260,6 +260,31 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, HugeInput, testing::ValuesIn(commandNames
                            return name;
                          });
 
+// A row that checks its source a byte at a time refuses a file whose first byte it refuses at the
+// file's first piece: the file is mapped, and the pages behind that piece are never read, so the
+// refusal of 1 GiB costs the memory of a refusal of a few bytes. The file is sparse (no disk),
+// but every page of it read would count in the peak resident memory.
+TEST(HugeRefusal, AFileRefusedAtItsFirstByteIsReadNoFurther) {
+  constexpr std::size_t kFileSize = std::size_t{1} << 30;
+  TempDir dir;
+  const std::string input = dir.file("input");
+  ASSERT_TRUE(WriteFile(input, "!"));
+  std::filesystem::resize_file(input, kFileSize);
+  for (const Command& command : CommandTable()) {
+    const Check& first = command.checks[0];
+    if (command.name.empty() || first.accepts == nullptr ||
+        first.subject != Check::Subject::sourcePane || !first.bytewise) {
+      continue;
+    }
+    SCOPED_TRACE(command.name);
+    const CommandRun run = runCommandLine(command, input, dir);
+    EXPECT_EQ(run.child.status, 1);
+    EXPECT_EQ(run.messages, "zelvora-cli: " + std::string(first.message) + "\n");
+    EXPECT_LT(run.child.peakBytes, kCommandLineAllowance)
+        << "peak resident memory " << run.child.peakBytes / kMiB << " MiB";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // UU and radix: refuse or finish in linear time. Each is run through zelvora-cli on 16 MiB and on
 // 64 MiB of the same kind of input, and the times are printed. Nothing here asserts a speed: a

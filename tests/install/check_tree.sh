@@ -1,7 +1,8 @@
 #!/bin/bash
 # Checks an installed tree (the root under which usr/ lies): the desktop entry, the metainfo and
 # the icon's seven sizes and its scalable drawing are where the desktop looks for them, the
-# executables and the window's translations are there, and
+# executables and the window's and the command line's translations are there (the command line
+# finding its own from where it is installed), and
 # desktop-file-validate and appstreamcli pass on them.
 # usage: check_tree.sh ROOT VERSION EXECUTABLE...
 set -u
@@ -19,6 +20,13 @@ for exe in "$@"; do [[ -x $usr/bin/$exe ]] || fail "missing executable usr/bin/$
 # The window's Korean.
 [[ " $* " != *" zelvora "* || -s $usr/share/zelvora/translations/zelvora_ko.qm ]] ||
   fail "missing usr/share/zelvora/translations/zelvora_ko.qm"
+# The command line's Korean, where gettext looks for it.
+[[ " $* " != *" zelvora-cli "* || -s $usr/share/locale/ko/LC_MESSAGES/zelvora-cli.mo ]] ||
+  fail "missing usr/share/locale/ko/LC_MESSAGES/zelvora-cli.mo"
+if [[ " $* " == *" zelvora-cli "* ]]; then
+  help=$(env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 LANGUAGE=ko "$usr/bin/zelvora-cli" --help)
+  [[ $help == "사용법: "* ]] || fail "usr/bin/zelvora-cli finds no Korean: ${help%%$'\n'*}"
+fi
 
 # The window's command is `zelvora`, a relative link to the program file Zelvora: the dialogs'
 # title and the window's class come from the name of the file the system runs, and must stay

@@ -3,7 +3,8 @@
 # source tree that holds only the files git tracks or would track (so no build tree of the
 # developer's goes in), then checks them: what each package holds and depends on, the installed
 # tree as the desktop's tools read it, the hardening, lintian on the .changes (no error, no
-# warning), and the autopkgtest smoke tests (debian/tests) run on the unpacked packages.
+# warning), and the autopkgtest smoke tests (debian/tests) run on the unpacked packages; then a
+# binNMU of the same source (a rebuild's entry on top of debian/changelog) builds too.
 # usage: debian_test.sh OUT_DIR     (the packages, lintian's report and the build log stay there)
 set -euo pipefail
 out=$(realpath -m "$1")
@@ -12,23 +13,34 @@ tree=$(cd "$here/../.." && pwd)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-rm -rf "$out"
-mkdir -p "$out/src"
-(cd "$tree" && git ls-files -z --cached --others --exclude-standard) |
-  (cd "$tree" && while IFS= read -r -d '' file; do
-    [[ -e $file || -L $file ]] && printf '%s\0' "$file"
-  done) |
-  tar -C "$tree" --null -T - -cf - | tar -C "$out/src" -xf -
+# The files git tracks or would track, copied into the folder $1.
+copy_tree() {
+  mkdir -p "$1"
+  (cd "$tree" && git ls-files -z --cached --others --exclude-standard) |
+    (cd "$tree" && while IFS= read -r -d '' file; do
+      [[ -e $file || -L $file ]] && printf '%s\0' "$file"
+    done) |
+    tar -C "$tree" --null -T - -cf - | tar -C "$1" -xf -
+}
 
+# Builds the binary packages of the source tree $1 beside it, the log in $2; the tests ran in the
+# build trees already, so here the packages are built without them. The jobs are as many as
+# DEB_BUILD_OPTIONS's parallel= allows, or one a processor.
+jobs=$(sed -n 's/.*parallel=\([0-9][0-9]*\).*/\1/p' <<<"${DEB_BUILD_OPTIONS:-}")
+build_packages() {
+  if ! (cd "$1" && DEB_BUILD_OPTIONS="nocheck parallel=${jobs:-$(nproc)}" \
+        dpkg-buildpackage -us -uc -b --build-profiles=nocheck) >"$2" 2>&1; then
+    tail -n 40 "$2"
+    echo "FAIL: dpkg-buildpackage (the whole log: $2)"
+    exit 1
+  fi
+}
+
+rm -rf "$out"
+copy_tree "$out/src"
 version=$(dpkg-parsechangelog -l "$out/src/debian/changelog" -S Version)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
-# The tests ran in the build trees already; here the packages are built without them.
-if ! (cd "$out/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
-      dpkg-buildpackage -us -uc -b --build-profiles=nocheck) >"$out/build.log" 2>&1; then
-  tail -n 40 "$out/build.log"
-  echo "FAIL: dpkg-buildpackage (the whole log: $out/build.log)"
-  exit 1
-fi
+build_packages "$out/src" "$out/build.log"
 
 window=$out/zelvora_${version}_${arch}.deb
 cli=$out/zelvora-cli_${version}_${arch}.deb
@@ -88,6 +100,30 @@ for test in $(sed -n 's/^Tests: *//p' "$control"); do
   elif [[ -s $out/$test.err && $restrictions != *allow-stderr* ]]; then
     cat "$out/$test.err"
     fail "debian/tests/$test writes to standard error, which autopkgtest counts as a failure"
+  fi
+done
+
+# A rebuild as the archive makes one, a binNMU: its entry on top of debian/changelog (version
+# +b1, binary-only) builds, and the packages carry that version, from the source of this one.
+rebuild=$out/binnmu
+copy_tree "$rebuild/src"
+{
+  echo "zelvora (${version}+b1) unstable; urgency=medium, binary-only=yes"
+  echo
+  echo "  * Binary-only non-maintainer upload for $arch; no source changes."
+  echo "  * Rebuild against the libraries of the archive."
+  echo
+  echo " -- Zelvora maintainers <maintainers@zelvora.example>  $(dpkg-parsechangelog -l "$out/src/debian/changelog" -S Date)"
+  echo
+  cat "$out/src/debian/changelog"
+} >"$rebuild/src/debian/changelog"
+build_packages "$rebuild/src" "$rebuild/build.log"
+for package in zelvora zelvora-cli; do
+  deb=$rebuild/${package}_${version}+b1_${arch}.deb
+  if [[ ! -f $deb ]]; then
+    fail "the binNMU made no $(basename "$deb")"
+  elif [[ $(dpkg-deb -f "$deb" Source) != "zelvora ($version)" ]]; then
+    fail "$(basename "$deb") is built from $(dpkg-deb -f "$deb" Source), not zelvora ($version)"
   fi
 done
 

@@ -250,8 +250,6 @@ constexpr bool sourcesFitAPane() {
 
 }  // namespace cases
 
-// Every row of the command table has its cases (each row named one way throughout).
-static_assert(cases::distinctCommands() == kCommandCount);
 static_assert(cases::sourcesFitAPane());
 
 // The source pane's text of the case.

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "commands/CommandTable.h"
+#include "commands/Failure.h"
 
 namespace zelvora {
 
@@ -35,6 +38,22 @@ inline std::string_view CheckMessage(std::string_view nameOrButton, std::size_t 
     std::abort();
   }
   return row.checks[index].message;
+}
+
+// What a front end shows for a failure, as the command line words it: a refusal's message
+// (UTF-8) goes to `messages`, the error box's text (bytes of the pane code page) to `errors`, and
+// a cancellation shows nothing.
+inline void RecordShown(const Failure& failure, std::vector<std::string>& messages,
+                        std::vector<std::string>& errors) {
+  if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+    messages.emplace_back(refusal->message);
+  } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
+    errors.push_back(OutOfMemoryText(*memory));
+  } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
+    errors.push_back(ErrorBoxText(error->message));
+  } else if (const auto* io = std::get_if<IoFailure>(&failure)) {
+    errors.push_back(io->reason);
+  }
 }
 
 }  // namespace zelvora

@@ -19,7 +19,7 @@ namespace zelvora {
 // How the fake front end hands over its source.
 enum class Delivery { pieces, atHand, held };
 
-class PartsFrontEnd final : public FrontEnd {
+class PartsFrontEnd : public FrontEnd {
  public:
   // `readSize`: the most a read hands over (a pipe's short reads); `pieceSize`: what the flow
   // reads before it transforms (small pieces make the cuts dense).
@@ -33,7 +33,8 @@ class PartsFrontEnd final : public FrontEnd {
   std::string target;
   std::string keyField{kDefaultKeyField};
   std::string lastJob{kLastJobAtStart};
-  std::vector<std::string> messages, errors;
+  std::vector<std::string> messages, errors;  // as RecordShown() words them
+  std::vector<Failure> failures;
   int targetWrites = 0;
   bool held = false;        // the whole source was asked for
   bool readAtHand = false;  // a source at hand was read as well: the flow must not
@@ -62,7 +63,10 @@ class PartsFrontEnd final : public FrontEnd {
   }
   std::string readKeyField() override { return keyField; }
   void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
+  void showFailure(const Failure& failure) override {
+    failures.push_back(failure);
+    RecordShown(failure, messages, errors);
+  }
   void setLastJob(std::string_view utf8) override { lastJob = utf8; }
 
  private:

@@ -15,7 +15,8 @@ namespace zelvora {
 class RecordingFrontEnd : public FrontEnd {
  public:
   std::string upper, lower, keyField{kDefaultKeyField}, lastJob{kLastJobAtStart};
-  std::vector<std::string> messages, errors;
+  std::vector<std::string> messages, errors;  // as RecordShown() words them
+  std::vector<Failure> failures;
   std::vector<std::string> calls;  // "about", "close", "homepage", in order
   std::vector<Pane> writes;        // the panes written, in order
   int paneReads = 0, lastJobSets = 0;
@@ -32,7 +33,10 @@ class RecordingFrontEnd : public FrontEnd {
   }
   std::string readKeyField() override { return keyField; }
   void showMessage(std::string_view utf8) override { messages.emplace_back(utf8); }
-  void showError(std::string_view text) override { errors.emplace_back(text); }
+  void showFailure(const Failure& failure) override {
+    failures.push_back(failure);
+    RecordShown(failure, messages, errors);
+  }
   void setLastJob(std::string_view utf8) override {
     ++lastJobSets;
     lastJob = utf8;

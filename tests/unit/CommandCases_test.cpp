@@ -94,6 +94,7 @@ TEST(CommandCases, EveryRowsChecksAndPathsHaveTheirCases) {
   std::set<const Command*> rows;
   for (const CommandCase& c : kCommandCases) rows.insert(&RowOf(c.command));
   EXPECT_EQ(rows.size(), CommandTable().size());
+  EXPECT_EQ(cases::distinctCommands(), rows.size()) << "each row is named one way throughout";
 
   for (const Command& row : CommandTable()) {
     SCOPED_TRACE(row.button);

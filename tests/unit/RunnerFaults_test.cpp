@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/Error.h"
 #include "codecs/Progress.h"
 #include "commands/CommandTable.h"
 #include "commands/Runner.h"
@@ -16,19 +17,23 @@
 namespace zelvora {
 namespace {
 
-// A recording front end whose pane reads or writes can be made to run out of memory, and which
-// counts the transformations handed to it.
+// A recording front end whose pane reads or writes can be made to run out of memory, to fail as
+// a file does or to be cancelled, and which counts the transformations handed to it.
 class FaultyFrontEnd final : public RecordingFrontEnd {
  public:
-  bool readRunsOut = false, writeRunsOut = false;
+  bool readRunsOut = false, writeRunsOut = false, readCancelled = false;
+  std::string readFails, writeFails;  // the reason, when not empty
   int transformations = 0;
 
   std::string_view holdSource(Pane which) override {
     if (readRunsOut) throw std::bad_alloc();
+    if (readCancelled) throw Cancelled();
+    if (!readFails.empty()) throw InputOutputError(readFails);
     return RecordingFrontEnd::holdSource(which);
   }
   void writeTarget(Pane which, std::string_view bytes) override {
     if (writeRunsOut) throw std::bad_alloc();
+    if (!writeFails.empty()) throw InputOutputError(writeFails);
     RecordingFrontEnd::writeTarget(which, bytes);
   }
   void runTransformation(const std::function<void()>& work) override {
@@ -62,8 +67,67 @@ struct RunnerFaults : ::testing::Test {
     EXPECT_EQ(frontEnd.lower, "lower text");
     EXPECT_EQ(frontEnd.lastJob, "마지막 작업 :");
     EXPECT_TRUE(frontEnd.messages.empty());
+    EXPECT_TRUE(frontEnd.writes.empty());
   }
 };
+
+// The front end is told what ended each command, with its figures, and the outcome follows from
+// it. The sizes: "source text" is 11 bytes, its Base64 16; the key field's check refuses "12 ".
+TEST_F(RunnerFaults, EachFailureReachesTheFrontEndWithItsFigures) {
+  const Command& base64 = RowOf("base64-encode");
+  const Command& decode = RowOf("base64-decode");
+  const Command& xor_ = RowOf("xor-hex-encrypt");
+  const Command exhausted =
+      rowWith([](std::string_view, CommandEnvironment&) -> std::string { throw std::bad_alloc(); });
+  const Command raising = rowWith(
+      [](std::string_view, CommandEnvironment&) -> std::string { throw Error("Raised: 1"); });
+  using Phase = OutOfMemory::Phase;
+  struct Case {
+    const char* name;
+    const Command& row;
+    void (*fault)(FaultyFrontEnd&);
+    Outcome outcome;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"memory, reading", base64, [](FaultyFrontEnd& f) { f.readRunsOut = true; }, Outcome::failed,
+       OutOfMemory{Phase::reading, 0}},
+      {"memory, transforming", exhausted, [](FaultyFrontEnd&) {}, Outcome::failed,
+       OutOfMemory{Phase::transforming, 11}},
+      {"memory, writing", base64, [](FaultyFrontEnd& f) { f.writeRunsOut = true; }, Outcome::failed,
+       OutOfMemory{Phase::writing, 16}},
+      {"the empty-pane check", base64, [](FaultyFrontEnd& f) { f.upper.clear(); }, Outcome::refused,
+       Refusal{nullptr, kEmptyPaneMessage, 0}},
+      {"a check of the source", decode, [](FaultyFrontEnd& f) { f.lower = "not Base64!"; },
+       Outcome::refused, Refusal{&decode.checks[0], decode.checks[0].message, 11}},
+      {"the key field's check", xor_, [](FaultyFrontEnd& f) { f.keyField = "12 "; },
+       Outcome::refused, Refusal{&xor_.checks[0], xor_.checks[0].message, 0}},
+      {"a routine's error", raising, [](FaultyFrontEnd&) {}, Outcome::failed,
+       RoutineError{"Raised: 1"}},
+      {"reading the source fails", base64,
+       [](FaultyFrontEnd& f) { f.readFails = "upper: Input/output error"; }, Outcome::failed,
+       IoFailure{"upper: Input/output error"}},
+      {"writing the result fails", base64,
+       [](FaultyFrontEnd& f) { f.writeFails = "lower: No space left on device"; }, Outcome::failed,
+       IoFailure{"lower: No space left on device"}},
+      {"cancelled while the source is read", base64,
+       [](FaultyFrontEnd& f) { f.readCancelled = true; }, Outcome::cancelled, Cancellation{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFrontEnd faulty;
+    faulty.upper = "source text";
+    faulty.lower = "lower text";
+    c.fault(faulty);
+    const std::string upper = faulty.upper, lower = faulty.lower;
+    EXPECT_EQ(RunCommand(c.row, faulty, environment), c.outcome);
+    EXPECT_EQ(faulty.failures, std::vector<Failure>{c.failure});
+    EXPECT_EQ(faulty.upper, upper);
+    EXPECT_EQ(faulty.lower, lower);
+    EXPECT_TRUE(faulty.writes.empty());
+    EXPECT_EQ(faulty.lastJob, "마지막 작업 :");
+  }
+}
 
 TEST_F(RunnerFaults, MemoryRunningOutIsToldInWordsAtEveryStep) {
   const Command* base64 = FindCommand("base64-encode");
@@ -117,7 +181,8 @@ TEST_F(RunnerFaults, ACancelledTransformationChangesNothingAndShowsNothing) {
     return std::string("never written");
   });
   EXPECT_EQ(RunCommand(reporting, frontEnd, environment), Outcome::cancelled);
-  EXPECT_TRUE(frontEnd.errors.empty());
+  EXPECT_EQ(frontEnd.failures, std::vector<Failure>{Cancellation{}});
+  EXPECT_TRUE(frontEnd.errors.empty() && frontEnd.messages.empty());
   expectNothingChanged();
 }
 

@@ -7,6 +7,8 @@
 #include "commands/Streaming.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -324,6 +326,51 @@ TEST(StreamingFlow, ARefusedByteEndsTheReadingAtItsPiece) {
     EXPECT_EQ(streamed.targetWrites, 0);
     EXPECT_FALSE(streamed.held);
   }
+}
+
+// A source at hand (a mapped file) is checked a piece at a time by a check that can be: a row
+// whose first check refuses the first piece never reads the bytes behind it. Here they cannot be
+// read at all (a mapping whose pages after the first piece are PROT_NONE), so a flow that read
+// them would end this test with a segmentation fault.
+TEST(StreamingFlow, ARefusedFirstPieceAtHandIsAllThatIsRead) {
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t piece = 16 * page, size = 4 * piece;
+  void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapping, MAP_FAILED);
+  char* bytes = static_cast<char*>(mapping);
+  std::fill_n(bytes, piece, '1');
+  bytes[piece - 1] = '!';
+  ASSERT_EQ(mprotect(bytes + piece, size - piece, PROT_NONE), 0);
+
+  // Hands over the guarded mapping as its source at hand.
+  class GuardedSource final : public PartsFrontEnd {
+   public:
+    GuardedSource(std::string_view source, std::size_t pieceSize)
+        : PartsFrontEnd("", Delivery::atHand, pieceSize, pieceSize), guarded_(source) {}
+    std::string_view holdSource(Pane) override { return guarded_; }
+    std::optional<std::string_view> sourceAtHand(Pane) override { return guarded_; }
+
+   private:
+    std::string_view guarded_;
+  };
+  int rows = 0;
+  for (const Command& command : CommandTable()) {
+    const Check& first = command.checks[0];
+    if (first.accepts == nullptr || first.subject != Check::Subject::sourcePane ||
+        !first.bytewise) {
+      continue;
+    }
+    SCOPED_TRACE(command.name);
+    ++rows;
+    GuardedSource streamed(std::string_view(bytes, size), piece);
+    CommandEnvironment environment = MakeEnvironment("\x01\x02\x03\x04\x05");
+    EXPECT_EQ(RunCommand(command, streamed, environment), Outcome::refused);
+    const Failure refusal = Refusal{&first, first.message, piece};
+    EXPECT_EQ(streamed.failures, std::vector<Failure>{refusal});
+    EXPECT_EQ(streamed.targetWrites, 0);
+  }
+  EXPECT_GT(rows, 0);
+  munmap(mapping, size);
 }
 
 }  // namespace
