@@ -73,8 +73,8 @@ class CutPieces final : public IncrementalTransform {
 
 std::size_t AtHandWindow(const Command& command, std::size_t piece, double resultPerByte) {
   const bool sideBySide = command.streaming.cut != nullptr || command.streaming.acrossCores;
-  if (!sideBySide || resultPerByte < 0) return piece;
-  const double most = static_cast<double>(piece * streamCores());
+  if (!sideBySide || resultPerByte < 0 || streamCores() <= 1) return piece;
+  const double most = static_cast<double>(std::max(piece, kStreamWindow));
   const double forResult =
       resultPerByte > 0 ? static_cast<double>(kStreamResult) / resultPerByte : most;
   return std::max(piece, static_cast<std::size_t>(std::min(most, forResult)));

@@ -22,12 +22,13 @@ std::unique_ptr<IncrementalTransform> OpenStreaming(const Command& command,
 inline constexpr std::size_t kStreamPiece = std::size_t{1} << 20;
 
 // How much of a source at hand the row is handed next, for pieces of `piece` bytes, when each byte
-// of the source has made `resultPerByte` bytes of result so far (0 before the first): a piece
-// for each core (at most kStreamCores) when its pieces transform side by side (a cut rule, whose
-// pieces up to cuts go to the cores, or a transformer that works across cores), but no more than
-// makes about kStreamResult of result, and never less than one piece.
+// of the source has made `resultPerByte` bytes of result so far (0 before the first): when its
+// pieces transform side by side (a cut rule, whose pieces up to cuts go to the cores, or a
+// transformer that works across cores), as much as makes about kStreamResult of result, up to
+// kStreamWindow; else, and never less than, one piece.
 inline constexpr std::size_t kStreamCores = 16;
 inline constexpr std::size_t kStreamResult = std::size_t{2} << 20;
+inline constexpr std::size_t kStreamWindow = std::size_t{32} << 20;
 std::size_t AtHandWindow(const Command& command, std::size_t piece, double resultPerByte);
 
 }  // namespace zelvora
