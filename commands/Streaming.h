@@ -31,4 +31,19 @@ inline constexpr std::size_t kStreamResult = std::size_t{2} << 20;
 inline constexpr std::size_t kStreamWindow = std::size_t{32} << 20;
 std::size_t AtHandWindow(const Command& command, std::size_t piece, double resultPerByte);
 
+// Whether a cut rule's long texts go to the cores in pieces side by side: as timing a piece each
+// way shows is faster (as the programs run), or always or never (tests and the benchmark force
+// one way, for every row made while the scope lasts).
+enum class SideBySide { timed, always, never };
+class ScopedSideBySide {
+ public:
+  explicit ScopedSideBySide(SideBySide how);
+  ~ScopedSideBySide();
+  ScopedSideBySide(const ScopedSideBySide&) = delete;
+  ScopedSideBySide& operator=(const ScopedSideBySide&) = delete;
+
+ private:
+  SideBySide previous_;
+};
+
 }  // namespace zelvora
