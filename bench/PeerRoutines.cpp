@@ -423,6 +423,14 @@ std::vector<Routine> makeRoutines() {
                 {"ISA-L", f(isalCrc32)}},
                kAllKinds,
                {kernels::Family::crc32}});
+  // The crc32 row's routine: parts on the pool for 2 MiB and more.
+  r.push_back(
+      {"CRC32 across cores",
+       {},
+       {{"ours", f([](std::string_view in) { return word32(CRC32ContinueAcrossCores(0, in)); })},
+        {"ISA-L", f(isalCrc32)}},
+       kAllKinds,
+       {kernels::Family::crc32}});
   r.push_back({"CRC32 portable",
                {},
                {{"ours", f([](std::string_view in) {

@@ -102,6 +102,7 @@ std::uint32_t CRC32Combine(std::uint32_t first, std::uint32_t second, std::uint6
 // The calling thread reports how much of the whole all the parts have summed, after each block
 // of the parts it sums; once a report has thrown, the parts not yet begun end at once.
 std::uint32_t CRC32ContinueAcrossCores(std::uint32_t checksum, std::string_view more) {
+  if (more.size() < 2 * kLeastPart) return CRC32Continue(checksum, more);
   const std::size_t parts = std::min({ParallelWidth(), more.size() / kLeastPart, kMostParts});
   if (parts <= 1) return CRC32Continue(checksum, more);
   const auto* data = reinterpret_cast<const unsigned char*>(more.data());
