@@ -19,14 +19,6 @@ constexpr std::uint32_t kInitialRegister = 0xFFFFFFFF;
 // Post-conditioning: the register is complemented at the end.
 constexpr std::uint32_t kFinalComplement = 0xFFFFFFFF;
 
-}  // namespace
-
-std::uint32_t CRC32OfText(std::string_view text) {
-  return CRC32Continue(0, text);
-}
-
-namespace {
-
 // The register after a long text, a block at a time with progress between blocks.
 [[gnu::noinline]] std::uint32_t registerInBlocks(std::uint32_t crc, std::string_view more) {
   const auto* data = reinterpret_cast<const unsigned char*>(more.data());
@@ -38,11 +30,9 @@ namespace {
   return crc;
 }
 
-}  // namespace
-
 // A checksum is its register complemented; the checksum 0 of no bytes is the initial register.
 static_assert((0 ^ kFinalComplement) == kInitialRegister);
-std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more) {
+std::uint32_t continued(std::uint32_t checksum, std::string_view more) {
   const std::uint32_t crc = checksum ^ kFinalComplement;
   // A text of one block goes without a word of progress.
   if (more.size() <= kProgressBlock) {
@@ -50,6 +40,16 @@ std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more) {
            kFinalComplement;
   }
   return registerInBlocks(crc, more) ^ kFinalComplement;
+}
+
+}  // namespace
+
+std::uint32_t CRC32OfText(std::string_view text) {
+  return continued(0, text);
+}
+
+std::uint32_t CRC32Continue(std::uint32_t checksum, std::string_view more) {
+  return continued(checksum, more);
 }
 
 namespace {
