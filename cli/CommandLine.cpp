@@ -215,15 +215,21 @@ int run(int argc, char** argv) {
   if (command == nullptr || command->name.empty())
     return usage(Fill(Tr("no such command: %1 (see --list)"), {QuotedWord(name)}));
 
-  if (SumsFiles(*command) && (invocation.check || invocation.operands.size() > 2)) {
+  if (SumsFiles(*command) &&
+      (invocation.check || invocation.operands.size() > 2 || invocation.sumLines())) {
     Sink sink =
         invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
     CommandEnvironment environment = MakeEnvironment(DefaultRc4Key());
-    return RunChecksums({*command,
-                         {invocation.operands.begin() + 1, invocation.operands.end()},
-                         invocation.check,
-                         text ? &*text : nullptr,
-                         environment},
+    return RunChecksums({.command = *command,
+                         .files = {invocation.operands.begin() + 1, invocation.operands.end()},
+                         .environment = environment,
+                         .text = text ? &*text : nullptr,
+                         .check = invocation.check,
+                         .tagged = invocation.tagged,
+                         .zero = invocation.zero,
+                         .report = invocation.report,
+                         .strict = invocation.strict,
+                         .ignoreMissing = invocation.ignoreMissing},
                         sink);
   }
 

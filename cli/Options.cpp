@@ -29,6 +29,22 @@ constexpr std::array kOptions = {
            TrMark("text in CHARSET in and out (default: the locale's)"), Completes::charset},
     Option{OptionId::check, "check", 'c', Argument::none, "",
            TrMark("md5, crc32: check the files named in FILE's lines")},
+    Option{OptionId::named, "named", 0, Argument::none, "",
+           TrMark("md5, crc32: SUM  NAME lines even for one FILE")},
+    Option{OptionId::tag, "tag", 0, Argument::none, "",
+           TrMark("md5, crc32: lines MD5 (NAME) = DIGEST")},
+    Option{OptionId::zero, "zero", 'z', Argument::none, "",
+           TrMark("md5, crc32: end lines with a zero byte, no escapes")},
+    Option{OptionId::ignoreMissing, "ignore-missing", 0, Argument::none, "",
+           TrMark("with --check: pass over files that do not exist")},
+    Option{OptionId::quiet, "quiet", 0, Argument::none, "",
+           TrMark("with --check: no line for a file that matched")},
+    Option{OptionId::status, "status", 0, Argument::none, "",
+           TrMark("with --check: write nothing; the status tells")},
+    Option{OptionId::strict, "strict", 0, Argument::none, "",
+           TrMark("with --check: fail a list with a malformed line")},
+    Option{OptionId::warn, "warn", 'w', Argument::none, "",
+           TrMark("with --check: warn of each malformed line")},
     Option{OptionId::list, "list", 0, Argument::none, "",
            TrMark("list the commands: name, caption, panes")},
     Option{OptionId::help, "help", 'h', Argument::none, "", TrMark("show this help and exit")},
@@ -82,6 +98,13 @@ std::string spelled(const Option& o) {
   return "--" + std::string(o.name);
 }
 
+const Option* optionById(OptionId id) {
+  for (const Option& o : kOptions) {
+    if (o.id == id) return &o;
+  }
+  return nullptr;
+}
+
 // What getopt_long's '?' (an unknown option, or a value where none is taken) or ':' (a missing
 // value) means; `given` is the argument it was found in.
 [[noreturn]] void refuseOption(int code, const std::string& given) {
@@ -105,8 +128,45 @@ struct KeyOptions {
   std::optional<std::string> keyText, keyFile, rc4Text, rc4File;
 };
 
+// The options only md5 and crc32 take; false for any other.
+bool takeSumOption(OptionId id, Invocation& invocation) {
+  switch (id) {
+    case OptionId::check:
+      invocation.check = true;
+      break;
+    case OptionId::named:
+      invocation.named = true;
+      break;
+    case OptionId::tag:
+      invocation.tagged = true;
+      break;
+    case OptionId::zero:
+      invocation.zero = true;
+      break;
+    case OptionId::ignoreMissing:
+      invocation.ignoreMissing = true;
+      break;
+    case OptionId::strict:
+      invocation.strict = true;
+      break;
+    case OptionId::quiet:
+    case OptionId::status:
+    case OptionId::warn:
+      invocation.reportOption = id;
+      invocation.report = id == OptionId::quiet    ? CheckReport::quiet
+                          : id == OptionId::status ? CheckReport::status
+                                                   : CheckReport::warn;
+      break;
+    default:
+      return false;
+  }
+  if (!invocation.firstForSums) invocation.firstForSums = id;
+  return true;
+}
+
 void take(const Option& option, const std::string& value, Invocation& invocation,
           KeyOptions& keys) {
+  if (takeSumOption(option.id, invocation)) return;
   switch (option.id) {
     case OptionId::output:
       invocation.output = value;
@@ -127,13 +187,12 @@ void take(const Option& option, const std::string& value, Invocation& invocation
     case OptionId::text:
       invocation.charset = value;
       break;
-    case OptionId::check:
-      invocation.check = true;
-      break;
     case OptionId::list:
     case OptionId::help:
     case OptionId::version:
       if (!invocation.shows) invocation.shows = option.id;
+      break;
+    default:
       break;
   }
 }
@@ -198,7 +257,10 @@ void checkOperands(const Invocation& invocation) {
     throw UsageError(Fill(Tr("extra operand %1 (one COMMAND and one FILE)"),
                           {QuotedWord(invocation.operands[2])}));
   }
-  if (invocation.check && !sums) throw UsageError(Tr("option '--check' is for md5 and crc32"));
+  if (invocation.firstForSums && !sums) {
+    throw UsageError(Fill(Tr("option '%1' is for md5 and crc32"),
+                          {spelled(*optionById(*invocation.firstForSums))}));
+  }
   // A sum is of the file's bytes: converted, they would give another sum, and a list of sums
   // could no longer be checked by md5sum.
   const bool namesAFile =
@@ -208,6 +270,34 @@ void checkOperands(const Invocation& invocation) {
     throw UsageError(
         Tr("option '--text' converts standard input only with md5 and crc32: they "
            "sum each file's bytes as they are"));
+  }
+}
+
+// The options of md5 and crc32 that go with --check or without it, refused as md5sum refuses
+// them, in its order.
+void checkSumOptions(const Invocation& invocation) {
+  auto spelledId = [](OptionId id) { return spelled(*optionById(id)); };
+  if (invocation.check) {
+    if (invocation.zero) {
+      throw UsageError(Fill(Tr("the %1 option is not supported when verifying checksums"),
+                            {spelledId(OptionId::zero)}));
+    }
+    for (const auto& [given, id] : {std::pair{invocation.tagged, OptionId::tag},
+                                    std::pair{invocation.named, OptionId::named}}) {
+      if (given) {
+        throw UsageError(
+            Fill(Tr("the %1 option is meaningless when verifying checksums"), {spelledId(id)}));
+      }
+    }
+    return;
+  }
+  const std::optional<OptionId> checkOnly = invocation.ignoreMissing  ? OptionId::ignoreMissing
+                                            : invocation.reportOption ? invocation.reportOption
+                                            : invocation.strict ? std::optional(OptionId::strict)
+                                                                : std::nullopt;
+  if (checkOnly) {
+    throw UsageError(Fill(Tr("the %1 option is meaningful only when verifying checksums"),
+                          {spelledId(*checkOnly)}));
   }
 }
 
@@ -234,6 +324,7 @@ Invocation ParseCommandLine(int argc, char** argv) {
   if (invocation.shows) return invocation;
   readKeys(keys, invocation);
   checkOperands(invocation);
+  checkSumOptions(invocation);
   return invocation;
 }
 

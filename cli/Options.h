@@ -10,11 +10,31 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Checksums.h"
 #include "commands/CommandTable.h"
 
 namespace zelvora::cli {
 
-enum class OptionId { output, key, keyFile, rc4Key, rc4KeyFile, text, check, list, help, version };
+enum class OptionId {
+  output,
+  key,
+  keyFile,
+  rc4Key,
+  rc4KeyFile,
+  text,
+  check,
+  named,
+  tag,
+  zero,
+  ignoreMissing,
+  quiet,
+  status,
+  strict,
+  warn,
+  list,
+  help,
+  version,
+};
 
 enum class Argument { none, required, optional };
 
@@ -47,7 +67,16 @@ struct Invocation {
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
   bool check = false;                  // --check
+  // md5 and crc32: the forms of the lines, and what --check tells.
+  bool named = false, tagged = false, zero = false;
+  CheckReport report = CheckReport::normal;
+  std::optional<OptionId> reportOption;  // the last of --status, --quiet and --warn
+  bool strict = false, ignoreMissing = false;
+  std::optional<OptionId> firstForSums;  // the first option given that only md5 and crc32 take
   std::vector<std::string> operands;
+
+  // md5 or crc32 writes md5sum's lines whatever the number of FILEs.
+  bool sumLines() const { return named || tagged || zero; }
 };
 
 // The options and operands of the command line, read as getopt_long reads them (an option may

@@ -19,9 +19,11 @@ std::size_t ParallelWidth();
 std::size_t StartParallelWorkers();
 
 // Runs job(0) .. job(count - 1) on the pool's threads and the calling thread, and returns once
-// every one has ended. A job that throws ends no other: the first exception is rethrown once all
-// have ended. Jobs called from inside a job run one after the other on the calling thread, so a
-// routine that works side by side may be called from another that does.
+// every one has ended. job(0) runs on the calling thread, so it may do what only that thread may
+// (write where a signal the write raises must reach the program as it would in one thread). A job
+// that throws ends no other: the first exception is rethrown once all have ended. Jobs called
+// from inside a job run one after the other on the calling thread, so a routine that works side
+// by side may be called from another that does.
 void RunParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
 }  // namespace zelvora

@@ -33,6 +33,29 @@ TEST(Parallel, JobsRunSideBySide) {
   EXPECT_EQ(started.load(), width);
 }
 
+// The first job runs on the thread that called, from the program's main thread, from another
+// thread, and from inside a job.
+TEST(Parallel, TheFirstJobRunsOnTheCaller) {
+  auto firstRunsHere = [](std::size_t count) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> here{false};
+    RunParallel(count, [&](std::size_t k) {
+      if (k == 0) here = std::this_thread::get_id() == caller;
+    });
+    return here.load();
+  };
+  for (std::size_t count : {1u, 2u, 64u}) {
+    SCOPED_TRACE(count);
+    EXPECT_TRUE(firstRunsHere(count));
+    bool fromThread = false;
+    std::thread([&] { fromThread = firstRunsHere(count); }).join();
+    EXPECT_TRUE(fromThread);
+    std::atomic<int> fromJobs{0};
+    RunParallel(4, [&](std::size_t) { fromJobs += firstRunsHere(count) ? 1 : 0; });
+    EXPECT_EQ(fromJobs.load(), 4);
+  }
+}
+
 // A job that throws ends no other, and the caller gets the exception once all have ended.
 TEST(Parallel, ThrowsAfterEveryJobHasEnded) {
   std::atomic<int> ended{0};
