@@ -23,6 +23,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <type_traits>
 
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
@@ -289,6 +290,21 @@ constexpr std::size_t kCutSearch = std::size_t{64} << 10;
 
 struct Stopped {};  // another part's report has thrown
 
+// Whether fewer than one in eight of 256 positions spread over the text are other than ASCII: the
+// kernels copy ASCII at the speed of memory, where parts would only copy it once more.
+template <typename Input>
+bool mostlyAscii(Input input) {
+  constexpr std::size_t kSamples = 256;
+  std::size_t other = 0;
+  for (std::size_t k = 0; k < kSamples; ++k) {
+    other += static_cast<std::make_unsigned_t<typename Input::value_type>>(
+                 input[input.size() / kSamples * k]) >= 0x80
+                 ? 1
+                 : 0;
+  }
+  return other < kSamples / 8;
+}
+
 // Where each of at most `width` parts ends (ends[0] is 0); returns how many parts there are.
 template <typename Input>
 std::size_t partEnds(Input input, std::size_t width, Cut cut,
@@ -309,7 +325,7 @@ Result throughKernel(Input input, double reservePerPosition, Kernel kernel, Cut 
                      bool* strays = nullptr) {
   bool anyStray = false;
   const std::size_t width = std::min({ParallelWidth(), input.size() / kLeastPart, kMostParts});
-  if (input.size() < kPartsFrom || width <= 1) {
+  if (input.size() < kPartsFrom || width <= 1 || mostlyAscii(input)) {
     ProgressMeter meter(input.size());
     std::size_t done = 0;
     Result whole = inBlocks<Result, kRoomPerPosition>(input, reservePerPosition, kernel, &anyStray,
