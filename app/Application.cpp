@@ -16,6 +16,7 @@
 #include "codecs/CodePage.h"
 #include "codecs/Parallel.h"
 #include "commands/ApplicationTitle.h"
+#include "commands/QuotedName.h"
 #include "commands/Runner.h"
 
 namespace zelvora {
@@ -91,6 +92,15 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   }
 }
 
+namespace {
+
+// The word in quotes for a message on the terminal, from the bytes it came as.
+QString quotedWord(const QString& word) {
+  return QString::fromStdString(QuotedWord(word.toLocal8Bit().toStdString()));
+}
+
+}  // namespace
+
 StartupArguments ReadStartupArguments(const QStringList& arguments) {
   StartupArguments read;
   bool options = true;
@@ -102,7 +112,7 @@ StartupArguments ReadStartupArguments(const QStringList& arguments) {
     } else if (options && (argument == u"--help" || argument == u"-h")) {
       read.help = true;
     } else if (options && argument.startsWith(u'-') && argument != u"-") {
-      read.usageError = QStringLiteral("unknown option '%1'").arg(argument);
+      read.usageError = QStringLiteral("unknown option %1").arg(quotedWord(argument));
       return read;
     } else {
       operands << argument;
@@ -118,7 +128,7 @@ StartupArguments ReadStartupArguments(const QStringList& arguments) {
 
 QString StartupUsage(const QString& program) {
   return QStringLiteral("Usage: %1 [FILE]\nOpens the window, with FILE's text in the upper pane.")
-      .arg(program);
+      .arg(QString::fromStdString(QuotedName(program.toLocal8Bit().toStdString())));
 }
 
 bool DisplayAvailable() {

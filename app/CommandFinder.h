@@ -5,14 +5,23 @@
 // (commands/CommandSearch.h). Up and Down choose, Enter or a click runs the chosen command
 // through the window's one entry point, as its button does, and Escape closes. It lies over the
 // window's controls and moves none of them; it closes when the focus goes elsewhere.
+//
+// "What is this?": while nothing is typed and the lower pane holds a text, the list begins with
+// every decoder, those that accept the text first, each with the start of its result or what
+// stopped it (commands/Identify.h), so that Enter decodes the text as the likeliest decoder
+// does.
 
 #include <QFrame>
 #include <QPointer>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "commands/CommandTable.h"
+#include "commands/Identify.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 
@@ -22,8 +31,17 @@ class CommandFinder : public QFrame {
   Q_OBJECT
 
  public:
-  // Lies over `window`, and hands the chosen command to `run`.
-  CommandFinder(QWidget& window, std::function<void(const Command&)> run);
+  // What the decoders make of the lower pane's text, or nullopt when it is empty.
+  using Identifier = std::function<std::optional<Identification>()>;
+
+  // Runs a command on a file the user chooses; `toFile`: its result to a file too.
+  using FileRunner = std::function<void(const Command&, bool toFile)>;
+
+  // Lies over `window`, and hands the chosen command to `run` (Enter, a click) or to `runOnFile`
+  // (Shift+Enter; Ctrl+Shift+Enter with its result to a file); asks `identify` each time it
+  // opens.
+  CommandFinder(QWidget& window, std::function<void(const Command&)> run, Identifier identify,
+                FileRunner runOnFile);
 
   // Shows the field over the window with the focus in it, every command listed and the first
   // one chosen; when it is open already, selects what was typed.
@@ -35,6 +53,8 @@ class CommandFinder : public QFrame {
   // writes and its last-job text, as many of them as it has, so that two commands of the same
   // caption read apart.
   static QString Describe(const Command& command);
+  // A decoder's row of "what is this?": its caption and name, and what it made of the text.
+  static QString DescribeReading(const DecoderReading& reading);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,12 +62,16 @@ class CommandFinder : public QFrame {
  private:
   void refill();
   void choose(int row);
-  void runChosen();
+  void runChosen(bool onFile = false, bool toFile = false);
   void placeOverWindow();
 
   QWidget& window_;
   std::function<void(const Command&)> run_;
+  Identifier identify_;
+  FileRunner runOnFile_;
+  std::optional<Identification> identified_;
   QLineEdit* field_;
+  QLabel* what_;
   QListWidget* list_;
   std::vector<const Command*> shown_;
   QPointer<QWidget> focusBefore_;

@@ -25,10 +25,14 @@
 #include "app/BusyCursor.h"
 #include "app/CommandFinder.h"
 #include "app/FailureWords.h"
+#include "app/FileCommand.h"
 #include "app/FileDialogs.h"
+#include "app/LostCharacters.h"
 #include "app/PaneBytes.h"
 #include "app/PaneFiles.h"
 #include "app/Placement.h"
+#include "app/RefusedCharacter.h"
+#include "app/WindowKeys.h"
 #include "app/about/About.h"
 #include "app/common/Contrast.h"
 #include "app/common/Dialogs.h"
@@ -93,14 +97,21 @@ TForm1::TForm1(QWidget* parent)
     pane->setInputFilter(ToPaneCharacters);
     addFileActions(*pane);
   }
-  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->installEventFilter(this);
+    button->setAcceptDrops(true);
+  }
   connectCommandButtons();
   for (QWidget* panel : {ui_->Panel1, ui_->Panel2}) {
     panel->setBackgroundRole(QPalette::Button);
     panel->setForegroundRole(QPalette::ButtonText);
   }
   applyFixedColours();
-  finder_ = new CommandFinder(*this, [this](const Command& command) { runCommand(command); });
+  keys_ = new WindowKeys(*this, *ui_->mmEncode, *ui_->mmDecode);
+  finder_ = new CommandFinder(
+      *this, [this](const Command& command) { runCommand(command); },
+      [this] { return identifyLowerPane(); },
+      [this](const Command& command, bool toFile) { askAndRunOnFile(command, toFile); });
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_K), QKeySequence(Qt::Key_F1)}) {
     connect(new QShortcut(keys, this), &QShortcut::activated, finder_, &CommandFinder::open);
   }
@@ -196,10 +207,14 @@ void TForm1::runCommand(const Command& command) {
     } ended{*this};
     RunCommand(command, *this, environment_);
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  offerWholeResult();
+  closeIfAsked();
+}
+
+void TForm1::closeIfAsked() {
+  if (!closeWhenDone_) return;
+  closeWhenDone_ = false;
+  close();
 }
 
 void TForm1::runTransformation(const std::function<void()>& work) {
@@ -257,18 +272,31 @@ void TForm1::commandWrote(Pane pane) {
   const std::string_view command = running_ != nullptr ? running_->name : std::string_view();
   originOf(paneWidget(pane)) = {
       command.empty() ? QString() : fromUtf8(command) + QStringLiteral(".txt"), {}};
+  keys_->commandWrote(paneWidget(pane));
 }
 
 // The text is built on the worker, which first frees the source; the pane takes it here.
+// A result with a zero byte is kept whole, for offerWholeResult(), while the pane takes the bytes
+// before it.
 void TForm1::writeWholeTarget(Pane pane, std::string&& bytes) {
   PaneWrite write(paneWidget(pane));
+  std::size_t zero = std::string::npos;
   wait_.run(
       [&] {
         releasedSource_ = ByteBlock();
-        write.prepare(std::move(bytes));
+        zero = bytes.find('\0');
+        if (zero == std::string::npos) {
+          write.prepare(std::move(bytes));
+        } else {
+          write.prepare(std::string_view(bytes).substr(0, zero));
+        }
       },
       false);
   finishWrite(write);
+  if (zero != std::string::npos && running_ != nullptr) {
+    cutResult_ = CutResult{std::move(bytes), zero, fromUtf8(running_->caption),
+                           fromUtf8(running_->name) + QStringLiteral(".bin")};
+  }
   commandWrote(pane);
 }
 
@@ -281,6 +309,19 @@ void TForm1::finishWrite(PaneWrite& write) {
     wait_.run([&] { unkept = TextContent(); }, false);
   } catch (const Cancelled&) {
   }
+}
+
+std::optional<Identification> TForm1::identifyLowerPane() {
+  const std::string start = ReadPaneStart(*ui_->mmDecode, kIdentifiedBytes + 1);
+  if (start.empty()) return std::nullopt;
+  environment_.keyField = readKeyField();
+  Identification found;
+  try {
+    wait_.run([&] { found = IdentifyText(start, environment_); }, false);
+  } catch (const Cancelled&) {
+    return std::nullopt;
+  }
+  return found;
 }
 
 std::string TForm1::readKeyField() {
@@ -297,11 +338,31 @@ void TForm1::showFailure(const Failure& failure) {
   if (std::holds_alternative<Cancellation>(failure)) return;
   wait_.hideDialog();
   BusyCursor::Pause pause;
-  if (std::holds_alternative<Refusal>(failure)) {
+  if (const auto* refusal = std::get_if<Refusal>(&failure)) {
+    selectRefused(*refusal);
     ShowMessageDialog(FailureWords(failure));
   } else {
     ShowErrorBox(FailureWords(failure));
   }
+}
+
+void TForm1::selectRefused(const Refusal& refusal) {
+  // A command on a file holds no pane's text: it has nothing to select.
+  if (running_ == nullptr || heldSource_.size() == 0) return;
+  std::optional<qsizetype> at;
+  try {
+    wait_.run([&] { at = RefusedCharacter(refusal, heldSource_.view()); }, false);
+  } catch (const Cancelled&) {
+    return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (!at) return;
+  TextPane& pane = paneWidget(running_->source);
+  pane.setSelection(*at, *at + 1);
+  pane.ensureCursorVisible();
+  // The selection shows while the pane has the focus, and what is typed then replaces it.
+  pane.setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::setLastJob(std::string_view utf8) {
@@ -330,8 +391,8 @@ void TForm1::openHomepage() {
 }
 
 void TForm1::addFileActions(TextPane& pane) {
-  auto* open = new QAction(tr("Open File..."), this);
-  auto* save = new QAction(tr("Save As..."), this);
+  auto* open = new QAction(tr("&Open File..."), this);
+  auto* save = new QAction(tr("&Save As..."), this);
   open->setObjectName(pane.objectName() + QStringLiteral("Open"));
   save->setObjectName(pane.objectName() + QStringLiteral("Save"));
   // Queued: the action is triggered from inside the menu's own key or mouse handling, and the
@@ -364,10 +425,11 @@ void TForm1::askAndOpen(TextPane& pane) {
 
 void TForm1::askAndSave(TextPane& pane) {
   const PaneOrigin& origin = originOf(pane);
-  const QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
+  QString name = origin.fileName.isEmpty() ? QStringLiteral("text.txt") : origin.fileName;
+  if (origin.lostCharacters) name = FreeFileName(lastFolder_, name);
   const QString suggested = lastFolder_.isEmpty() ? name : QDir(lastFolder_).filePath(name);
-  const std::optional<FileToSave> chosen =
-      AskFileToSave(this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset()}));
+  const std::optional<FileToSave> chosen = AskFileToSave(
+      this, suggested, origin.encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
   if (!chosen) return;
   lastFolder_ = QFileInfo(chosen->path).absolutePath();
   saveFile(pane, chosen->path, chosen->encoding);
@@ -411,11 +473,13 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
       });
       if (!opened.refusal.isEmpty()) return;
       finishWrite(write);
-      originOf(pane) = {info.fileName(), opened.encoding};
+      originOf(pane) = {info.fileName(), opened.encoding, opened.replaced.count > 0};
       lastFolder_ = info.absolutePath();
     });
     if (!opened.refusal.isEmpty()) {
       ShowErrorBox(tr("%1 cannot be opened in the pane: %2.").arg(name, opened.refusal));
+    } else if (opened.replaced.count > 0) {
+      ShowMessageDialog(LostCharactersNotice(name, opened.replaced));
     }
   } catch (const Cancelled&) {
     // The pane is as it was.
@@ -423,48 +487,51 @@ void TForm1::loadFile(TextPane& pane, const QString& path, const std::string& ch
     ShowErrorBox(tr("Not enough memory to open %1 (%2 bytes) in the pane.")
                      .arg(name, ByteCount(static_cast<std::size_t>(info.size()))));
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  closeIfAsked();
 }
 
 void TForm1::saveFile(TextPane& pane, const QString& path,
                       const std::optional<FileEncoding>& encoding) {
   const QFileInfo info(path);
+  const FileEncoding how = encoding.value_or(
+      originOf(pane).encoding.value_or(FileEncoding{LocaleCharset(), LineBreaks::lf}));
+  // The pane is read on the worker, as a command's source is: its text does not change
+  // meanwhile.
+  const bool placed = writeFileTelling(info, tr("not enough memory to read the pane's text"),
+                                       [&] { return SavePaneToFile(path, pane, how); });
+  if (placed) originOf(pane) = {info.fileName(), how};
+  closeIfAsked();
+}
+
+bool TForm1::writeFileTelling(const QFileInfo& info, const QString& noMemory,
+                              const std::function<FileWrite()>& write) {
   const QString name = info.absoluteFilePath();
   const bool existed = info.exists();
-  const FileEncoding how =
-      encoding.value_or(originOf(pane).encoding.value_or(FileEncoding{LocaleCharset()}));
-  QString failure;
+  FileWrite written;
   bool placed = false;
   try {
-    // The pane is read on the worker, as a command's source is: its text does not change
-    // meanwhile.
     runFileWork(tr("Save As %1").arg(info.fileName()), [&] {
       wait_.run([&] {
-        failure = SavePaneToFile(path, pane, how);
-        placed = failure.isEmpty();
+        written = write();
+        placed = written.failure.isEmpty();
       });
     });
   } catch (const Cancelled&) {
     // A Cancel that came after the file was in place changes nothing: the file is saved.
-    if (!placed) failure.clear();
+    if (!placed) return false;
   } catch (const std::bad_alloc&) {
-    failure = tr("not enough memory to read the pane's text");
+    written.failure = noMemory;
   }
+  const QString& failure = written.failure;
   if (!failure.isEmpty()) {
     ShowErrorBox(existed
                      ? tr("%1 was not saved: %2. The file was left as it was.").arg(name, failure)
                      : tr("%1 was not saved: %2. No file was made.").arg(name, failure));
-  } else if (placed) {
-    originOf(pane) = {info.fileName(), how};
-    lastFolder_ = info.absolutePath();
+    return false;
   }
-  if (closeWhenDone_) {
-    closeWhenDone_ = false;
-    close();
-  }
+  lastFolder_ = info.absolutePath();
+  if (!written.note.isEmpty()) ShowMessageDialog(written.note);
+  return true;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -479,6 +546,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       mmDecodeKeyDown(*ui_->mmDecode, key, keyEvent->modifiers());
     }
     if (key == 0 && given != 0) return true;
+  }
+  if (auto* dropped = qobject_cast<QPushButton*>(watched); dropped && buttonDrop(*dropped, event)) {
+    return true;
   }
   if (event->type() == QEvent::KeyPress) {
     auto* button = qobject_cast<QPushButton*>(watched);

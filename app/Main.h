@@ -22,8 +22,11 @@
 #include "app/PaneFiles.h"
 #include "app/textview/TextContent.h"
 #include "commands/CommandTable.h"
+#include "commands/Identify.h"
 #include "commands/Runner.h"
 
+class QPushButton;
+class QFileInfo;
 class QUrl;
 
 namespace Ui {
@@ -33,6 +36,7 @@ class TForm1;
 namespace zelvora {
 
 class CommandFinder;
+class WindowKeys;
 class PaneWrite;
 class TextPane;
 
@@ -46,6 +50,11 @@ class TForm1 : public QWidget, public FrontEnd {
   // Runs one row of the command table against this window: the one entry point of every
   // command handler. Input aimed at the window while it runs is dropped (CommandWait.h).
   void runCommand(const Command& command);
+
+  // Runs the row on the bytes of the file at `path` instead of its source pane (a file dropped on
+  // its button, Shift+Enter in the command search): FileCommand.h says where the result goes;
+  // `toFile`, to a file the user names whatever its size.
+  void runCommandOnFile(const Command& command, const QString& path, bool toFile = false);
 
   // The window's designed place, the top left of its outer frame.
   static constexpr QPoint kDesignedPlace{537, 134};
@@ -82,7 +91,7 @@ class TForm1 : public QWidget, public FrontEnd {
   void loadFile(TextPane& pane, const QString& path, const std::string& charset = {});
   void loadFile(Pane pane, const QString& path) { loadFile(paneWidget(pane), path); }
   // Saves the pane's text, as a command reads it, to the file in `encoding` (by default the one
-  // the pane's text came in from a file, else the locale's set with CR LF); a failure is told in
+  // the pane's text came in from a file, else the locale's set with LF); a failure is told in
   // the error box and leaves the old file whole, as a cancelled save does.
   void saveFile(TextPane& pane, const QString& path,
                 const std::optional<FileEncoding>& encoding = std::nullopt);
@@ -95,6 +104,12 @@ class TForm1 : public QWidget, public FrontEnd {
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  // What the decoders make of the start of the lower pane (on the worker), or nullopt for an
+  // empty pane.
+  std::optional<Identification> identifyLowerPane();
+  // A check refused the source pane: the pane selects the first character it refused, if one is
+  // to blame, and takes the focus.
+  void selectRefused(const Refusal& refusal);
   // The window has been created: its place, the key field's first text, the focus.
   void FormCreate();
   // A key went down in a pane. `key` is the key's code (the letters' upper-case ASCII codes);
@@ -118,24 +133,43 @@ class TForm1 : public QWidget, public FrontEnd {
   // itself when it closes.
   void addFileActions(TextPane& pane);
   void askAndOpen(TextPane& pane);
+  // Where a result goes as bytes, asked of the user in a dialog titled `title` that proposes
+  // `name` in the folder last used (else `folder`); nothing when cancelled.
+  std::optional<QString> askResultFile(const QString& title, const QString& folder,
+                                       const QString& name);
+  // A result written to a pane with a zero byte, which the pane shows up to that byte: the user
+  // is told where it was cut and may save the whole of it to a file. Once the command has ended.
+  void offerWholeResult();
+  // A file chosen to run the command on, from Ctrl+K.
+  void askAndRunOnFile(const Command& command, bool toFile);
+  // A drop of one file on a command button runs its row on the file.
+  bool buttonDrop(QPushButton& button, QEvent* event);
   void askAndSave(TextPane& pane);
   void filesDropped(TextPane& pane, const QList<QUrl>& files);
   // Runs the steps of opening or saving a file as a command runs: the wait cursor, input to the
   // window dropped, the progress dialog (named `caption`) from the delay on; the steps run their
   // long parts with wait_.run().
   void runFileWork(const QString& caption, const std::function<void()>& steps);
+  // Runs a whole file's `write` on the worker inside a file phase called "Save As"; a failure
+  // (`noMemory` when memory ran out) goes to the error box, a note on what the new file could
+  // not keep to a message. True when the file is in place.
+  bool writeFileTelling(const QFileInfo& info, const QString& noMemory,
+                        const std::function<FileWrite()>& write);
 
   // What the window knows of where a pane's text came from: the file it was opened from and how
   // that file was written, or the command that wrote it. Save As... proposes them.
   struct PaneOrigin {
     QString fileName;  // the name Save As... suggests; empty: "text.txt"
     std::optional<FileEncoding> encoding;
+    bool lostCharacters = false;  // the file has characters the pane shows as "?"
   };
   PaneOrigin& originOf(const TextPane& pane);
   // A command's result is the pane's text now: Save As... names it after the command.
   void commandWrote(Pane pane);
   // The pane takes the text prepared on the worker; the text it gave up is freed on the worker.
   void finishWrite(PaneWrite& write);
+  // Closes the window when a close came while a command or a file's work ran.
+  void closeIfAsked();
 
   std::unique_ptr<Ui::TForm1> ui_;
   CommandEnvironment environment_;
@@ -147,8 +181,17 @@ class TForm1 : public QWidget, public FrontEnd {
   bool placedWithFrame_ = false;      // placed again once the window's frame was known
   QSize designedClient_;              // the client area's size in the layout
   CommandFinder* finder_ = nullptr;   // the command found by typing (Ctrl+K, F1)
+  WindowKeys* keys_ = nullptr;        // the pane menu's keys, Ctrl+Z after a command
   QColor keyColour_;                  // the key field's text colour in the layout
   PaneOrigin upperOrigin_, lowerOrigin_;
+  // The last result written to a pane, whole, when it held a zero byte at `zeroAt`.
+  struct CutResult {
+    std::string bytes;
+    std::size_t zeroAt = 0;
+    QString caption;  // the command's
+    QString name;     // the file name proposed for it
+  };
+  std::optional<CutResult> cutResult_;
   // The folder of the last file opened or saved in this run, or chosen in a file dialog.
   QString lastFolder_;
 };

@@ -93,6 +93,21 @@ std::string ReadPane(const TextPane& pane) {
   return bytes;
 }
 
+std::string ReadPaneStart(const TextPane& pane, std::size_t bytes) {
+  // A character takes at most two bytes and a line break two, so `bytes` units are enough.
+  const QString start = pane.text().left(static_cast<qsizetype>(bytes));
+  std::string text;
+  for (qsizetype from = 0; from < start.size();) {
+    qsizetype to = start.indexOf(QLatin1Char('\n'), from);
+    if (to < 0) to = start.size();
+    text += Utf16ToCodePage(unitsOf(QStringView(start).sliced(from, to - from)));
+    if (to < start.size()) text += "\r\n";
+    from = to + 1;
+  }
+  if (text.size() > bytes) text.resize(bytes);
+  return text;
+}
+
 ByteBlock ReadPaneBytes(const TextPane& pane) {
   ByteBlock block;
   readPaneInto(pane.buffer(), [&](std::size_t size) {

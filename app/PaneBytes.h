@@ -20,6 +20,10 @@ std::string ReadPane(const TextPane& pane);
 // source, read whole).
 ByteBlock ReadPaneBytes(const TextPane& pane);
 
+// The first bytes of the pane's text as ReadPane gives them, at most `bytes` of them (the last
+// character may be cut): for a look at the start of a large pane.
+std::string ReadPaneStart(const TextPane& pane, std::size_t bytes);
+
 // Replaces the pane's whole text with the bytes up to the first zero byte. CR LF, a lone CR and
 // a lone LF each show as one line break (and read back as CR LF). A write whose bytes equal what
 // the pane reads back changes nothing: caret, selection and scroll position stay. All or

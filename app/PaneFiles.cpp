@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "files/EndingSignals.h"
 #include "files/ReplaceFile.h"
 
 #include "app/PaneBytes.h"
@@ -193,7 +195,7 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
       std::string_view text = file.bytes;
       if (upper(set->name()) == "UTF-8" && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
       const ProgressPart converting(1, 2, kProgressUnits);
-      pane = set->toPane(text, &opened.encoding.breaks);
+      pane = set->toPane(text, &opened.encoding.breaks, &opened.replaced);
       std::string().swap(file.bytes);
       opened.refusal = zeroRefusal(pane, false);
     }
@@ -202,27 +204,48 @@ OpenedFile OpenFileForPane(const QString& path, const std::string& charset) {
   return opened;
 }
 
-QString WriteFileWhole(const QString& path, std::string_view bytes) {
+FileWrite WriteFileWhole(const QString& path, std::string_view bytes) {
+  FileWrite written;
+  // A signal that ends the program meanwhile removes a new file that has a name.
+  CatchEndingSignals();
   try {
-    FileReplacement replacement(QFile::encodeName(path).toStdString());
+    FileReplacement replacement(QFile::encodeName(path).toStdString(), SpecialFiles::refused);
     // A block at a time, with progress between blocks: a Cancelled from the listener leaves the
     // replacement uncommitted, so the new file goes and the old one stays as it was.
     ProgressMeter meter(bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
       const std::string_view block = bytes.substr(at, kBlock);
       if (const int error = WriteAll(replacement.descriptor(), block); error != 0) {
-        return systemError(error);
+        written.failure = systemError(error);
+        return written;
       }
       meter.at(at + block.size());
     }
     // The last moment the write can be cancelled.
     meter.finish();
     replacement.commit();
-    return {};
+    QStringList lost;
+    for (const LostAttribute& attribute : replacement.lostAttributes()) {
+      lost << QString::fromLocal8Bit(attribute.name) + QStringLiteral(" (") +
+                  systemError(attribute.error) + QLatin1Char(')');
+    }
+    if (!lost.isEmpty()) {
+      written.note = QCoreApplication::translate(
+                         "zelvora::PaneFiles",
+                         "%1 was saved without these extended attributes of the file it "
+                         "replaced: %2.")
+                         .arg(QFileInfo(path).absoluteFilePath(), lost.join(QStringLiteral(", ")));
+    }
   } catch (const ReplaceError& error) {
-    const auto asItIs = [](std::string_view name) { return std::string(name); };
-    return QString::fromLocal8Bit(ReplaceErrorText(error, asItIs));
+    if (error.kind() == ReplaceError::Kind::notRegular) {
+      written.failure =
+          QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
+    } else {
+      const auto asItIs = [](std::string_view name) { return std::string(name); };
+      written.failure = QString::fromLocal8Bit(ReplaceErrorText(error, asItIs));
+    }
   }
+  return written;
 }
 
 namespace {
@@ -250,11 +273,11 @@ QString unwritableText(const UnwritableCharacter& at, const std::string& charset
 
 }  // namespace
 
-QString SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding) {
+FileWrite SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding) {
   const std::optional<TextCharset> set = TextCharset::Open(encoding.charset);
   if (!set)
-    return QCoreApplication::translate("zelvora::PaneFiles", "the character set %1 is not known")
-        .arg(fromLatin1(encoding.charset));
+    return {QCoreApplication::translate("zelvora::PaneFiles", "the character set %1 is not known")
+                .arg(fromLatin1(encoding.charset))};
   std::string bytes = [&] {
     const ProgressPart part(0, 3, kProgressUnits);
     return ReadPane(pane);
@@ -263,7 +286,7 @@ QString SavePaneToFile(const QString& path, const TextPane& pane, const FileEnco
     const ProgressPart part(1, 3, kProgressUnits);
     return set->fromPaneExactly(std::move(bytes), encoding.breaks);
   }();
-  if (text.unwritable) return unwritableText(*text.unwritable, set->name());
+  if (text.unwritable) return {unwritableText(*text.unwritable, set->name())};
   const ProgressPart part(2, 3, kProgressUnits);
   return WriteFileWhole(path, text.bytes);
 }

@@ -49,23 +49,34 @@ FileForPane ReadFileForPane(const QString& path);
 struct OpenedFile {
   std::string bytes;  // for a PaneWrite
   FileEncoding encoding;
-  QString refusal;  // empty when `bytes` are the file's text
+  QString refusal;        // empty when `bytes` are the file's text
+  Replacements replaced;  // the file's characters that the pane shows as "?"
 };
 OpenedFile OpenFileForPane(const QString& path, const std::string& charset);
 
+// What became of a write: `failure` is empty when the bytes are in place, else why they are not,
+// in the system's words; `note`, a message for the user when they are in place but the new file
+// lacks extended attributes of the one it replaced, each named with why ("... without these
+// extended attributes of the file it replaced: user.origin (Permission denied).").
+struct FileWrite {
+  QString failure;
+  QString note;
+};
+
 // Writes the bytes to a new file in the folder of `path` that takes its place once complete, so
 // that `path` holds either its old bytes or all of the new ones (files/ReplaceFile.h: the links
-// it follows, what the new file keeps of the old one). Returns an empty text when the bytes are
-// in place, or why they are not, in the system's words. Reports its progress as it writes; a
-// Cancelled from the listener, up to the moment the new file takes the old one's place, removes
-// the new file and passes on, and `path` is as it was.
-QString WriteFileWhole(const QString& path, std::string_view bytes);
+// it follows, what the new file keeps of the old one). A file that is not a regular one (a named
+// pipe, a device) is refused, without waiting on it: "it is not a regular file". Reports its
+// progress as it writes; a Cancelled from the listener, up to the moment the new file takes the
+// old one's place, removes the new file and passes on, and `path` is as it was. From the first
+// write on, a signal that ends the program removes a new file that has a name.
+FileWrite WriteFileWhole(const QString& path, std::string_view bytes);
 
-// The pane's text, as the commands read it, written to `path` in the encoding: an empty text when
-// it is in place, else why not (a character the set cannot write, by its place: "EUC-KR has no
-// "똠" (U+B620), at line 2, column 3"; or WriteFileWhole's reason). Reads the pane, so it may run
-// on another thread only while the pane's text does not change. Progress as WriteFileWhole;
-// throws std::bad_alloc when memory runs out, and `path` is as it was.
-QString SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding);
+// The pane's text, as the commands read it, written to `path` in the encoding: WriteFileWhole's
+// outcome, or a failure that says why not (a character the set cannot write, by its place:
+// "EUC-KR has no "똠" (U+B620), at line 2, column 3"). Reads the pane, so it may run on another
+// thread only while the pane's text does not change. Progress as WriteFileWhole; throws
+// std::bad_alloc when memory runs out, and `path` is as it was.
+FileWrite SavePaneToFile(const QString& path, const TextPane& pane, const FileEncoding& encoding);
 
 }  // namespace zelvora

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "BuildSettings.h"
@@ -17,6 +18,7 @@
 #include "app/Translations.h"
 #include "app/about/About.h"
 #include "app/about/ZelvoraIcon.h"
+#include "commands/QuotedName.h"
 
 namespace {
 
@@ -36,7 +38,9 @@ QString helpText(const char* program) {
 // Standard output is flushed; a write that failed is told and gives a failure.
 int flushed(const char* program) {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno));
+  const int error = errno;
+  std::fprintf(stderr, "%s: standard output: %s\n", zelvora::QuotedName(program).c_str(),
+               std::strerror(error));
   return kExitOutput;
 }
 
@@ -65,10 +69,11 @@ std::optional<int> answeredWithoutAWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const std::optional<int> status = answeredWithoutAWindow(argc, argv)) return *status;
   if (!zelvora::DisplayAvailable()) {
+    const std::string program = zelvora::QuotedName(argv[0]);
     std::fprintf(stderr,
                  "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
                  "set).\nRun it under a virtual X display: xvfb-run %s\n",
-                 argv[0], argv[0]);
+                 program.c_str(), program.c_str());
     return 1;
   }
   zelvora::TApplication application(argc, argv);
@@ -80,8 +85,8 @@ int main(int argc, char** argv) {
     return flushed(argv[0]);
   }
   if (!arguments.usageError.isEmpty()) {
-    std::fprintf(stderr, "%s: %s\n%s\n", argv[0], qPrintable(arguments.usageError),
-                 qPrintable(usage));
+    std::fprintf(stderr, "%s: %s\n%s\n", zelvora::QuotedName(argv[0]).c_str(),
+                 qPrintable(arguments.usageError), qPrintable(usage));
     return kExitUsage;
   }
   const zelvora::Translations translations(QLocale::system().uiLanguages(),

@@ -41,7 +41,7 @@ Source open(const std::string& name) {
 }
 
 std::string listNameOf(const std::string& name) {
-  return QuotedName(name == "-" ? "standard input" : name);
+  return QuotedName(name == "-" ? Tr("standard input") : name);
 }
 
 char lowerCase(char c) {
@@ -324,24 +324,25 @@ class Report {
 
   void tellCheck(const Entry& entry) {
     ++checked_;
-    std::string_view verdict;
+    // The verdict, in the user's language as md5sum -c gives it.
+    const char* verdict = nullptr;
     if (!entry.sum) {
       if (run_.ignoreMissing && entry.missing) return;
       say(entry.failure);
       ++unreadable_;
-      verdict = "FAILED open or read";
+      verdict = TrMark("FAILED open or read");
     } else if (entry.sum->starts_with(form_.prefix) &&
                equalIgnoringCase(std::string_view(*entry.sum).substr(form_.prefix.size()),
                                  entry.digits)) {
       matched_ = true;
       if (run_.report == CheckReport::quiet) return;
-      verdict = "OK";
+      verdict = TrMark("OK");
     } else {
       ++mismatched_;
-      verdict = "FAILED";
+      verdict = TrMark("FAILED");
     }
     if (run_.report == CheckReport::status) return;
-    out_ += ReportedName(entry.name) + ": " + std::string(verdict) + "\n";
+    out_ += ReportedName(entry.name) + ": " + Tr(verdict) + "\n";
     if (out_.size() >= kReportBuffer) flush();
   }
 

@@ -16,6 +16,7 @@
 #include "cli/Checksums.h"
 #include "cli/ExitStatus.h"
 #include "cli/Help.h"
+#include "cli/Identification.h"
 #include "cli/Io.h"
 #include "cli/LineBreaks.h"
 #include "cli/Options.h"
@@ -24,6 +25,7 @@
 #include "codecs/TextCharset.h"
 #include "commands/CommandTable.h"
 #include "commands/Failure.h"
+#include "commands/Identify.h"
 #include "commands/Runner.h"
 #include "commands/Streaming.h"
 
@@ -31,6 +33,21 @@ namespace {
 
 using namespace zelvora;
 using namespace zelvora::cli;
+
+// Memory that ran out, in the user's language.
+std::string outOfMemoryWords(const OutOfMemory& failure) {
+  switch (failure.phase) {
+    case OutOfMemory::Phase::reading:
+      return Tr("Not enough memory to read the text of the source pane.");
+    case OutOfMemory::Phase::transforming:
+      return Fill(Tr("Not enough memory for this command on a text of %1 bytes."),
+                  {WithThousands(failure.bytes)});
+    case OutOfMemory::Phase::writing:
+      break;
+  }
+  return Fill(Tr("Not enough memory to show a result of %1 bytes."),
+              {WithThousands(failure.bytes)});
+}
 
 // The source pane is the input, the target pane the sink, the message dialog and the error box
 // are standard error. With --text, the input is converted as a whole before the command and the
@@ -95,7 +112,7 @@ class CommandLine final : public FrontEnd {
     if (const auto* refusal = std::get_if<Refusal>(&failure)) {
       sayRefusal(*refusal);
     } else if (const auto* memory = std::get_if<OutOfMemory>(&failure)) {
-      SayOnStandardError(OutOfMemoryText(*memory));
+      SayOnStandardError(outOfMemoryWords(*memory));
     } else if (const auto* error = std::get_if<RoutineError>(&failure)) {
       SayOnStandardError(CodePageToUtf8(ErrorBoxText(error->message)));
     } else if (const auto* io = std::get_if<IoFailure>(&failure)) {
@@ -167,6 +184,22 @@ void keepPieceBlocksInTheHeap() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+// --identify: the decoders that accept the start of the input; status 1 when none does.
+int identify(const Invocation& invocation, const TextCharset* text) {
+  const bool fromFile = !invocation.operands.empty() && invocation.operands[0] != "-";
+  Source source = fromFile ? Source::File(invocation.operands[0]) : Source::StandardInput();
+  std::string start = IdentifiedStart(source);
+  if (text != nullptr) start = text->toPane(start);
+  CommandEnvironment environment = MakeEnvironment(invocation.rc4Key.value_or(DefaultRc4Key()));
+  environment.keyField = invocation.keyField;
+  const Identification found = IdentifyText(start, environment);
+  Sink sink =
+      invocation.output.empty() ? Sink::StandardOutput() : Sink::Replacing(invocation.output);
+  sink.write(IdentificationText(found));
+  sink.commit();
+  return found.accepted > 0 ? kExitDone : kExitRefused;
+}
+
 // The command's row once, through the flow: the file operand (or standard input) is its source
 // pane, standard output (or the file of --output) its target.
 int runOnce(const Command& command, const Invocation& invocation, const TextCharset* text) {
@@ -203,8 +236,6 @@ int run(int argc, char** argv) {
   }
   if (invocation.shows) return show(*invocation.shows);
 
-  const std::string& name = invocation.operands[0];
-  const Command* command = FindCommand(name);
   std::optional<TextCharset> text;
   if (invocation.charset) {
     const std::string charset = invocation.charset->empty() ? LocaleCharset() : *invocation.charset;
@@ -212,6 +243,9 @@ int run(int argc, char** argv) {
     if (!text)
       return usage(Fill(Tr("unknown character set %1 (see iconv --list)"), {QuotedWord(charset)}));
   }
+  if (invocation.identify) return identify(invocation, text ? &*text : nullptr);
+  const std::string& name = invocation.operands[0];
+  const Command* command = FindCommand(name);
   if (command == nullptr || command->name.empty())
     return usage(Fill(Tr("no such command: %1 (see --list)"), {QuotedWord(name)}));
 

@@ -68,6 +68,11 @@ std::string HelpText() {
          "missing) is its source pane, standard output its target pane, byte for byte.\n"
          "md5 and crc32 over several FILEs write one line a file (md5sum's form for md5);\n"
          "--check reads such lines and checks each file they name, as md5sum -c does.\n");
+  text +=
+      Tr("zelvora-cli [OPTION]... --identify [FILE] tries every decoder on the start of\n"
+         "FILE and lists, one a line, those that accept it first (a result that reads as\n"
+         "text first), each with the start of its result, then the others with what\n"
+         "stopped them; status 1 when none accepts it.\n");
   text += std::string("\n") + Tr("Options:") + "\n";
   for (const Option& option : Options()) {
     text += "  " + padded(OptionSynopsis(option.name), 24) + "  " + Tr(option.help.data()) + "\n";

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "codecs/ReplacedNew.h"
+
 namespace {
 
 constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
@@ -29,21 +31,4 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  return allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return allocate(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
+ZELVORA_REPLACE_NEW_AND_DELETE(allocate)

@@ -1,7 +1,8 @@
 #include "cli/LineBreaks.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "commands/RefusalPlace.h"
 
 #include "cli/Translate.h"
 
@@ -32,20 +33,6 @@ const DataReader* dataReaderOf(const Command& command) {
     if (reader.command == command.name) return &reader;
   }
   return nullptr;
-}
-
-std::size_t firstOf(std::string_view text, char byte) {
-  if (text.empty()) return 0;  // memchr takes no null pointer, even for no bytes
-  const void* found = std::memchr(text.data(), byte, text.size());
-  return found == nullptr ? text.size()
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-}
-
-// The offset of the first line break (or, with `zero`, zero byte too), or the text's size.
-std::size_t firstBreak(std::string_view text, bool zero) {
-  const std::size_t lineFeed = firstOf(text, '\n');
-  const std::size_t carriageReturn = firstOf(text.substr(0, lineFeed), '\r');
-  return zero ? firstOf(text.substr(0, carriageReturn), '\0') : carriageReturn;
 }
 
 bool onlyBreaks(std::string_view text) {
@@ -92,9 +79,11 @@ std::optional<std::string> RefusalHint(const Refusal& refusal, std::string_view 
   const bool ofKey = check.subject == Check::Subject::keyField;
   const std::string_view refused = ofKey ? keyField : source;
   const std::string_view seen = ofKey ? refused : refused.substr(0, refusal.seen);
-  const std::size_t at = firstBreak(seen, true);
-  if (at == seen.size() || !check.accepts(refused.substr(0, at))) return std::nullopt;
-  return hintText(ofKey, at, refused[at], onlyBreaks(refused.substr(at)));
+  const std::optional<std::size_t> at = RefusedAt(check, seen);
+  if (!at) return std::nullopt;
+  const char byte = refused[*at];
+  if (byte != '\r' && byte != '\n' && byte != '\0') return std::nullopt;
+  return hintText(ofKey, *at, byte, onlyBreaks(refused.substr(*at)));
 }
 
 bool ReadsLineBreaksAsData(const Command& command) {
@@ -113,7 +102,7 @@ void SourceNotes::saw(std::string_view piece) {
   if (found_) {
     if (onlyBreaksAfter_) onlyBreaksAfter_ = onlyBreaks(piece);
   } else {
-    const std::size_t at = firstBreak(piece, ChecksSource(command_));
+    const std::size_t at = FirstLineBreak(piece, ChecksSource(command_));
     for (std::size_t k = 0; k < command_.checks.size(); ++k) {
       const Check& check = command_.checks[k];
       if (check.accepts == nullptr || check.subject != Check::Subject::sourcePane) continue;

@@ -45,6 +45,8 @@ constexpr std::array kOptions = {
            TrMark("with --check: fail a list with a malformed line")},
     Option{OptionId::warn, "warn", 'w', Argument::none, "",
            TrMark("with --check: warn of each malformed line")},
+    Option{OptionId::identify, "identify", 0, Argument::none, "",
+           TrMark("the decoders that accept FILE, each result's start")},
     Option{OptionId::list, "list", 0, Argument::none, "",
            TrMark("list the commands: name, caption, panes")},
     Option{OptionId::help, "help", 'h', Argument::none, "", TrMark("show this help and exit")},
@@ -187,6 +189,9 @@ void take(const Option& option, const std::string& value, Invocation& invocation
     case OptionId::text:
       invocation.charset = value;
       break;
+    case OptionId::identify:
+      invocation.identify = true;
+      break;
     case OptionId::list:
     case OptionId::help:
     case OptionId::version:
@@ -211,8 +216,8 @@ std::string firstLine(const std::string& path, std::string_view option) {
     const std::size_t end = line.find_first_of("\r\n", start);
     if (end != std::string::npos) line.resize(end);
     if (line.size() > kKeyLineBound) {
-      throw UsageError(
-          Fill(Tr("the file '%1' of %2 has a first line longer than 1 MiB"), {path, option}));
+      throw UsageError(Fill(Tr("the file %1 of %2 has a first line longer than 1 MiB"),
+                            {QuotedWord(path), option}));
     }
     if (end != std::string::npos || got == 0) return line;
   }
@@ -239,9 +244,9 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
   }
   if (keys.rc4File) {
     invocation.rc4Key = rc4KeyOf(firstLine(*keys.rc4File, "--rc4-key-file"),
-                                 Fill(Tr("the file '%1' of --rc4-key-file takes an RC4 key of 1 to "
+                                 Fill(Tr("the file %1 of --rc4-key-file takes an RC4 key of 1 to "
                                          "256 bytes as hexadecimal digits, two per byte"),
-                                      {*keys.rc4File}));
+                                      {QuotedWord(*keys.rc4File)}));
   }
   if (keys.keyText) invocation.keyField = *keys.keyText;
   if (keys.keyFile) invocation.keyField = firstLine(*keys.keyFile, "--key-file");
@@ -250,6 +255,17 @@ void readKeys(const KeyOptions& keys, Invocation& invocation) {
 // One COMMAND and at most one FILE, but for the rows that sum several files; --check and --text
 // only where they apply.
 void checkOperands(const Invocation& invocation) {
+  if (invocation.identify) {
+    if (invocation.operands.size() > 1) {
+      throw UsageError(Fill(Tr("extra operand %1 (--identify takes one FILE)"),
+                            {QuotedWord(invocation.operands[1])}));
+    }
+    if (invocation.firstForSums) {
+      throw UsageError(Fill(Tr("option '%1' is for md5 and crc32"),
+                            {spelled(*optionById(*invocation.firstForSums))}));
+    }
+    return;
+  }
   if (invocation.operands.empty()) throw UsageError(Tr("no command given"));
   const Command* command = FindCommand(invocation.operands[0]);
   const bool sums = command != nullptr && SumsFiles(*command);

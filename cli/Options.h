@@ -31,6 +31,7 @@ enum class OptionId {
   status,
   strict,
   warn,
+  identify,
   list,
   help,
   version,
@@ -67,6 +68,7 @@ struct Invocation {
   std::optional<std::string> rc4Key;
   std::optional<std::string> charset;  // --text; empty: the locale's
   bool check = false;                  // --check
+  bool identify = false;               // --identify
   // md5 and crc32: the forms of the lines, and what --check tells.
   bool named = false, tagged = false, zero = false;
   CheckReport report = CheckReport::normal;

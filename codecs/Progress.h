@@ -115,6 +115,29 @@ class ProgressPart final : private ProgressListener {
   std::size_t total_;
 };
 
+// Makes each report of the routines called in its scope say `done` of `total` units instead of
+// their own figures, where the caller knows better how far the whole work has come (a source
+// read in pieces, each transformed on its own). A Cancelled from the listener still passes.
+class ProgressInPlace final : private ProgressListener {
+ public:
+  ProgressInPlace(const std::size_t& done, std::size_t total)
+      : outer_(progress_detail::listener), done_(done), total_(total) {
+    if (outer_ != nullptr) progress_detail::listener = this;
+  }
+  ~ProgressInPlace() override {
+    if (outer_ != nullptr) progress_detail::listener = outer_;
+  }
+  ProgressInPlace(const ProgressInPlace&) = delete;
+  ProgressInPlace& operator=(const ProgressInPlace&) = delete;
+
+ private:
+  void progressed(std::size_t, std::size_t) override { outer_->progressed(done_, total_); }
+
+  ProgressListener* outer_;
+  const std::size_t& done_;
+  std::size_t total_;
+};
+
 // The result of second(first()), each step counting as half the progress of `total` units.
 template <typename First, typename Second>
 auto InTwoParts(std::size_t total, First first, Second second) {

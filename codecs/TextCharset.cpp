@@ -225,6 +225,54 @@ UnwritableCharacter positionOf(std::u16string_view units, std::size_t index, boo
   return at;
 }
 
+// Where the byte at `at` of a text in the pane code page stands: each CR LF, lone CR and lone LF
+// ends a line; columns count the characters.
+Replacements placeInPane(std::string_view pane, std::size_t at, std::size_t count) {
+  const std::string_view before = pane.substr(0, at);
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (before[i] == '\n' || (before[i] == '\r' && (i + 1 == pane.size() || pane[i + 1] != '\n'))) {
+      ++breaks;
+    }
+  }
+  const std::size_t lastBreak = before.find_last_of("\r\n");
+  const std::size_t lineStart = lastBreak == std::string_view::npos ? 0 : lastBreak + 1;
+  return {count, 1 + breaks, 1 + CodePageToUtf16(before.substr(lineStart)).size()};
+}
+
+// The "?" of `pane` that stand for characters of `source` (its text in UTF-8 bytes or UTF-16
+// units, before the pane's line breaks were made CR LF), converted by `convert`, that were no
+// "?" themselves. Counted as the pane's "?" less the source's; when the source has some of its
+// own, the first replacement is found by converting the source again a piece at a time with its
+// own "?" made another character, up to the piece where a "?" is left.
+template <typename Char, typename Convert>
+Replacements replacementsOf(std::string_view pane, std::basic_string_view<Char> source,
+                            Convert convert) {
+  const auto own = static_cast<std::size_t>(std::count(source.begin(), source.end(), Char('?')));
+  const auto shown = static_cast<std::size_t>(std::count(pane.begin(), pane.end(), '?'));
+  if (shown <= own) return {};
+  const std::size_t count = shown - own;
+  if (own == 0) return placeInPane(pane, pane.find('?'), count);
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::size_t lines = 0;
+  for (std::size_t from = 0; from < source.size();) {
+    // A piece ends after a line feed, where no character and no CR LF is cut.
+    const std::size_t lineFeed = source.find(Char('\n'), std::min(from + kPiece, source.size()));
+    const std::size_t to = lineFeed == source.npos ? source.size() : lineFeed + 1;
+    std::basic_string<Char> marked(source.substr(from, to - from));
+    std::replace(marked.begin(), marked.end(), Char('?'), Char('_'));
+    const std::string converted = convert(marked);
+    if (const std::size_t at = converted.find('?'); at != std::string::npos) {
+      Replacements first = placeInPane(converted, at, count);
+      first.line += lines;
+      return first;
+    }
+    lines += placeInPane(converted, converted.size(), 0).line - 1;
+    from = to;
+  }
+  return {count, 0, 0};
+}
+
 enum class Utf8Form { ascii, utf8, other };
 
 Utf8Form utf8Form(std::string_view bytes) {
@@ -293,10 +341,16 @@ bool TextCharset::isPaneCodePage() const {
   });
 }
 
-std::string TextCharset::toPane(std::string_view text, LineBreaks* found) const {
+std::string TextCharset::toPane(std::string_view text, LineBreaks* found,
+                                Replacements* replaced) const {
   if (utf8_) {
     if (std::optional<std::string> pane = Utf8TextToCodePage(text)) {
       if (found != nullptr) *found = breaksOf(text);
+      if (replaced != nullptr) {
+        *replaced = replacementsOf(std::string_view(*pane), text, [](std::string_view piece) {
+          return Utf8TextToCodePage(piece).value_or(std::string());
+        });
+      }
       return withBreaks(std::move(*pane), LineBreaks::crLf);
     }
   }
@@ -313,6 +367,10 @@ std::string TextCharset::toPane(std::string_view text, LineBreaks* found) const 
     const ProgressPart part(1, 2, text.size());
     return Utf16ToCodePage(units);
   }();
+  if (replaced != nullptr) {
+    *replaced = replacementsOf(std::string_view(pane), std::u16string_view(units),
+                               [](std::u16string_view piece) { return Utf16ToCodePage(piece); });
+  }
   std::u16string().swap(units);
   return withBreaks(std::move(pane), LineBreaks::crLf);
 }

@@ -31,6 +31,15 @@ struct TextInCharset {
   std::optional<UnwritableCharacter> unwritable;
 };
 
+// The characters of a text that became "?" on their way into the pane code page (characters it
+// lacks, bytes that are no character of the text's set), and where the first of them stands in
+// the pane's text.
+struct Replacements {
+  std::size_t count = 0;
+  std::size_t line = 0;    // from 1; 0 when there are none
+  std::size_t column = 0;  // from 1, in the pane's characters
+};
+
 class TextCharset {
  public:
   // The character set as iconv names it, or nullopt when iconv converts no such set both ways.
@@ -40,7 +49,9 @@ class TextCharset {
   // does a byte that is no character of the set), each line break (CR LF, a lone CR, a lone LF)
   // one pane line break, read back as CR LF. `found`, when given, is told LineBreaks::lf when
   // the text has a line break and every one of them is a lone LF, else LineBreaks::crLf.
-  std::string toPane(std::string_view text, LineBreaks* found = nullptr) const;
+  // `replaced`, when given, is told which characters became "?".
+  std::string toPane(std::string_view text, LineBreaks* found = nullptr,
+                     Replacements* replaced = nullptr) const;
   // Copying the pane: the bytes up to the first zero byte, each pane line break (CR LF, a lone
   // CR, a lone LF) as LF, in the set (a character it lacks becomes "?").
   std::string fromPane(std::string_view bytes) const;

@@ -10,7 +10,52 @@ namespace zelvora {
 namespace {
 
 // How well a row matches, best first.
-enum class Rank { whole, beginning, inside, everyWord, spacesAside };
+enum class Rank { whole, beginning, inside, family, everyWord, spacesAside };
+
+// The families of commands, by a word a user may look for them by: the rows that turn a text
+// into that kind of text or back, whatever their own texts call them (MIME is Base64 in lines,
+// XX Base64 over other digits).
+struct Family {
+  std::string_view word;
+  std::array<std::string_view, 8> commands;
+};
+
+constexpr Family kFamilies[] = {
+    {"base64",
+     {"base64-encode", "base64-decode", "mime-encode", "mime-decode", "xx-decode",
+      "xor-b64-encrypt", "xor-b64-decrypt"}},
+    {"base32", {"base32-encode", "base32-decode"}},
+    {"base16", {"base16-encode", "base16-decode"}},
+    {"base8", {"base8-encode", "base8-decode"}},
+    {"hexadecimal",
+     {"not-hex-encrypt", "not-hex-decrypt", "xor-hex-encrypt", "xor-hex-decrypt", "int-to-hexa",
+      "hexa-to-int"}},
+    {"radix",
+     {"int-to-binary", "int-to-octal", "int-to-hexa", "binary-to-int", "octal-to-int",
+      "hexa-to-int"}},
+    {"cipher",
+     {"rc4-encrypt", "rc4-decrypt", "seed128-encrypt", "seed128-decrypt", "xor-hex-encrypt",
+      "xor-hex-decrypt", "xor-b64-encrypt", "xor-b64-decrypt"}},
+    {"checksum", {"crc32", "md5"}},
+    {"hash", {"crc32", "md5"}},
+    {"percent", {"url-encode", "url-decode", "utf8-encode", "utf8-decode"}},
+    {"uuencode", {"uu-encode", "uu-decode"}},
+};
+
+// The family words of a row, lower case, joined by spaces.
+std::string familiesOf(const Command& row) {
+  std::string words;
+  if (row.name.empty()) return words;
+  for (const Family& family : kFamilies) {
+    if (std::find(family.commands.begin(), family.commands.end(), row.name) ==
+        family.commands.end()) {
+      continue;
+    }
+    if (!words.empty()) words += ' ';
+    words += family.word;
+  }
+  return words;
+}
 
 std::string folded(std::string_view text) {
   std::string out(text);
@@ -61,10 +106,13 @@ std::optional<Rank> rankOf(const Command& row, std::string_view query,
     }
   }
   if (best) return best;
+  const std::string families = familiesOf(row);
+  if (!families.empty() && families.find(query) != std::string::npos) return Rank::family;
   const bool everyWord = std::all_of(words.begin(), words.end(), [&](std::string_view word) {
-    return std::any_of(fields.begin(), fields.end(), [&](const std::string& field) {
-      return field.find(word) != std::string::npos;
-    });
+    return families.find(word) != std::string::npos ||
+           std::any_of(fields.begin(), fields.end(), [&](const std::string& field) {
+             return field.find(word) != std::string::npos;
+           });
   });
   if (everyWord) return Rank::everyWord;
   // "종료" finds "종 료", "base 64" finds "Base64".

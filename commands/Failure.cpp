@@ -1,16 +1,12 @@
 #include "commands/Failure.h"
 
 namespace zelvora {
-namespace {
 
-// 279620268 as "279,620,268".
-std::string withThousands(std::size_t value) {
+std::string WithThousands(std::size_t value) {
   std::string digits = std::to_string(value);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
   return digits;
 }
-
-}  // namespace
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
@@ -24,11 +20,11 @@ std::string OutOfMemoryText(const OutOfMemory& failure) {
       return ErrorBoxText("Not enough memory to read the text of the source pane");
     case OutOfMemory::Phase::transforming:
       return ErrorBoxText("Not enough memory for this command on a text of " +
-                          withThousands(failure.bytes) + " bytes");
+                          WithThousands(failure.bytes) + " bytes");
     case OutOfMemory::Phase::writing:
       break;
   }
-  return ErrorBoxText("Not enough memory to show a result of " + withThousands(failure.bytes) +
+  return ErrorBoxText("Not enough memory to show a result of " + WithThousands(failure.bytes) +
                       " bytes");
 }
 

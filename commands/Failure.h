@@ -66,4 +66,7 @@ std::string ErrorBoxText(std::string_view message);
 // The error box's text for memory that ran out, in English (ASCII), the "." rule applied.
 std::string OutOfMemoryText(const OutOfMemory& failure);
 
+// A count of bytes in a message, its digits in groups of three: 279620268 as "279,620,268".
+std::string WithThousands(std::size_t value);
+
 }  // namespace zelvora

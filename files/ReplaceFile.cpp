@@ -1,9 +1,7 @@
 #include "files/ReplaceFile.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/random.h>
-#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,13 +13,12 @@
 #include <cstring>
 #include <vector>
 
+#include "files/PathWalk.h"
+
 namespace zelvora {
 namespace {
 
 using Kind = ReplaceError::Kind;
-
-// As many links as the kernel follows in one path before it gives up with ELOOP.
-constexpr int kMostLinks = 40;
 
 // The extended attributes that describe the old bytes or rights on them, which a write in place
 // drops as well: the file capabilities and the integrity hashes.
@@ -66,42 +63,6 @@ std::string temporaryName() {
   return name;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Where a path leads: its links followed one by one, as the kernel follows them, each checked
-// against the rule for links in sticky folders.
-
-std::vector<std::string> partsOf(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    std::size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    at = end + 1;
-  }
-  return parts;
-}
-
-// The paths below are free of links, so ".." may be taken by its letters.
-std::string childOf(const std::string& folder, const std::string& name) {
-  if (folder == ".") return name;
-  if (folder == "/") return "/" + name;
-  return folder + "/" + name;
-}
-
-std::string parentOf(const std::string& folder) {
-  if (folder == "/") return folder;
-  if (folder == ".") return "..";
-  const std::size_t slash = folder.rfind('/');
-  if (folder.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "..") == 0) {
-    return folder + "/..";
-  }
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return folder.substr(0, slash);
-}
-
 // The folder part of a path as the user wrote it.
 std::string folderOfName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -110,75 +71,20 @@ std::string folderOfName(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The kernel's protected_symlinks rule: a link in a sticky folder that anyone may write to is
-// followed only by its owner, or where the folder is the link owner's.
-bool followsLink(const struct stat& link, const struct stat& folder) {
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+// A file that is no regular one (nor a folder, which the open refuses) is written in place, or
+// refused; a socket takes no file's bytes at all, and a link there now came after the walk.
+void refuseUnlessWrittenInPlace(mode_t mode, SpecialFiles specials) {
+  if (S_ISLNK(mode)) throw ReplaceError(Kind::changed, ELOOP);
+  if (S_ISDIR(mode)) return;
+  if (specials == SpecialFiles::refused) throw ReplaceError(Kind::notRegular, 0);
+  if (S_ISSOCK(mode)) throw ReplaceError(Kind::socket, ENXIO);
 }
 
-std::string linkText(const std::string& path) {
-  std::string text(256, '\0');
-  for (;;) {
-    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
-    if (length < 0) throw ReplaceError(Kind::file, errno);
-    if (static_cast<std::size_t>(length) < text.size()) {
-      text.resize(static_cast<std::size_t>(length));
-      return text;
-    }
-    text.resize(2 * text.size());
-  }
-}
-
-struct Place {
-  std::string folder;  // free of links
-  std::string base;
-  bool exists = false;
-  // A link of /proc that names no path but a pipe, a socket or the like (/dev/stdout on a
-  // pipe): only the kernel can follow it, and what it leads to is written in place.
-  bool special = false;
-};
-
-bool onProc(const std::string& folder) {
-  struct statfs system {};
-  return statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
-}
-
-Place placeOf(const std::string& path) {
-  std::string folder = path.starts_with('/') ? "/" : ".";
-  std::vector<std::string> rest = partsOf(path);  // the next part last
-  std::reverse(rest.begin(), rest.end());
-  int links = 0;
-  while (!rest.empty()) {
-    const std::string part = std::move(rest.back());
-    rest.pop_back();
-    if (part == "..") {
-      folder = parentOf(folder);
-      continue;
-    }
-    const std::string at = childOf(folder, part);
-    struct stat status {};
-    if (lstat(at.c_str(), &status) != 0) {
-      if (errno == ENOENT && rest.empty())
-        return {folder, part, false, links > 0 && onProc(folder)};
-      throw ReplaceError(Kind::file, errno);
-    }
-    if (S_ISLNK(status.st_mode)) {
-      if (++links > kMostLinks) throw ReplaceError(Kind::file, ELOOP);
-      struct stat holder {};
-      if (stat(folder.c_str(), &holder) != 0) throw ReplaceError(Kind::file, errno);
-      if (!followsLink(status, holder)) throw ReplaceError(Kind::linkOfAnotherUser, EACCES);
-      const std::string target = linkText(at);
-      if (target.starts_with('/')) folder = "/";
-      std::vector<std::string> parts = partsOf(target);
-      rest.insert(rest.end(), parts.rbegin(), parts.rend());
-      continue;
-    }
-    if (rest.empty()) return {folder, part, true};
-    if (!S_ISDIR(status.st_mode)) throw ReplaceError(Kind::file, ENOTDIR);
-    folder = at;
-  }
-  throw ReplaceError(Kind::file, EISDIR);  // the path ends in a folder ("/", "..")
+// Why a file of this type could not be opened for writing without waiting.
+ReplaceError unopened(int error, mode_t mode) {
+  if (error == ENXIO && S_ISFIFO(mode)) return ReplaceError(Kind::pipeWithoutReader, ENXIO);
+  if (error == ENXIO && S_ISSOCK(mode)) return ReplaceError(Kind::socket, ENXIO);
+  return ReplaceError(Kind::file, error);
 }
 
 // An unnamed file can be given a name only through /proc (without privileges).
@@ -228,6 +134,12 @@ std::string ReplaceErrorText(const ReplaceError& error, std::string (*quoted)(st
              "not followed)";
     case Kind::changed:
       return "changed while being opened";
+    case Kind::notRegular:
+      return "it is not a regular file";
+    case Kind::pipeWithoutReader:
+      return "no process reads from this named pipe";
+    case Kind::socket:
+      return "it is a socket, not a file";
   }
   return reason;
 }
@@ -255,57 +167,96 @@ void RemoveUnfinishedReplacements() noexcept {
 
 // ---------------------------------------------------------------------------------------------
 
-FileReplacement::FileReplacement(const std::string& path) {
+FileReplacement::FileReplacement(const std::string& path, SpecialFiles specials) {
   try {
-    // As the shell's ">": a name that ends in "/" is a folder's.
-    if (path.empty()) throw ReplaceError(Kind::file, ENOENT);
-    if (path.back() == '/') {
-      struct stat status {};
-      throw ReplaceError(Kind::file,
-                         stat(path.c_str(), &status) != 0 && errno != ENOENT ? errno : EISDIR);
-    }
-    const Place place = placeOf(path);
-    if (place.special) {
-      target_ = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (target_ < 0) throw ReplaceError(Kind::file, errno);
-      if (fstat(target_, &old_) != 0) throw ReplaceError(Kind::file, errno);
-      if (S_ISREG(old_.st_mode)) throw ReplaceError(Kind::changed, 0);
-      inPlace_ = true;
-      written_ = target_;
-      return;
-    }
-    base_ = place.base;
+    PathEnd end = WalkToFile(path);
+    base_ = end.base;
     struct stat given {};
     const bool throughLink = lstat(path.c_str(), &given) == 0 && S_ISLNK(given.st_mode);
-    folderName_ = throughLink ? place.folder : folderOfName(path);
-    folder_ = open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder_ < 0) throw ReplaceError(Kind::file, errno);
-    if (place.exists) {
-      // Opened for writing, not truncated: the kernel says whether the caller may write it.
-      const int flags = O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-      target_ = openat(folder_, base_.c_str(), O_WRONLY | flags);
-      if (target_ < 0 && errno == ETXTBSY) {
-        // A program that runs: replaced by a rename, as installing a program replaces it; its
-        // attributes are read through a descriptor for reading.
-        target_ = openat(folder_, base_.c_str(), O_RDONLY | flags);
-        if (target_ < 0) throw ReplaceError(Kind::file, ETXTBSY);
-      }
-      // ELOOP: what was a file a moment ago is now a link.
-      if (target_ < 0) throw ReplaceError(errno == ELOOP ? Kind::changed : Kind::file, errno);
-      if (fstat(target_, &old_) != 0) throw ReplaceError(Kind::file, errno);
-      if (!S_ISREG(old_.st_mode)) {
-        inPlace_ = true;
-        written_ = target_;
+    folderName_ = throughLink ? end.folderName : folderOfName(path);
+    folder_ = end.folder.release();
+    switch (end.kind) {
+      case PathEnd::Kind::ownDescriptor:
+        openOwnDescriptor(end.descriptor, specials);
         return;
-      }
+      case PathEnd::Kind::procLink:
+        openThroughProcLink(specials);
+        return;
+      case PathEnd::Kind::existing:
+        if (openExisting(specials)) return;
+        // A new file for an old one is the caller's alone until it has taken the old one's
+        // rights.
+        makeNewFile(0600);
+        return;
+      case PathEnd::Kind::newFile:
+        // The usual rights: the umask, the folder's default access list.
+        makeNewFile(0666);
+        return;
     }
-    // A new file for an old one is the caller's alone until it has taken the old one's rights;
-    // one for a file yet to be made gets the usual rights (umask, the folder's default list).
-    makeNewFile(place.exists ? 0600 : 0666);
   } catch (...) {
     release();
     throw;
   }
+}
+
+bool FileReplacement::openExisting(SpecialFiles specials) {
+  struct stat found {};
+  if (fstatat(folder_, base_.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0)
+    throw ReplaceError(Kind::file, errno);
+  if (!S_ISREG(found.st_mode)) refuseUnlessWrittenInPlace(found.st_mode, specials);
+  // Opened for writing, not truncated: the kernel says whether the caller may write it. Without
+  // waiting: a named pipe that no process reads, or a device that is not ready, is not waited
+  // for.
+  const int flags = O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  target_ = openat(folder_, base_.c_str(), O_WRONLY | flags);
+  if (target_ < 0 && errno == ETXTBSY) {
+    // A program that runs: replaced by a rename, as installing a program replaces it; its
+    // attributes are read through a descriptor for reading.
+    target_ = openat(folder_, base_.c_str(), O_RDONLY | flags);
+    if (target_ < 0) throw ReplaceError(Kind::file, ETXTBSY);
+  }
+  // ELOOP: what was a file a moment ago is now a link.
+  if (target_ < 0 && errno == ELOOP) throw ReplaceError(Kind::changed, ELOOP);
+  if (target_ < 0) throw unopened(errno, found.st_mode);
+  if (fstat(target_, &old_) != 0) throw ReplaceError(Kind::file, errno);
+  if (S_ISREG(old_.st_mode)) return false;
+  refuseUnlessWrittenInPlace(old_.st_mode, specials);
+  writeInPlace();
+  return true;
+}
+
+void FileReplacement::openThroughProcLink(SpecialFiles specials) {
+  if (specials == SpecialFiles::refused) throw ReplaceError(Kind::notRegular, 0);
+  target_ = openat(folder_, base_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (target_ < 0) {
+    const int error = errno;
+    struct stat found {};
+    throw unopened(error, fstatat(folder_, base_.c_str(), &found, 0) == 0 ? found.st_mode : 0);
+  }
+  if (fstat(target_, &old_) != 0) throw ReplaceError(Kind::file, errno);
+  if (S_ISREG(old_.st_mode)) throw ReplaceError(Kind::changed, 0);
+  writeInPlace();
+}
+
+void FileReplacement::openOwnDescriptor(int descriptor, SpecialFiles specials) {
+  if (specials == SpecialFiles::refused) throw ReplaceError(Kind::notRegular, 0);
+  // As the shell's ">&3": the descriptor itself, at its offset (appending where it appends).
+  const int access = fcntl(descriptor, F_GETFL);
+  if (access < 0 || (access & O_ACCMODE) == O_RDONLY) throw ReplaceError(Kind::file, EBADF);
+  target_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (target_ < 0) throw ReplaceError(Kind::file, errno);
+  if (fstat(target_, &old_) != 0) throw ReplaceError(Kind::file, errno);
+  inPlace_ = true;
+  written_ = target_;
+}
+
+void FileReplacement::writeInPlace() {
+  // Written as a redirection writes it: each write waits until the pipe or device takes it.
+  const int flags = fcntl(target_, F_GETFL);
+  if (flags < 0 || fcntl(target_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    throw ReplaceError(Kind::file, errno);
+  inPlace_ = true;
+  written_ = target_;
 }
 
 FileReplacement::~FileReplacement() {
@@ -384,7 +335,7 @@ void FileReplacement::keepWhatTheOldFileHad() {
   const ssize_t got = names.empty() ? 0 : flistxattr(target_, names.data(), names.size());
   if (got < 0 && errno != ENOTSUP) throw ReplaceError(Kind::file, errno);
   names.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  std::string value;
+  std::string value, current;
   for (std::size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
@@ -393,11 +344,21 @@ void FileReplacement::keepWhatTheOldFileHad() {
       continue;
     }
     const bool accessList = name == kAccessList;
-    const bool copied = attributeOf(target_, name, value) &&
-                        fsetxattr(written_, name.c_str(), value.data(), value.size(), 0) == 0;
-    // Without its access list the file's group bits would grant the list's mask to the group.
-    if (!copied && accessList) throw ReplaceError(Kind::accessList, errno);
+    if (!attributeOf(target_, name, value)) {
+      // ENODATA: removed since it was listed. EACCES: a user's attribute of a file the caller
+      // may write but not read.
+      if (errno == ENODATA) continue;
+      if (accessList) throw ReplaceError(Kind::accessList, errno);
+      lost_.push_back({name, errno});
+      continue;
+    }
     hadAccessList = hadAccessList || accessList;
+    // The new file may have it already (a security label given by the folder).
+    if (attributeOf(written_, name, current) && current == value) continue;
+    if (fsetxattr(written_, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+    // Without its access list the file's group bits would grant the list's mask to the group.
+    if (accessList) throw ReplaceError(Kind::accessList, errno);
+    lost_.push_back({name, errno});
   }
   // A list the new file inherited from its folder's default is not the old file's.
   if (!hadAccessList) fremovexattr(written_, std::string(kAccessList).c_str());

@@ -8,20 +8,28 @@
 // What the new file keeps of the old one: its owner and group where the caller may give them
 // (root may; anyone may keep a group of their own), its mode, the setuid and setgid bits only
 // with the owner and group they run as, its access list and its other extended attributes but
-// the file capabilities and integrity hashes (which a write in place drops too). A rename makes
-// a new file: other hard links of the old one keep the old bytes, and the times are new ones.
-// A file that is not a regular one (a device, a pipe) is written in place instead.
+// the file capabilities and integrity hashes (which a write in place drops too); an attribute
+// the caller may not read or give is named after the commit (lostAttributes). A rename makes a
+// new file: other hard links of the old one keep the old bytes, and the times are new ones.
+//
+// A file that is not a regular one is written in place instead, or refused (SpecialFiles), and
+// is opened without waiting: a named pipe that no process reads is refused rather than waited
+// for, and a socket is refused. A name of one of the program's own descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) is that descriptor, written at its offset as the shell's ">&N"
+// writes it.
 //
 // A symbolic link is followed as the kernel's protected_symlinks rule allows, whether or not the
 // system applies it: not a link of another user in a sticky folder that anyone may write to,
 // unless that folder is the link owner's. The file a link names is replaced and the link stays;
-// a link that names no file yet gets its file made.
+// a link that names no file yet gets its file made. Each folder on the way is held open and the
+// walk goes on from it (files/PathWalk.h), so the rule holds while others swap the folders.
 
 #include <sys/stat.h>
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvora {
 
@@ -34,6 +42,9 @@ class ReplaceError : public std::runtime_error {
     accessList,         // the old file's access list could not be given to the new one (error())
     linkOfAnotherUser,  // a link the rule above does not follow
     changed,            // the file was replaced by another while it was opened
+    notRegular,         // SpecialFiles::refused, and the file is no regular one
+    pipeWithoutReader,  // a named pipe that no process has open for reading
+    socket,             // a socket, which no open can write to
   };
   ReplaceError(Kind kind, int error, std::string folder = {});
 
@@ -52,12 +63,26 @@ class ReplaceError : public std::runtime_error {
 // folder FOLDER: reason", the folder's name written by `quoted`.
 std::string ReplaceErrorText(const ReplaceError& error, std::string (*quoted)(std::string_view));
 
+// What becomes of a file that is not a regular one (a device, a named pipe) or of a name of one
+// of the program's own descriptors.
+enum class SpecialFiles {
+  writtenInPlace,  // as the shell's ">" writes it (zelvora-cli -o)
+  refused,         // Kind::notRegular (the window's "Save As...")
+};
+
+// An extended attribute of the old file that the new one does not have, and the errno why.
+struct LostAttribute {
+  std::string name;
+  int error;
+};
+
 // One replacement of the file at a path. Not copyable: it owns its descriptors and files.
 class FileReplacement {
  public:
   // Opens `path` for replacing: follows its links (as above), checks that the caller may write
   // the file, and makes the new file. Raises ReplaceError.
-  explicit FileReplacement(const std::string& path);
+  explicit FileReplacement(const std::string& path,
+                           SpecialFiles specials = SpecialFiles::writtenInPlace);
   // Without commit(): the new file goes and the old one stays as it was.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -70,8 +95,15 @@ class FileReplacement {
   // The new file is complete: it reaches the disk, takes what it keeps of the old one and
   // takes its place. Raises ReplaceError (and the old file stays).
   void commit();
+  // After commit(): the old file's attributes the new one could not be given.
+  const std::vector<LostAttribute>& lostAttributes() const { return lost_; }
 
  private:
+  // Open the old file of each kind for writing; openExisting is true when it is written in place.
+  bool openExisting(SpecialFiles specials);
+  void openThroughProcLink(SpecialFiles specials);
+  void openOwnDescriptor(int descriptor, SpecialFiles specials);
+  void writeInPlace();
   // Closes what is open and removes the new file unless it took the old one's place.
   void release() noexcept;
   void makeNewFile(mode_t mode);
@@ -91,6 +123,7 @@ class FileReplacement {
   std::string temporary_;  // its temporary name in the folder, while it has one
   int registered_ = -1;    // the slot of that name for RemoveUnfinishedReplacements
   struct stat old_ {};
+  std::vector<LostAttribute> lost_;
 };
 
 // Writes all of the bytes; 0, or the errno of the write that failed (EINTR is retried).

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <utility>
@@ -18,13 +19,13 @@ QString applicationTitle() {
       ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
 }
 
-// Modal for the whole application, with no owner window, one "OK" button, and centred on the
-// screen rather than over the window that asks for it.
+// Modal for the whole application, with no owner window, one "OK" button unless the caller adds
+// its own, and centred on the screen rather than over the window that asks for it.
 class Box : public QMessageBox {
  public:
-  Box(QMessageBox::Icon icon, const QString& text)
+  Box(QMessageBox::Icon icon, const QString& text, bool withOk = true)
       : QMessageBox(icon, applicationTitle(), text, QMessageBox::NoButton) {
-    addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    if (withOk) addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     setTextFormat(Qt::PlainText);
     setWindowModality(Qt::ApplicationModal);
   }
@@ -74,6 +75,15 @@ void ShowMessageDialog(const QString& text) {
 
 void ShowErrorBox(const QString& text) {
   Box(QMessageBox::Critical, text).exec();
+}
+
+bool AskInMessageDialog(const QString& text, const QString& yes, const QString& no) {
+  Box box(QMessageBox::NoIcon, text, false);
+  QPushButton* chosen = box.addButton(yes, QMessageBox::AcceptRole);
+  box.setEscapeButton(box.addButton(no, QMessageBox::RejectRole));
+  box.setDefaultButton(chosen);
+  box.exec();
+  return box.clickedButton() == chosen;
 }
 
 QString OpenFailureReason(const QStringList& warnings, const QUrl& address) {

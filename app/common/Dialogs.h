@@ -1,8 +1,9 @@
 #pragma once
 
-// The two ways the program speaks to the user. Both are modal, titled with the application
-// title, centred on the screen, with one OK button, and return once the user dismisses them.
-// And the one way both windows ask the desktop to open a web address.
+// The ways the program speaks to the user. All are modal, titled with the application title,
+// centred on the screen, and return once the user dismisses them; the message dialog and the
+// error box have one OK button, a question two of its own. And the one way both windows ask the
+// desktop to open a web address.
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,10 @@ void ShowMessageDialog(const QString& text);
 
 // The error box: the error icon. The text is shown as given ("." rule already applied).
 void ShowErrorBox(const QString& text);
+
+// The message dialog with two buttons, `yes` (the default) and `no`: true when the user chose
+// `yes`; Escape and the close box choose `no`.
+bool AskInMessageDialog(const QString& text, const QString& yes, const QString& no);
 
 // Asks the desktop to open a web address. True when a program took it; otherwise `reason` is
 // what the toolkit said about the failure, or stays empty when it said nothing.

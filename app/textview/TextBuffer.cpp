@@ -111,6 +111,10 @@ std::size_t TextBuffer::bytesOf(const Edit& entry) {
          entry.lineStarts.size() * sizeof(qsizetype);
 }
 
+std::size_t HistoryBudget(std::size_t freeMemory) {
+  return std::min(freeMemory / 4, kHistoryCeiling);
+}
+
 std::size_t TextBuffer::historyBytes() const {
   std::size_t bytes = 0;
   for (const std::vector<Edit>* stack : {&undo_, &redo_})
@@ -119,7 +123,7 @@ std::size_t TextBuffer::historyBytes() const {
 }
 
 bool TextBuffer::makeRoomInHistory(std::size_t adding) {
-  const std::size_t budget = (freeMemory_ ? freeMemory_() : SystemFreeMemory()) / 4;
+  const std::size_t budget = HistoryBudget(freeMemory_ ? freeMemory_() : SystemFreeMemory());
   if (adding > budget) return false;
   std::size_t held = historyBytes();
   // The oldest entries go first: what is left can still be undone step by step.
@@ -170,7 +174,7 @@ bool TextBuffer::write(TextContent& content, Selection before, std::shared_ptr<v
                        const Follow& follow) {
   const std::size_t oldBytes =
       std::size_t(text_.size()) * sizeof(char16_t) + lineStarts_.size() * sizeof(qsizetype);
-  const std::size_t budget = (freeMemory_ ? freeMemory_() : SystemFreeMemory()) / 4;
+  const std::size_t budget = HistoryBudget(freeMemory_ ? freeMemory_() : SystemFreeMemory());
   const bool keep = oldBytes <= budget;
   if (keep) reserveOneMore(undo_);
   Edit entry;

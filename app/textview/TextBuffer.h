@@ -53,8 +53,8 @@ class TextBuffer {
     qsizetype anchor = 0, caret = 0;
   };
 
-  // The bytes of memory the system has free; the history keeps a replaced whole text only while
-  // it takes less than a quarter of them.
+  // The bytes of memory the system has free; the history holds at most HistoryBudget() of them
+  // (see below), and keeps a replaced whole text only while it fits.
   using FreeMemory = std::function<std::size_t()>;
 
   const QString& text() const { return text_; }
@@ -151,5 +151,11 @@ class TextBuffer {
 
 // The memory the system could give without swapping (MemAvailable), in bytes; 0 when unknown.
 std::size_t SystemFreeMemory();
+
+// The most the history of a pane holds, in bytes, when the system has `freeMemory` bytes free: a
+// quarter of them, and never more than kHistoryCeiling, so that a few writes of a large text do
+// not take gigabytes (each step of a write holds the text it replaced, two bytes a character).
+inline constexpr std::size_t kHistoryCeiling = std::size_t{1} << 30;
+std::size_t HistoryBudget(std::size_t freeMemory);
 
 }  // namespace zelvora

@@ -56,9 +56,10 @@ class TextPane : public QAbstractScrollArea {
   void resetText(const QString& text);
   // The same two for a text built aside (see TextContent.h), which the pane takes as it is, as a
   // write: one step of the undo history, which Ctrl+Z takes back to the text before, its caret
-  // and selection. The old text moves into the history while it takes less than a quarter of
-  // the memory the system has free; a larger one is freed, the history with it, and the Undo
-  // item of the context menu says so.
+  // and selection. The old text moves into the history while the history fits its budget (a
+  // quarter of the memory the system has free, at most 1 GiB: HistoryBudget), its oldest steps
+  // dropped to make room; a larger one is freed, the history with it, and the Undo item of the
+  // context menu says so. That item tells how much memory the history holds, from 1 MiB on.
   void setContent(TextContent content);
   void resetContent(TextContent content);
 

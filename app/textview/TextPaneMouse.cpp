@@ -126,6 +126,9 @@ QString toolkitText(const char* text) {
   return QCoreApplication::translate(kToolkitContext, text);
 }
 
+// From this size on, the Undo item tells how much memory the history holds.
+constexpr std::size_t kShownHistoryBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 QMenu* TextPane::createContextMenu() {
@@ -143,6 +146,9 @@ QMenu* TextPane::createContextMenu() {
   if (!isUndoAvailable() && buffer_.historyLost())
     add(tr("Undo (the text before the last write was too large to keep)"), QKeySequence::UnknownKey,
         &TextPane::undo, false);
+  else if (const std::size_t held = buffer_.historyBytes(); held >= kShownHistoryBytes)
+    add(tr("&Undo (its history holds %1)").arg(locale().formattedDataSize(qint64(held))),
+        QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
   else
     add(toolkitText("&Undo"), QKeySequence::Undo, &TextPane::undo, isUndoAvailable());
   add(toolkitText("&Redo"), QKeySequence::Redo, &TextPane::redo, isRedoAvailable());

@@ -71,10 +71,6 @@
         <translation>명령 찾기</translation>
     </message>
     <message>
-        <source>Caption, command name or last job</source>
-        <translation>버튼 이름, 명령 이름 또는 마지막 작업</translation>
-    </message>
-    <message>
         <source>Commands found</source>
         <translation>찾은 명령</translation>
     </message>
@@ -93,6 +89,46 @@
     <message>
         <source>No command holds &quot;%1&quot;</source>
         <translation>&quot;%1&quot;이(가) 들어 있는 명령이 없습니다</translation>
+    </message>
+    <message>
+        <source>reads it as text: %1</source>
+        <translation>텍스트로 읽음: %1</translation>
+    </message>
+    <message>
+        <source>reads it as bytes: %1</source>
+        <translation>바이트로 읽음: %1</translation>
+    </message>
+    <message>
+        <source>refuses it: %1</source>
+        <translation>거부함: %1</translation>
+    </message>
+    <message>
+        <source>fails: %1</source>
+        <translation>실패함: %1</translation>
+    </message>
+    <message>
+        <source>gives nothing</source>
+        <translation>결과가 비어 있음</translation>
+    </message>
+    <message>
+        <source>leaves it as it is</source>
+        <translation>바꾸는 것이 없음</translation>
+    </message>
+    <message>
+        <source>What is this? No decoder accepts the lower pane&apos;s text.</source>
+        <translation>이것은 무엇인가요? 아래 창의 텍스트를 받아들이는 디코더가 없습니다.</translation>
+    </message>
+    <message>
+        <source>What is this? The lower pane&apos;s text, as each decoder reads it:</source>
+        <translation>이것은 무엇인가요? 아래 창의 텍스트를 디코더마다 읽은 결과:</translation>
+    </message>
+    <message>
+        <source>(its first %1 bytes)</source>
+        <translation>(처음 %1바이트)</translation>
+    </message>
+    <message>
+        <source>Caption, command name or last job (Shift+Enter: run it on a file)</source>
+        <translation>버튼 이름, 명령 이름 또는 마지막 작업 (Shift+Enter: 파일에 실행)</translation>
     </message>
 </context>
 <context>
@@ -141,6 +177,21 @@
     </message>
 </context>
 <context>
+    <name>zelvora::FileCommand</name>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>파일이 아니라 폴더입니다</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2.</source>
+        <translation>%1 파일을 읽지 못했습니다: %2.</translation>
+    </message>
+    <message>
+        <source>The result could not be saved: %1.</source>
+        <translation>결과를 저장하지 못했습니다: %1.</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::FileDialogs</name>
     <message>
         <source>Detect: UTF-8 or %1</source>
@@ -184,6 +235,13 @@
     </message>
 </context>
 <context>
+    <name>zelvora::LostCharacters</name>
+    <message>
+        <source>Characters of %1 that the pane&apos;s code page (%2) lacks show as &quot;?&quot; in the pane: %3 in all, the first at line %4, column %5. Save As... proposes another file, so that this one keeps them.</source>
+        <translation>%1의 문자 중 창의 코드 페이지(%2)에 없는 문자는 창에 &quot;?&quot;로 보입니다. 모두 %3개이며, 첫 문자는 %4번째 줄 %5번째 열에 있습니다. 이 파일에 그 문자들이 남도록 &quot;다른 이름으로 저장...&quot;은 다른 파일을 제안합니다.</translation>
+    </message>
+</context>
+<context>
     <name>zelvora::PaneFiles</name>
     <message>
         <source>it is a folder, not a file</source>
@@ -221,6 +279,10 @@
         <source>%1 has no &quot;%2&quot; (U+%3), at line %4, column %5</source>
         <translation>%1에는 %4번째 줄 %5번째 열의 &quot;%2&quot;(U+%3) 문자가 없습니다</translation>
     </message>
+    <message>
+        <source>%1 was saved without these extended attributes of the file it replaced: %2.</source>
+        <translation>%1 파일을 저장했지만, 바뀐 파일의 다음 확장 속성은 옮기지 못했습니다: %2.</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::TApplication</name>
@@ -231,14 +293,6 @@
 </context>
 <context>
     <name>zelvora::TForm1</name>
-    <message>
-        <source>Open File...</source>
-        <translation>파일 열기...</translation>
-    </message>
-    <message>
-        <source>Save As...</source>
-        <translation>다른 이름으로 저장...</translation>
-    </message>
     <message>
         <source>Drop one file at a time on a pane (%1 were dropped).</source>
         <translation>창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (%1개를 놓았습니다).</translation>
@@ -271,12 +325,68 @@
         <source>%1 was not saved: %2. No file was made.</source>
         <translation>%1 파일을 저장하지 못했습니다: %2. 파일은 만들어지지 않았습니다.</translation>
     </message>
+    <message>
+        <source>&amp;Open File...</source>
+        <translation>파일 열기(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>&amp;Save As...</source>
+        <translation>다른 이름으로 저장(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>Run %1 on a file</source>
+        <translation>파일에 %1 실행</translation>
+    </message>
+    <message>
+        <source>Save the result of %1 on %2</source>
+        <translation>%2에 대한 %1 결과 저장</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2.</source>
+        <translation>%1 파일을 읽을 수 없습니다: %2.</translation>
+    </message>
+    <message>
+        <source>%1 on %2</source>
+        <translation>%2에 %1</translation>
+    </message>
+    <message>
+        <source>The result (%1 bytes) is saved in %2.</source>
+        <translation>결과(%1바이트)를 %2에 저장했습니다.</translation>
+    </message>
+    <message>
+        <source>The result of %1 holds a zero byte at byte %2 of its %3 bytes, and a pane&apos;s text ends at its first zero byte: the pane shows only the %4 bytes before it.
+
+Save the whole result to a file?</source>
+        <translation>%1의 결과는 %3바이트 중 %2번째 바이트에 0 바이트가 있는데, 창의 텍스트는 첫 0 바이트에서 끝납니다. 그래서 창에는 그 앞의 %4바이트만 보입니다.
+
+결과 전체를 파일로 저장하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>&amp;Save the Whole Result...</source>
+        <translation>결과 전체 저장(&amp;S)...</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>닫기(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Save the whole result of %1</source>
+        <translation>%1 결과 전체 저장</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>메모리가 부족합니다</translation>
+    </message>
 </context>
 <context>
     <name>zelvora::TextPane</name>
     <message>
         <source>Undo (the text before the last write was too large to keep)</source>
         <translation>실행 취소 (마지막으로 쓰기 전의 텍스트는 너무 커서 보관하지 못했습니다)</translation>
+    </message>
+    <message>
+        <source>&amp;Undo (its history holds %1)</source>
+        <translation>실행 취소(&amp;U) (기록이 %1을(를) 차지함)</translation>
     </message>
 </context>
 </TS>

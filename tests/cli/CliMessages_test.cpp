@@ -66,6 +66,18 @@ TEST(CommandLine, NamesInMessagesAreQuotedAsTheStandardToolsQuoteThem) {
                   .err.starts_with("zelvora-cli: extra operand ''$'\\033''[2J' "));
   EXPECT_TRUE(run({{"\x1b[2J"}}, work)
                   .err.starts_with("zelvora-cli: no such command: ''$'\\033''[2J' (see"));
+
+  // The files of --check, --key-file and --rc4-key-file, named in their refusals.
+  const std::string title = "\x1b]0;pwn\a", quoted = "''$'\\033'']0;pwn'$'\\a'";
+  WriteFile(work.file(title), "no sums here\n");
+  EXPECT_EQ(run({{"md5", "-c", title}}, work).err,
+            "zelvora-cli: " + quoted + ": no properly formatted checksum lines found\n");
+  EXPECT_TRUE(
+      run({{"rc4-encrypt", "--rc4-key-file", title}, "abc"}, work)
+          .err.starts_with("zelvora-cli: the file " + quoted + " of --rc4-key-file takes "));
+  WriteFile(work.file(title), std::string((std::size_t{1} << 20) + 1, '7'));
+  EXPECT_TRUE(run({{"xor-hex-encrypt", "--key-file", title}, "abc"}, work)
+                  .err.starts_with("zelvora-cli: the file " + quoted + " of --key-file has "));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -39,6 +39,28 @@ check "more than one file" 64 "" "*" "" base64-encode a b
 check "missing option value" 64 "" "*" "" base64-encode --key
 check "bad rc4 hex" 64 "" "*" "" --rc4-key 5G rc4-encrypt
 
+# --identify: the decoders that accept the text first, each with its result's start; a text no
+# decoder accepts is said so on the first line, with status 1.
+identify() {
+  local name=$1 want_exit=$2 want_first=$3
+  shift 3
+  "$@" >"$work/out" 2>"$work/err"
+  local got_exit=$? got_first
+  got_first=$(head -n 1 "$work/out")
+  if [ "$got_exit" = "$want_exit" ] && [ "$got_first" = "$want_first" ] && [ ! -s "$work/err" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: exit $got_exit (want $want_exit), first line '$got_first' (want '$want_first'), err '$(cat "$work/err")'"
+  fi
+}
+printf 'SGVsbG8=' >"$work/b64"
+identify "identify standard input" 0 "base64-decode    accepts, text: Hello" \
+  sh -c 'printf "SGVsbG8=" | "$0" --identify' "$cli"
+identify "identify a file" 0 "base64-decode    accepts, text: Hello" "$cli" --identify "$work/b64"
+identify "identify nothing" 1 "No decoder accepts this text." "$cli" --identify /dev/null
+check "identify two files" 64 "" "*" "" --identify a b
+
 # With no network interface but loopback (a network namespace of its own), the adapter address
 # is an error, not an empty success. Where namespaces cannot be made, say so.
 if unshare -n true 2>/dev/null; then

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -134,6 +135,10 @@ class CommandFinderTest : public QObject, WindowFixture {
     QTest::newRow("Up on the first row stays there")
         << std::vector<Typed>{{Step::ctrlK, "base64"}, {Step::up, ""}, {Step::enter, ""}} << "Hello"
         << encoded << encodeJob;
+    // With nothing typed, the list begins with the decoders as they read the lower pane.
+    QTest::newRow("Ctrl+K, Enter: the likeliest decoder of the lower pane")
+        << std::vector<Typed>{{Step::ctrlK, ""}, {Step::enter, ""}} << "Hi"
+        << "SGk=" << decodeJob;
     QTest::newRow("Escape runs nothing")
         << std::vector<Typed>{{Step::ctrlK, "base64-encode"}, {Step::escape, ""}} << "Hello"
         << "SGk=" << start;
@@ -160,6 +165,33 @@ class CommandFinderTest : public QObject, WindowFixture {
     QCOMPARE(lower()->toPlainText(), lowerAfter);
     QCOMPARE(lastJob(), lastJobAfter);
     QTRY_VERIFY(upper()->hasFocus());
+  }
+
+  // "What is this?": with nothing typed, every decoder comes first, those that accept the lower
+  // pane's text first with the start of their result, the others with their refusal; typing
+  // leaves only what is found. An empty lower pane shows the table's order alone.
+  void whatIsThisListsTheDecodersFirst() {
+    press(Step::ctrlK);
+    auto* what = control<QLabel>("commandFinderWhat");
+    QVERIFY(what->isVisible());
+    QCOMPARE(what->text(),
+             QString("What is this? The lower pane's text, as each decoder reads it:"));
+    QCOMPARE(list()->item(0)->text(),
+             QString("Base64 to  \u00B7  base64-decode  \u2192  reads it as text: Hi"));
+    const QList<QListWidgetItem*> refusal = list()->findItems(
+        QString("base32-decode  \u2192  refuses it: Base32 코드가 아닙니니다."), Qt::MatchEndsWith);
+    QCOMPARE(refusal.size(), 1);
+    typeText(field(), "md5");
+    QVERIFY(!what->isVisible());
+    QCOMPARE(list()->count(), 1);
+    press(Step::escape);
+
+    lower()->setPlainText("");
+    upper()->setFocus();
+    press(Step::ctrlK);
+    QVERIFY(!what->isVisible());
+    QCOMPARE(list()->item(0)->text(), CommandFinder::Describe(CommandTable()[0]));
+    press(Step::escape);
   }
 
   // A click on a row runs it.

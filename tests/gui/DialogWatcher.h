@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs an action that may open modal windows (message dialogs, error boxes, the About window)
-// and reads and closes each of them from a timer while the action waits for it.
+// Runs an action that may open modal windows (message dialogs, error boxes, the About window,
+// file dialogs) and reads and closes or answers each of them from a timer while the action waits
+// for it.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,9 +24,16 @@ struct SeenDialog {
   QWidget* widget = nullptr;
 };
 
+// Answers a modal dialog that is no message box, and says whether it did; a dialog it leaves is
+// closed and counted as seen. It gets the dialog once the dialog is the active window, as the
+// user first meets it: before that a file dialog's name field has no focus, and a name put into
+// it leaves the file the dialog proposed selected, which the dialog then takes instead.
+using DialogAnswer = std::function<bool(QDialog&)>;
+
 // `lastJob` reads the last-job line while a window is shown.
 inline std::vector<SeenDialog> AcceptDialogs(const std::function<void()>& action,
-                                             const std::function<QString()>& lastJob = {}) {
+                                             const std::function<QString()>& lastJob = {},
+                                             const DialogAnswer& answer = {}) {
   std::vector<SeenDialog> seen;
   QTimer timer;
   timer.setInterval(5);
@@ -47,6 +55,10 @@ inline std::vector<SeenDialog> AcceptDialogs(const std::function<void()>& action
       box->button(QMessageBox::Ok) != nullptr ? box->button(QMessageBox::Ok)->click()
                                               : box->reject();
     } else if (auto* window = qobject_cast<QDialog*>(modal)) {
+      if (answer) {
+        if (!window->isActiveWindow()) return;
+        if (answer(*window)) return;
+      }
       seen.push_back(dialog);
       window->close();
     }

@@ -4,9 +4,15 @@
 // what a refusal leaves, what Save As... proposes, the dialogs run once the menu has gone, the
 // progress and Cancel of large files, and the file named on the window's command line.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -26,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,23 +83,25 @@ struct Proposed {
   std::optional<LineBreaks> breaks;  // unset: the dialog has no such row
 };
 
-// Answers the first file dialog that shows, from the event loop.
+// Answers the first file dialog that shows, as a user would: the name typed into the dialog's
+// focused name field, then the dialog accepted. Handed to AcceptDialogs, which calls it once the
+// dialog is the active window.
 class FileDialogAnswerer {
  public:
-  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start(5);
-  }
+  explicit FileDialogAnswerer(Answer answer) : answer_(std::move(answer)) {}
   const Proposed& proposed() const { return proposed_; }
+  DialogAnswer asDialogAnswer() {
+    return [this](QDialog& dialog) { return answerDialog(dialog); };
+  }
 
  private:
-  void look() {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || proposed_.seen) return;
+  bool answerDialog(QDialog& window) {
+    auto* dialog = qobject_cast<QFileDialog*>(&window);
+    if (dialog == nullptr || proposed_.seen) return false;
     proposed_.seen = true;
     proposed_.directory = dialog->directory().absolutePath();
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      proposed_.fileName = name->text();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name != nullptr) proposed_.fileName = name->text();
     proposed_.nameFilters = dialog->nameFilters();
     proposed_.nameFilter = dialog->selectedNameFilter();
     auto* charset = dialog->findChild<QComboBox*>(QLatin1String(kCharsetChoice));
@@ -100,26 +110,28 @@ class FileDialogAnswerer {
     if (breaks != nullptr) proposed_.breaks = LineBreaks(breaks->currentData().toInt());
     if (answer_.path.isEmpty()) {
       dialog->reject();
-      return;
+      return true;
     }
+    if (name == nullptr) qFatal("the file dialog has no name field");
     if (answer_.charset && charset != nullptr)
       charset->setCurrentIndex(charset->findData(*answer_.charset));
     if (answer_.breaks && breaks != nullptr)
       breaks->setCurrentIndex(breaks->findData(int(*answer_.breaks)));
     if (answer_.replaceWithoutAsking) dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    // selectFile takes the proposed file out of the list's selection, but leaves the name field
-    // as it is once the field has the focus (which it gets as the dialog is shown): an answer
-    // that came after that accepted the proposed name. So the name is typed in as well.
-    dialog->selectFile(answer_.path);
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-      name->setText(answer_.path);
-    static_cast<QDialog*>(dialog)->accept();
+    // Typed where the user types it: the dialog lets go of the file it proposed only for a name
+    // typed into its focused field.
+    name->setFocus(Qt::OtherFocusReason);
+    name->setText(answer_.path);
+    window.accept();
+    return true;
   }
 
   Answer answer_;
   Proposed proposed_;
-  QTimer timer_;
 };
+
+// The argument that makes this program the child of aSignalDuringSaveAsLeavesNoTemporaryFile.
+constexpr char kSaveUntilKilled[] = "--save-until-killed";
 
 // True when the toolkit has loaded its GTK platform theme into this process.
 bool gtkThemeLoaded() {
@@ -138,36 +150,39 @@ class FilesTest : public QObject, WindowFixture {
   QString path(const char* name) { return folder_.filePath(QString::fromLatin1(name)); }
 
   // Opens the pane's context menu as a right click does, picks the entry as a click on it does,
-  // and answers the file dialog that follows. Returns the message boxes seen.
+  // and answers the file dialog that follows. Returns when the entry's work has ended, with the
+  // message boxes seen.
   std::vector<SeenDialog> pickFromMenu(TextPane* pane, const QString& entry, const Answer& answer,
                                        Proposed* proposed = nullptr) {
     FileDialogAnswerer answerer(answer);
-    const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              pane->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(pane->viewport(), &event);
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      QAction* picked = nullptr;
-      for (QAction* action : menu->actions()) {
-        if (action->text() == entry) picked = action;
-      }
-      QVERIFY2(picked != nullptr, qPrintable(entry));
-      menu->close();
-      picked->trigger();
-      QTRY_VERIFY(answerer.proposed().seen);
-      // The file's reading or writing, and the message boxes it may bring, follow the dialog.
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  pane->mapToGlobal(QPoint(5, 5)));
+          QApplication::sendEvent(pane->viewport(), &event);
+          auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          QAction* picked = nullptr;
+          for (QAction* action : menu->actions()) {
+            if (QString(action->text()).remove(QLatin1Char('&')) == entry) picked = action;
+          }
+          QVERIFY2(picked != nullptr, qPrintable(entry));
+          menu->close();
+          picked->trigger();
+          // The dialog, the file's reading or writing and the message boxes they bring.
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+        },
+        {}, answerer.asDialogAnswer());
     if (proposed != nullptr) *proposed = answerer.proposed();
     return seen;
   }
 
-  // A drop of files on the pane, as the pane hands them to the window.
+  // A drop of files on the pane, as the pane hands them to the window, to the end of its work.
   std::vector<SeenDialog> drop(TextPane* pane, const QList<QUrl>& files) {
     return AcceptDialogs([&] {
       emit pane->filesDropped(files);
-      QTest::qWait(20);
+      runQueued();
     });
   }
 
@@ -190,40 +205,73 @@ class FilesTest : public QObject, WindowFixture {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("charset");  // "": the dialog's proposal, which guesses
     QTest::addColumn<QByteArray>("readBack");
+    QTest::addColumn<int>("lost");  // characters shown as "?" that the file has otherwise
     QTest::newRow("Korean in the code page, CR LF lines")
-        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n");
-    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n");
+        << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n") << "" << QByteArray("a\r\n\xC7\xD1\xB0\xA1\r\n")
+        << 0;
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << "" << QByteArray("a\r\nb\r\n") << 0;
     QTest::newRow("bytes of no character")
-        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7");
-    QTest::newRow("empty file") << QByteArray() << "" << QByteArray();
-    QTest::newRow("Korean in UTF-8")
-        << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << "" << QByteArray("\xC7\xD1\xB0\xA1\r\n");
+        << QByteArray("\x80\xFFx\xC7") << "" << QByteArray("\x80\xFFx\xC7") << 0;
+    QTest::newRow("empty file") << QByteArray() << "" << QByteArray() << 0;
+    QTest::newRow("Korean in UTF-8") << QByteArray("\xED\x95\x9C\xEA\xB0\x80\n") << ""
+                                     << QByteArray("\xC7\xD1\xB0\xA1\r\n") << 0;
     QTest::newRow("UTF-8 with its mark")
-        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1");
+        << QByteArray("\xEF\xBB\xBF\xED\x95\x9C") << "" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-16 by its mark")
-        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n");
+        << QByteArray("\xFF\xFE\x5C\xD5\r\0\n\0", 8) << "" << QByteArray("\xC7\xD1\r\n") << 0;
     QTest::newRow("a character CP949 lacks")
-        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??");
-    QTest::newRow("EUC-KR chosen") << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1");
+        << QByteArray("a\xC3\xA9\xF0\x9F\x98\x80") << "" << QByteArray("a??") << 2;
+    QTest::newRow("EUC-KR chosen")
+        << QByteArray("\xC7\xD1") << "EUC-KR" << QByteArray("\xC7\xD1") << 0;
     QTest::newRow("UTF-8 chosen for CP949 bytes")
-        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z");
+        << QByteArray("\xC7\xD1z") << "UTF-8" << QByteArray("??z") << 2;
     QTest::newRow("CP949 chosen for UTF-8 bytes")
-        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80");
+        << QByteArray("\xEA\xB0\x80") << "CP949" << QByteArray("\xEA\xB0\x80") << 0;
   }
   void openingAFileReadsItsText() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, charset);
     QFETCH(QByteArray, readBack);
+    QFETCH(int, lost);
     writeFile(path("in.txt"), bytes);
     upper()->setPlainText("old");
     Answer answer{path("in.txt")};
     if (!charset.isEmpty()) answer.charset = charset;
     Proposed proposed;
     const auto seen = pickFromMenu(upper(), "Open File...", answer, &proposed);
-    QCOMPARE(seen.size(), 0u);
+    QCOMPARE(seen.size(), lost > 0 ? 1u : 0u);
+    if (lost > 0)
+      QVERIFY2(seen[0].text.contains(QString(": %1 in all").arg(lost)), qPrintable(seen[0].text));
     QCOMPARE(proposed.charset, QString());  // the guess
     QCOMPARE(QByteArray::fromStdString(ReadPane(*upper())), readBack);
     QCOMPARE(lastJob(), kLastJobAtStartText);
+  }
+
+  // A file with characters the pane shows as "?": the window says how many and where the first
+  // stands, and Save As... proposes a free name beside the file rather than the file, until the
+  // pane's text is saved in a file of its own.
+  void aFileWithLostCharactersIsNotProposedForSaving() {
+    const QString opened = path("lossy.txt");
+    writeFile(opened, "emoji \xF0\x9F\x98\x80 and \xC3\xA9\n");
+    writeFile(path("lossy (2).txt"), "taken");
+    auto seen = pickFromMenu(upper(), "Open File...", {opened});
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             QString("Characters of %1 that the pane's code page (CP949) lacks show as \"?\" in "
+                     "the pane: 2 in all, the first at line 1, column 7. Save As... proposes "
+                     "another file, so that this one keeps them.")
+                 .arg(QFileInfo(opened).absoluteFilePath()));
+    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(upper()->toPlainText(), QString("emoji ? and ?\n"));
+
+    Proposed proposed;
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {path("lossy (3).txt")}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
+    QCOMPARE(proposed.charset, QString("UTF-8"));
+    QCOMPARE(readFile(opened), QByteArray("emoji \xF0\x9F\x98\x80 and \xC3\xA9\n"));
+    // The new file holds the pane's text as it is: it may be proposed again.
+    QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
+    QCOMPARE(proposed.fileName, QString("lossy (3).txt"));
   }
 
   // A file opened and saved back with what Save As... proposes is the same file, byte for byte:
@@ -323,7 +371,7 @@ class FilesTest : public QObject, WindowFixture {
 
   // What Save As... proposes: the file name the pane's text came from (a file's, or the command
   // that wrote it), in the folder last used in this run; the set and line breaks of the file the
-  // text came from, else the locale's set and CR LF; text files beside all files, a typed name
+  // text came from, else the locale's set and LF; text files beside all files, a typed name
   // without a suffix taking ".txt".
   void saveAsProposesNameFolderAndEncoding() {
     const QString locale = QString::fromStdString(LocaleCharset());
@@ -332,7 +380,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(pickFromMenu(upper(), "Save As...", {}, &proposed).size(), 0u);
     QCOMPARE(proposed.fileName, QString("text.txt"));
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
     QCOMPARE(proposed.nameFilters, (QStringList{"Text files (*.txt)", "All files (*)"}));
     QCOMPARE(proposed.nameFilter, QString("Text files (*.txt)"));
 
@@ -356,7 +404,7 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(proposed.fileName, QString("base64-encode.txt"));
     QCOMPARE(proposed.directory, elsewhere);
     QCOMPARE(proposed.charset, locale);
-    QVERIFY(proposed.breaks == LineBreaks::crLf);
+    QVERIFY(proposed.breaks == LineBreaks::lf);
 
     // A name typed without a suffix gets ".txt" while "Text files" is chosen.
     QCOMPARE(pickFromMenu(lower(), "Save As...", {elsewhere + "/bare"}).size(), 0u);
@@ -368,18 +416,29 @@ class FilesTest : public QObject, WindowFixture {
     QVERIFY(!proposed.breaks.has_value());
   }
 
-  // Picked from the context menu with the keyboard, the entry's dialog opens only once the
+  // Picked from the context menu with the keyboard (the menu opened by the Menu key or by
+  // Shift+F10, the entry by its underlined letter), the entry's dialog opens only once the
   // menu's own handling of the key has returned: the menu is deleted when it closes, and a
   // dialog run from inside its key handling returned into a deleted menu.
   void fileDialogsRunAfterTheMenuHasGone_data() {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("Open File...") << "Open File...";
-    QTest::newRow("Save As...") << "Save As...";
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<int>("menuModifiers");
+    QTest::addColumn<int>("letter");
+    QTest::newRow("Open File... by the Menu key")
+        << "Open File..." << int(Qt::Key_Menu) << int(Qt::NoModifier) << int(Qt::Key_O);
+    QTest::newRow("Save As... by Shift+F10")
+        << "Save As..." << int(Qt::Key_F10) << int(Qt::ShiftModifier) << int(Qt::Key_S);
   }
   void fileDialogsRunAfterTheMenuHasGone() {
     QFETCH(QString, entry);
+    QFETCH(int, menuKey);
+    QFETCH(int, menuModifiers);
+    QFETCH(int, letter);
     writeFile(path("keyed.txt"), "from the keyboard");
     upper()->setPlainText("typed");
+    upper()->setFocus();
+    QTRY_VERIFY(upper()->hasFocus());
     bool insideTheKey = false, dialogInsideTheKey = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -389,23 +448,19 @@ class FilesTest : public QObject, WindowFixture {
     watch.start(5);
     const bool opening = entry == "Open File...";
     FileDialogAnswerer answerer({opening ? path("keyed.txt") : path("saved by key.txt")});
-    const auto seen = AcceptDialogs([&] {
-      QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
-                              upper()->mapToGlobal(QPoint(5, 5)));
-      QApplication::sendEvent(upper()->viewport(), &event);
-      QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QVERIFY(menu != nullptr);
-      // Up from the top wraps to the last entry, Save As...; once more is Open File....
-      QTest::keyClick(menu, Qt::Key_Up);
-      if (opening) QTest::keyClick(menu, Qt::Key_Up);
-      QCOMPARE(menu->activeAction()->text(), entry);
-      insideTheKey = true;
-      QTest::keyClick(menu, Qt::Key_Return);
-      insideTheKey = false;
-      QTRY_VERIFY(answerer.proposed().seen);
-      QTRY_VERIFY(menu.isNull());
-      QTest::qWait(20);
-    });
+    const auto seen = AcceptDialogs(
+        [&] {
+          QTest::keyClick(upper(), Qt::Key(menuKey), Qt::KeyboardModifiers(menuModifiers));
+          QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+          QVERIFY(menu != nullptr);
+          insideTheKey = true;
+          QTest::keyClick(menu, Qt::Key(letter));
+          insideTheKey = false;
+          runQueued();
+          QVERIFY(answerer.proposed().seen);
+          QTRY_VERIFY(menu.isNull());
+        },
+        {}, answerer.asDialogAnswer());
     QCOMPARE(seen.size(), 0u);
     QVERIFY(!dialogInsideTheKey);
     if (opening)
@@ -480,7 +535,8 @@ class FilesTest : public QObject, WindowFixture {
   void saveAsWritesThePaneBytes() {
     const QString fresh = path("fresh.txt");
     upper()->setPlainText(QString::fromUtf8("한\nb"));
-    const auto seen = pickFromMenu(upper(), "Save As...", {fresh, QString("CP949")});
+    const auto seen =
+        pickFromMenu(upper(), "Save As...", {fresh, QString("CP949"), LineBreaks::crLf});
     QCOMPARE(seen.size(), 0u);
     QCOMPARE(readFile(fresh), QByteArray("\xC7\xD1\r\nb"));
 
@@ -534,6 +590,103 @@ class FilesTest : public QObject, WindowFixture {
     QCOMPARE(told.size(), 1u);
     QCOMPARE(told[0].text,
              nowhere + " was not saved: No such file or directory. No file was made.");
+  }
+
+  // Save As... onto a file that is no regular one refuses it without waiting on it (a named pipe
+  // that nothing reads once hung the window for good, and its later reader got the text) and
+  // writes nothing into it.
+  void specialFilesAreRefusedWithoutWaiting_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a named pipe that nothing reads") << "pipe.txt";
+    QTest::newRow("a named pipe with a reader") << "read pipe.txt";
+    QTest::newRow("a socket") << "socket.txt";
+    QTest::newRow("a device") << "/dev/null";
+    QTest::newRow("a descriptor of the program") << "/dev/stdout";
+  }
+  void specialFilesAreRefusedWithoutWaiting() {
+    QFETCH(QString, name);
+    const QString target = name.startsWith('/') ? name : path(qPrintable(name));
+    const QByteArray file = QFile::encodeName(target);
+    int reader = -1;
+    if (name.contains("pipe")) {
+      QVERIFY(::mkfifo(file.constData(), 0600) == 0);
+      if (name.startsWith("read")) {
+        reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+      }
+    }
+    int socket = -1;
+    if (name.contains("socket")) {
+      socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(std::size_t(file.size()) < sizeof address.sun_path);
+      std::memcpy(address.sun_path, file.constData(), std::size_t(file.size()) + 1);
+      QVERIFY(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    }
+    upper()->setPlainText("not for a pipe");
+    const auto seen = AcceptDialogs([&] { form_->saveFile(*upper(), target); });
+    QCOMPARE(seen.size(), 1u);
+    QCOMPARE(seen[0].text,
+             target + " was not saved: it is not a regular file. The file was left as it was.");
+    if (name.contains("pipe")) {
+      // Whatever reads the pipe now gets nothing.
+      if (reader < 0) reader = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      char byte = 0;
+      QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+      ::close(reader);
+    }
+    if (socket >= 0) ::close(socket);
+    if (!name.startsWith('/')) QFile::remove(target);
+    QCOMPARE(QDir(folder_.path()).entryList({".*"}, QDir::Hidden | QDir::Files), QStringList());
+  }
+
+  // A signal that ends the program while Save As... writes a new file with a name (where the file
+  // system has no unnamed files) removes that file, as the command line does: a child of this
+  // test saves a large text with each write held up, on a file system without unnamed files
+  // (tests/cli/FaultInjection), and is sent SIGTERM once its new file is there.
+  void aSignalDuringSaveAsLeavesNoTemporaryFile() {
+    const QString target = path("signalled.txt");
+    writeFile(target, "old contents");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder_.path()).constData(), IN_CREATE) >=
+            0);
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray targetName = QFile::encodeName(target);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("LD_PRELOAD", ZELVORA_FAULT_INJECTION_PATH, 1);
+      ::setenv("ZELVORA_NO_UNNAMED_FILES", "1", 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      ::execl(self.constData(), self.constData(), kSaveUntilKilled, targetName.constData(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    QVERIFY(child > 0);
+    // The new file's name, once it is made.
+    QString made;
+    alignas(inotify_event) char events[4096];
+    while (!made.startsWith(".zelvora-")) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 60000) != 1) break;  // a child that never saves is told below
+      const ssize_t got = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0) made = QFile::decodeName(event->name);
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(made.startsWith(".zelvora-"), "the child made no new file with a name");
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGTERM);
+    QCOMPARE(filesIn(folder_.path()).filter("zelvora"), QStringList());
+    QCOMPARE(readFile(target), QByteArray("old contents"));
   }
 
   // A large file is read and written on the worker thread: the progress dialog shows after the
@@ -617,8 +770,10 @@ class FilesTest : public QObject, WindowFixture {
                     QString::number(target.x()), QString::number(target.y())});
       QVERIFY2(source.waitForStarted(), c.name);
       const auto seen = AcceptDialogs([&] {
+        // The source ends once this window has answered the drop, which queues the file's
+        // opening.
         QTRY_VERIFY_WITH_TIMEOUT(source.state() == QProcess::NotRunning, 30000);
-        QTest::qWait(50);
+        runQueued();
       });
       if (source.exitCode() == 77)
         QSKIP(
@@ -652,6 +807,12 @@ class FilesTest : public QObject, WindowFixture {
       QVERIFY2(read.usageError.isEmpty() != c.refused, c.name);
       QVERIFY2(read.help == c.help, c.name);
     }
+    // An unknown option is named on the terminal as zelvora-cli names it: no control byte of it
+    // reaches the terminal.
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--\x1b]0;x\a"}).usageError,
+             QString("unknown option '--'$'\\033'']0;x'$'\\a'"));
+    QCOMPARE(ReadStartupArguments({"Zelvora", "--frobnicate"}).usageError,
+             QString("unknown option '--frobnicate'"));
     // The start-up opens it as Open File... does.
     writeFile(path("given.txt"), "\xED\x95\x9C");
     form_->loadFile(Pane::encode, path("given.txt"));
@@ -659,8 +820,25 @@ class FilesTest : public QObject, WindowFixture {
   }
 };
 
+// The child of aSignalDuringSaveAsLeavesNoTemporaryFile: the main window saves a large text to
+// `target`, each large write held up for an hour, until a signal ends it.
+int saveUntilKilled(int argc, char** argv, const char* target) {
+  TApplication application(argc, argv);
+  TForm1 form;
+  auto* pane = form.findChild<TextPane*>(QStringLiteral("mmEncode"));
+  if (pane == nullptr) return 2;
+  pane->setPlainText(QString(8 << 20, 'a'));
+  const test::SlowIo slow(std::chrono::hours(1));
+  form.saveFile(*pane, QFile::decodeName(target), FileEncoding{"UTF-8", LineBreaks::crLf});
+  return 1;  // the save ended: no signal came
+}
+
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+  if (argc == 3 && std::strcmp(argv[1], kSaveUntilKilled) == 0) {
+    int childArgc = 1;
+    return saveUntilKilled(childArgc, argv, argv[2]);
+  }
   TApplication application(argc, argv);
   FilesTest test;
   return QTest::qExec(&test, argc, argv);

@@ -329,7 +329,7 @@ class LongCommandTest : public QObject, WindowFixture {
     });
     runSlow(steps);
     QCOMPARE(sentWhileWaiting, steps > 0);
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();  // whatever input is still queued
     QCOMPARE(lower()->toPlainText(), QString("slow result"));
     QCOMPARE(lastJob(), QString("slow job"));
     QCOMPARE(upper()->toPlainText(), QString("Hello"));
@@ -337,7 +337,7 @@ class LongCommandTest : public QObject, WindowFixture {
 
     // The same input with no command running.
     gPostInput();
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(lower()->toPlainText(), QString("SGVsbG94eXo="));
     QCOMPARE(upper()->toPlainText(), QString("Helloxyz"));
   }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -233,6 +234,50 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // Ctrl+Z right after a command undoes its write wherever the focus is: on the button just
+  // clicked, in the source pane, in the key field. Once a pane or the key field has changed
+  // since, Ctrl+Z is the focused control's own again and the result stays.
+  void ctrlZAfterACommandUndoesItsWrite_data() {
+    QTest::addColumn<QString>("focus");  // where the focus is after the click
+    QTest::addColumn<QString>("typed");  // typed there before Ctrl+Z
+    QTest::addColumn<QString>("lowerAfter");
+    QTest::newRow("on the button") << "btnEnBase64"
+                                   << ""
+                                   << "before";
+    QTest::newRow("in the source pane") << "mmEncode"
+                                        << ""
+                                        << "before";
+    QTest::newRow("in the key field") << "edtXORKey"
+                                      << ""
+                                      << "before";
+    QTest::newRow("after typing in the source pane") << "mmEncode"
+                                                     << "!"
+                                                     << "aGk=";
+    QTest::newRow("after typing in the key field") << "edtXORKey"
+                                                   << "1"
+                                                   << "aGk=";
+  }
+  void ctrlZAfterACommandUndoesItsWrite() {
+    QFETCH(QString, focus);
+    QFETCH(QString, typed);
+    QFETCH(QString, lowerAfter);
+    upper()->setPlainText("hi");
+    lower()->setPlainText("before");
+    auto* key = control<QLineEdit>("edtXORKey");
+    const QString keyBefore = key->text();
+    QCOMPARE(click("btnEnBase64").size(), 0u);
+    QCOMPARE(lower()->toPlainText(), QString("aGk="));
+    QWidget* focused = form_->findChild<QWidget*>(focus);
+    focused->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    if (!typed.isEmpty()) QTest::keyClicks(focused, typed);
+    QTest::keyClick(focused, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(lower()->toPlainText(), lowerAfter);
+    // What was typed is the focused control's own to undo.
+    QCOMPARE(upper()->toPlainText(), QString("hi"));
+    QCOMPARE(key->text(), keyBefore);
+  }
+
   // A pane whose old text could not be kept (no memory to spare) takes the write all the same;
   // the history is gone, and the Undo item of its menu says why.
   void writeWithoutRoomForItsOldText() {
@@ -254,6 +299,29 @@ class MainWindowTest : public QObject {
     QVERIFY(undo->text().contains("too large to keep"));
     QVERIFY(!undo->isEnabled());
     menu->close();
+  }
+
+  // The Undo item tells how much memory the history holds once that is 1 MiB or more: here the
+  // 600,000 characters a write replaced (two bytes each, and a line start).
+  void undoItemTellsWhatTheHistoryHolds() {
+    upper()->setPlainText("hi");
+    const auto undoItem = [&] {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              lower()->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(lower()->viewport(), &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      const QString text = menu != nullptr ? menu->actions().value(0)->text() : QString();
+      if (menu != nullptr) menu->close();
+      return text.section(QLatin1Char('\t'), 0, 0);
+    };
+    lower()->setPlainText(QString(1000, 'a'));
+    click("btnEnBase64");
+    QCOMPARE(undoItem(), QString("&Undo"));
+    lower()->setPlainText(QString(600000, 'a'));
+    click("btnEnBase64");
+    QCOMPARE(
+        undoItem(),
+        QString("&Undo (its history holds %1)").arg(QLocale().formattedDataSize(600000 * 2 + 8)));
   }
 
   // A file opened into a pane is one undo step too.

@@ -112,10 +112,10 @@ class TranslationsTest : public QObject, WindowFixture {
   }
 
   // Files dropped on the upper pane, as the pane hands them to the window, which opens them once
-  // the drop has been answered.
+  // the drop has been answered; returns when the window is done with them.
   void dropOnUpperPane(const QList<QUrl>& files) {
     emit upper()->filesDropped(files);
-    QTest::qWait(20);
+    runQueued();
   }
 
   // The texts of the pane's context menu, as a right click opens it.
@@ -203,7 +203,7 @@ class TranslationsTest : public QObject, WindowFixture {
     const Translations chosen(languages, {kQmFolder});
     QCOMPARE(chosen.language(), installed);
     QCOMPARE(chosen.toolkitTranslated(), !installed.isEmpty());
-    QCOMPARE(QCoreApplication::translate("zelvora::TForm1", "Open File...") == "Open File...",
+    QCOMPARE(QCoreApplication::translate("zelvora::TForm1", "&Open File...") == "&Open File...",
              installed.isEmpty());
   }
 
@@ -228,7 +228,7 @@ class TranslationsTest : public QObject, WindowFixture {
   // The window's own texts, and the toolkit's, in Korean.
   void windowAdditionsAreKorean() {
     const QStringList menu = menuTexts(upper());
-    QVERIFY2(menu.contains("파일 열기...") && menu.contains("다른 이름으로 저장..."),
+    QVERIFY2(menu.contains("파일 열기(&O)...") && menu.contains("다른 이름으로 저장(&S)..."),
              qPrintable(menu.join(" | ")));
     // The pane's standard items in the toolkit's words.
     QVERIFY2(menu.filter(QRegularExpression("^실행 취소\\(&U\\)")).size() == 1,
@@ -250,7 +250,8 @@ class TranslationsTest : public QObject, WindowFixture {
              QString("창에는 파일을 한 번에 하나씩 끌어다 놓으십시오 (2개를 놓았습니다)."));
 
     auto* field = control<QLineEdit>("commandFinderField");
-    QCOMPARE(field->placeholderText(), QString("버튼 이름, 명령 이름 또는 마지막 작업"));
+    QCOMPARE(field->placeholderText(),
+             QString("버튼 이름, 명령 이름 또는 마지막 작업 (Shift+Enter: 파일에 실행)"));
     QVERIFY(
         CommandFinder::Describe(*FindCommand("btnDeRC4")).contains("아래쪽 창에서 위쪽 창으로"));
 

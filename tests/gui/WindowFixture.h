@@ -3,6 +3,8 @@
 // The real main window and About window of a test, created and shown before each test function
 // and gone after it, with ways to reach their controls by name.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +56,11 @@ class WindowFixture {
   TextPane* upper() { return pane(Pane::encode); }
   TextPane* lower() { return pane(Pane::decode); }
   QString lastJob() { return control<QLabel>("lblLastJob")->text(); }
+
+  // Runs, to their end, the calls the main window has queued for itself: a context menu's file
+  // dialog, a drop's file. The window queues them so that they run once the menu's or the drop's
+  // own handling has returned.
+  void runQueued() { QCoreApplication::sendPostedEvents(form_.get(), QEvent::MetaCall); }
 
   // A real click on the button; the message boxes it brings up are read and dismissed.
   std::vector<SeenDialog> click(const char* button) {

@@ -299,6 +299,27 @@ TEST(TextBuffer, WritesKeepTheirOldTextsWithinAQuarterOfTheFreeMemory) {
   }
 }
 
+// The history's budget: a quarter of the free memory, and never more than 1 GiB, however much is
+// free.
+TEST(TextBuffer, TheHistoryHoldsAQuarterOfTheFreeMemoryUpTo1GiB) {
+  constexpr std::size_t kGiB = std::size_t(1) << 30;
+  struct Case {
+    const char* name;
+    std::size_t freeMemory;
+    std::size_t budget;
+  };
+  const Case cases[] = {
+      {"none free", 0, 0},
+      {"2 GiB free", 2 * kGiB, kGiB / 2},
+      {"4 GiB free, at the ceiling", 4 * kGiB, kGiB},
+      {"64 GiB free", 64 * kGiB, kGiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zelvora::HistoryBudget(c.freeMemory), c.budget);
+  }
+}
+
 // A write whose follower fails changes nothing: the text, the history and the content handed in.
 TEST(TextBuffer, AWriteWhoseFollowFailsChangesNothing) {
   const auto failing = [](const TextBuffer::Change&) { throw std::bad_alloc(); };

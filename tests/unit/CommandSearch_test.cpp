@@ -34,9 +34,18 @@ TEST(CommandSearch, FindsRowsByEachOfTheirTextsBestFirst) {
        {"btnEnBase64", "btnDeBase64"}},
       {"last-job text in Hangul", "64진수", {"btnEnBase64", "btnDeBase64"}},
       // The two rows whose name or caption begins with it, then the one whose last-job text
-      // ("XOR 암호화 + Base64 인코딩") holds it, last the one whose last-job text holds it with
-      // a space inside ("XOR 복호화 + Base 64 디코딩").
-      {"beginnings before insides", "base64", {"btnEnBase64", "btnDeBase64", "btnEnXX", "btnDe"}},
+      // ("XOR 암호화 + Base64 인코딩") holds it, then the rest of the Base64 family (MIME, XX,
+      // and the XOR decryption whose last-job text says "Base 64") in the table's order.
+      {"beginnings before insides before the family",
+       "base64",
+       {"btnEnBase64", "btnDeBase64", "btnEnXX", "btnEnMIMEB64", "btnDeMIMEDecode", "btnDeXXDecode",
+        "btnDe"}},
+      {"a family by a word no row's texts hold", "hash", {"btnEnCRC32", "btnEnMD5"}},
+      {"a family word among other words", "checksum md5", {"btnEnMD5"}},
+      {"the beginning of a family word",
+       "hexadec",
+       {"btnEnHexa", "btnEnNotHex", "btnEnXORKeyHex", "btnDeHexa", "btnDeNotHex",
+        "btnDeXORKeyHex"}},
       {"repeated caption: both rows in the table's order", "RC4", {"btnEnRC4", "btnDeRC4"}},
       {"spaces around the query", "  url  ", {"btnEnURL", "btnDeURL"}},
       {"words found in one field apart", "rc4 decrypt", {"btnDeRC4"}},

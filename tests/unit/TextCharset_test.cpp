@@ -150,6 +150,41 @@ TEST(TextCharset, OpeningIsAPasteAndTellsTheLineBreaks) {
   }
 }
 
+// Opening tells which characters became "?": how many, and the line and column (in the pane's
+// characters) of the first, past the text's own "?" and across the pieces of a long text; the
+// same through the kernels (UTF-8 by its own name) and through iconv. The places are counted by
+// hand; é (U+00E9) and 😀 (U+1F600) are no characters of CP949, 한 is.
+TEST(TextCharset, OpeningTellsWhatBecameQuestionMarks) {
+  struct Case {
+    const char* name;
+    std::string text;  // UTF-8
+    Replacements expected;
+  };
+  std::string longText;
+  for (int line = 0; line < 300000; ++line) longText += "ab?\n";  // 1.2 MB: past one piece
+  const Case cases[] = {
+      {"nothing lost", "a?\nb", {0, 0, 0}},
+      {"an emoji and an accent", "emoji \xF0\x9F\x98\x80 and \xC3\xA9", {2, 1, 7}},
+      {"after Korean, one column each", "\xED\x95\x9C\xED\x95\x9C\xC3\xA9", {1, 1, 3}},
+      {"the text's own ? come first", "why?\nok? \xF0\x9F\x98\x80", {1, 2, 5}},
+      {"an own ? after the first", "\xC3\xA9?", {1, 1, 1}},
+      {"a byte of no character", "a\xFFz", {1, 1, 2}},
+      {"every kind of line break ends a line", "a\rb\r\nc\nd?\xC3\xA9", {1, 4, 3}},
+      {"every kind of line break, no own ?", "a\rb\r\n\xC3\xA9", {1, 3, 1}},
+      {"in a later piece", longText + "x\xC3\xA9", {1, 300001, 2}},
+  };
+  for (const char* set : {"UTF-8", "ISO-10646/UTF8/"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(set) + ": " + c.name);
+      Replacements replaced{9, 9, 9};
+      charset(set).toPane(c.text, nullptr, &replaced);
+      EXPECT_EQ(replaced.count, c.expected.count);
+      EXPECT_EQ(replaced.line, c.expected.line);
+      EXPECT_EQ(replaced.column, c.expected.column);
+    }
+  }
+}
+
 // UTF-8 by its own name goes through the code-page kernels; by another of its names iconv
 // converts it through UTF-16. Both give the same for text of every kind: Korean with each kind of
 // line break, bytes of every value (no UTF-8, no text of the pane code page, zero bytes), and a
