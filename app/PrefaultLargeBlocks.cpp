@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/textview/Slices.h"
+#include "codecs/ReplacedNew.h"
 
 namespace zelvora {
 namespace {
@@ -65,43 +66,4 @@ PrefaultLargeBlocks::~PrefaultLargeBlocks() {
 
 }  // namespace zelvora
 
-// Every form that the allocator's counterpart frees with std::free is replaced, so that no block
-// is allocated one way and freed another.
-void* operator new(std::size_t size) {
-  return zelvora::allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return zelvora::allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return zelvora::allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size) {
-  return zelvora::allocate(size);
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
+ZELVORA_REPLACE_NEW_AND_DELETE(zelvora::allocate)

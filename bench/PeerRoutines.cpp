@@ -423,6 +423,14 @@ std::vector<Routine> makeRoutines() {
                 {"ISA-L", f(isalCrc32)}},
                kAllKinds,
                {kernels::Family::crc32}});
+  // The crc32 row's routine: parts on the pool for 2 MiB and more.
+  r.push_back(
+      {"CRC32 across cores",
+       {},
+       {{"ours", f([](std::string_view in) { return word32(CRC32ContinueAcrossCores(0, in)); })},
+        {"ISA-L", f(isalCrc32)}},
+       kAllKinds,
+       {kernels::Family::crc32}});
   r.push_back({"CRC32 portable",
                {},
                {{"ours", f([](std::string_view in) {
@@ -540,6 +548,12 @@ std::vector<Routine> makeRoutines() {
                    return plainIconv("CP949", "UTF-8", in, in.size() + 4);
                  })}},
                kTextKinds,
+               {kernels::Family::codePage}});
+  // The bytes of the pane code page read as UTF-8 by mistake: a "?" for nearly every byte.
+  r.push_back({"toPane no UTF-8",
+               {},
+               {{"ours", f([](std::string_view in) { return utf8Set().toPane(in); })}},
+               {Kind::korean, Kind::random},
                {kernels::Family::codePage}});
   r.push_back({"fromPane UTF-8",
                {},

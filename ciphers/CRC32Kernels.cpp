@@ -109,13 +109,62 @@ constexpr FoldPair kFold128 = foldBy(128);    // one block to the next
 constexpr FoldPair kFold256 = foldBy(256);    // two blocks on
 constexpr FoldPair kFold384 = foldBy(384);    // three blocks on
 constexpr FoldPair kFold512 = foldBy(512);    // four blocks on: the 4-way 128-bit loop
+constexpr FoldPair kFold768 = foldBy(768);    // six blocks on
 constexpr FoldPair kFold1024 = foldBy(1024);  // eight blocks on: the 4-way 256-bit loop
 constexpr FoldPair kFold2048 = foldBy(2048);  // sixteen blocks on: the 4-way 512-bit loop
 
-// The register of the 16 bytes of a block from a zero register: block * x^32 mod P.
-std::uint32_t reduceBlock(const unsigned char* block16) {
-  return updatePortable(0, block16, 16);
+// The reduction of the last block to the register, by Barrett's method with carry-less
+// products. With bit j of a quadword the coefficient of x^(63-j) (the reading of a quadword
+// above), the polynomial p(x) (bit i the coefficient of x^i, as written) times x^shift:
+constexpr std::uint64_t quadwordOf(std::uint64_t polynomial, unsigned shift) {
+  std::uint64_t q = 0;
+  for (unsigned i = 0; i + shift < 64; ++i) {
+    if ((polynomial >> i & 1) != 0) q |= std::uint64_t{1} << (63 - (i + shift));
+  }
+  return q;
 }
+
+// P as written, x^32 + x^26 + ... + 1, and floor(x^64 / P), both of degree 32. x^64 is x^32 P
+// plus (P - x^32) x^32, which is divided on from there.
+constexpr std::uint64_t kPolynomialAsWritten = 0x104C11DB7;
+constexpr std::uint64_t kQuotientOfX64 = [] {
+  std::uint64_t remainder = (kPolynomialAsWritten ^ (std::uint64_t{1} << 32)) << 32;
+  std::uint64_t quotient = std::uint64_t{1} << 32;
+  for (int degree = 63; degree >= 32; --degree) {
+    if ((remainder >> degree & 1) != 0) {
+      remainder ^= kPolynomialAsWritten << (degree - 32);
+      quotient |= std::uint64_t{1} << (degree - 32);
+    }
+  }
+  return quotient;
+}();
+static_assert(quadwordOf(kPolynomialAsWritten, 0) >> 31 == (std::uint64_t{kPolynomial} << 1 | 1));
+
+// The register is the remainder of a value V of degree below 96 (bits 32-127 of a block, bits
+// 0-31 zero; the folds below leave one so), in two steps:
+//   W = V_high x^64 + V_low  (V_high the 32 bits of V's low quadword, by x^63 mod P);
+//   q = floor(floor(W / x^32) * floor(x^64 / P) / x^32), and W - q P is the register. The
+//   quotient's constant carries x^31, so that q comes out in a low quadword as a quadword reads;
+//   q P comes out one bit short, and is moved up one bit before it is XORed into W.
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t registerOf(__m128i v) {
+  const __m128i k = _mm_set_epi64x(static_cast<long long>(foldConstant(64)), 0);
+  const __m128i barrett =
+      _mm_set_epi64x(static_cast<long long>(quadwordOf(kPolynomialAsWritten, 0)),
+                     static_cast<long long>(quadwordOf(kQuotientOfX64, 31)));
+  const __m128i w =
+      _mm_xor_si128(_mm_clmulepi64_si128(v, k, 0x10), _mm_and_si128(v, _mm_set_epi64x(-1, 0)));
+  const __m128i q = _mm_clmulepi64_si128(_mm_slli_epi64(w, 32), barrett, 0x01);
+  const __m128i qp = _mm_clmulepi64_si128(q, barrett, 0x10);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(w, _mm_slli_epi64(qp, 1)), 3));
+}
+
+// A block b bytes before the end of the text is folded b bytes on and then 32 bits more: the
+// fold of a block by D bits is a value of degree below 96, and the sum of them all is a V above.
+constexpr std::array<FoldPair, 64> kToValue = [] {
+  std::array<FoldPair, 64> folds{};
+  for (unsigned b = 0; b < 64; ++b) folds[b] = foldBy(8 * b + 32);
+  return folds;
+}();
 
 __attribute__((target("pclmul,sse4.1"))) __m128i fold(__m128i a, __m128i k) {
   return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
@@ -129,43 +178,57 @@ __attribute__((target("pclmul,sse4.1"))) __m128i load128(const unsigned char* p)
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// From one accumulator to the register: the remaining whole blocks, then the tail bytes.
+// From offset r, the mask of a block's last r bytes.
+alignas(16) constexpr unsigned char kLastBytes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// From one accumulator (the text up to p, which has at least 16 bytes before it) to the register:
+// the accumulator, each whole block of the last 63 bytes or fewer and the bytes after them (a
+// block of their own, 0 before them) folded to the value at once; before them one block at a
+// time.
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t finish(__m128i x, const unsigned char* p,
                                                               std::size_t n) {
   const __m128i k128 = constants(kFold128);
-  while (n >= 16) {
-    x = _mm_xor_si128(fold(x, k128), load128(p));
-    p += 16;
-    n -= 16;
+  for (; n >= 64; p += 16, n -= 16) x = _mm_xor_si128(fold(x, k128), load128(p));
+  __m128i v = fold(x, constants(kToValue[n]));
+  for (std::size_t after = n; after >= 16; p += 16) {
+    after -= 16;
+    v = _mm_xor_si128(v, fold(load128(p), constants(kToValue[after])));
   }
-  alignas(16) unsigned char block[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), x);
-  return updatePortable(reduceBlock(block), p, n);
+  if (n % 16 != 0) {
+    const __m128i last = _mm_and_si128(load128(p + n % 16 - 16), load128(kLastBytes + n % 16));
+    v = _mm_xor_si128(v, fold(last, constants(kToValue[0])));
+  }
+  return registerOf(v);
 }
 
 __attribute__((target("pclmul,sse4.1"))) std::uint32_t updatePclmul(std::uint32_t crc,
                                                                     const unsigned char* p,
                                                                     std::size_t n) {
-  if (n < 64) return updatePortable(crc, p, n);
-  __m128i x0 = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-  __m128i x1 = load128(p + 16);
-  __m128i x2 = load128(p + 32);
-  __m128i x3 = load128(p + 48);
-  p += 64;
-  n -= 64;
-  const __m128i k512 = constants(kFold512);
-  while (n >= 64) {
-    x0 = _mm_xor_si128(fold(x0, k512), load128(p));
-    x1 = _mm_xor_si128(fold(x1, k512), load128(p + 16));
-    x2 = _mm_xor_si128(fold(x2, k512), load128(p + 32));
-    x3 = _mm_xor_si128(fold(x3, k512), load128(p + 48));
-    p += 64;
-    n -= 64;
+  if (n < 16) return updatePortable(crc, p, n);
+  __m128i x = _mm_xor_si128(load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  p += 16;
+  n -= 16;
+  if (n >= 48) {
+    __m128i x1 = load128(p);
+    __m128i x2 = load128(p + 16);
+    __m128i x3 = load128(p + 32);
+    p += 48;
+    n -= 48;
+    const __m128i k512 = constants(kFold512);
+    while (n >= 64) {
+      x = _mm_xor_si128(fold(x, k512), load128(p));
+      x1 = _mm_xor_si128(fold(x1, k512), load128(p + 16));
+      x2 = _mm_xor_si128(fold(x2, k512), load128(p + 32));
+      x3 = _mm_xor_si128(fold(x3, k512), load128(p + 48));
+      p += 64;
+      n -= 64;
+    }
+    x = _mm_xor_si128(_mm_xor_si128(fold(x, constants(kFold384)), fold(x1, constants(kFold256))),
+                      _mm_xor_si128(fold(x2, constants(kFold128)), x3));
   }
-  x3 = _mm_xor_si128(x3, fold(x0, constants(kFold384)));
-  x3 = _mm_xor_si128(x3, fold(x1, constants(kFold256)));
-  x3 = _mm_xor_si128(x3, fold(x2, constants(kFold128)));
-  return finish(x3, p, n);
+  return finish(x, p, n);
 }
 
 #define ZELVORA_VPCLMUL_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
@@ -184,7 +247,8 @@ ZELVORA_VPCLMUL_TARGET __m256i load256(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Eight blocks at a time in four registers of two blocks each.
+// Eight blocks at a time in four registers of two blocks each; each lane of a register is two
+// blocks before the same lane of the next one.
 ZELVORA_VPCLMUL_TARGET std::uint32_t updateVpclmul(std::uint32_t crc, const unsigned char* p,
                                                    std::size_t n) {
   if (n < 256) return updatePclmul(crc, p, n);
@@ -204,21 +268,24 @@ ZELVORA_VPCLMUL_TARGET std::uint32_t updateVpclmul(std::uint32_t crc, const unsi
     p += 128;
     n -= 128;
   }
-  // Each lane of a register is two blocks before the same lane of the next register.
-  const __m256i k256 = constants256(kFold256);
-  y1 = _mm256_xor_si256(y1, fold256(y0, k256));
-  y2 = _mm256_xor_si256(y2, fold256(y1, k256));
-  y3 = _mm256_xor_si256(y3, fold256(y2, k256));
+  y3 = _mm256_xor_si256(
+      _mm256_xor_si256(fold256(y0, constants256(kFold768)), fold256(y1, constants256(kFold512))),
+      _mm256_xor_si256(fold256(y2, constants256(kFold256)), y3));
   const __m128i x = _mm_xor_si128(_mm256_extracti128_si256(y3, 1),
                                   fold(_mm256_castsi256_si128(y3), constants(kFold128)));
   return finish(x, p, n);
 }
 
-#define ZELVORA_VPCLMUL512_TARGET __attribute__((target("vpclmulqdq,avx512f,avx2,pclmul,sse4.1")))
+#define ZELVORA_VPCLMUL512_TARGET \
+  __attribute__((target("vpclmulqdq,avx512f,avx512vl,avx2,pclmul,sse4.1")))
 
-ZELVORA_VPCLMUL512_TARGET __m512i fold512(__m512i a, __m512i k) {
-  return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, k, 0x00),
-                          _mm512_clmulepi64_epi128(a, k, 0x11));
+// How far ahead of the loads the 512-bit loop asks for lines.
+constexpr std::size_t kPrefetchDistance = 2048;
+
+// a folded and XORed into b: the two products and b in one three-way XOR.
+ZELVORA_VPCLMUL512_TARGET __m512i foldInto(__m512i a, __m512i k, __m512i b) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(a, k, 0x00),
+                                   _mm512_clmulepi64_epi128(a, k, 0x11), b, 0x96);
 }
 
 ZELVORA_VPCLMUL512_TARGET __m512i constants512(FoldPair pair) {
@@ -237,38 +304,165 @@ ZELVORA_VPCLMUL512_TARGET __m128i laneOf(__m512i z) {
   return _mm512_maskz_extracti32x4_epi32(0xF, z, K);
 }
 
-// Sixteen blocks at a time in four registers of four blocks each (the products of 256-bit
-// registers run at half the rate per byte on some CPUs that have both).
-ZELVORA_VPCLMUL512_TARGET std::uint32_t updateVpclmul512(std::uint32_t crc, const unsigned char* p,
-                                                         std::size_t n) {
-  if (n < 512) return updateVpclmul(crc, p, n);
+// For the register at place o of eight in the text's order (7 the last), the fold of each of its
+// lanes: lane l is 31 - 4o - l blocks before the last block. kToLastBlock folds it to that block,
+// which itself is not folded (its constants are 0); kToEnd folds it to the value of a text that
+// ends with that block.
+struct LaneFolds {
+  alignas(64) std::uint64_t places[8][8];
+};
+constexpr LaneFolds laneFolds(unsigned bitsMore) {
+  LaneFolds folds{};
+  for (unsigned place = 0; place < 8; ++place) {
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      const unsigned bits = 128 * (31 - 4 * place - lane) + bitsMore;
+      if (bits == 0) continue;
+      const FoldPair pair = foldBy(bits);
+      folds.places[place][2 * lane] = pair.low;
+      folds.places[place][2 * lane + 1] = pair.high;
+    }
+  }
+  return folds;
+}
+constexpr LaneFolds kToLastBlock = laneFolds(0);
+constexpr LaneFolds kToEnd = laneFolds(32);
+
+// The lanes of the register at a place of the eight, each folded.
+ZELVORA_VPCLMUL512_TARGET __m512i foldedFrom(__m512i z, const LaneFolds& folds, unsigned place) {
+  const __m512i k = _mm512_load_si512(folds.places[place]);
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(z, k, 0x00),
+                          _mm512_clmulepi64_epi128(z, k, 0x11));
+}
+
+ZELVORA_VPCLMUL512_TARGET __m128i sumOfLanes(__m512i z, __m128i more) {
+  return _mm_ternarylogic_epi64(_mm_xor_si128(laneOf<0>(z), laneOf<1>(z)), laneOf<2>(z),
+                                _mm_xor_si128(laneOf<3>(z), more), 0x96);
+}
+
+// The registers at the last four places of the eight (and the four before them, if any) to the
+// register of the text, when it ends with them; else to its last block, from which the rest of
+// the text goes on.
+__attribute__((always_inline)) ZELVORA_VPCLMUL512_TARGET inline std::uint32_t registerFrom(
+    __m512i z4, __m512i z5, __m512i z6, __m512i z7, const unsigned char* p, std::size_t n,
+    __m512i before = _mm512_setzero_si512()) {
+  const LaneFolds& folds = n == 0 ? kToEnd : kToLastBlock;
+  const __m512i all = _mm512_ternarylogic_epi64(
+      _mm512_ternarylogic_epi64(foldedFrom(z4, folds, 4), foldedFrom(z5, folds, 5), before, 0x96),
+      foldedFrom(z6, folds, 6), foldedFrom(z7, folds, 7), 0x96);
+  if (n == 0) return registerOf(sumOfLanes(all, _mm_setzero_si128()));
+  return finish(sumOfLanes(all, laneOf<3>(z7)), p, n);
+}
+
+__attribute__((always_inline)) ZELVORA_VPCLMUL512_TARGET inline std::uint32_t registerFrom(
+    __m512i z0, __m512i z1, __m512i z2, __m512i z3, __m512i z4, __m512i z5, __m512i z6, __m512i z7,
+    const unsigned char* p, std::size_t n) {
+  const LaneFolds& folds = n == 0 ? kToEnd : kToLastBlock;
+  const __m512i before = _mm512_ternarylogic_epi64(
+      _mm512_xor_si512(foldedFrom(z0, folds, 0), foldedFrom(z1, folds, 1)),
+      foldedFrom(z2, folds, 2), foldedFrom(z3, folds, 3), 0x96);
+  return registerFrom(z4, z5, z6, z7, p, n, before);
+}
+
+// A text of one to seven whole 64-byte pieces: each a register at the end of the order, or, of
+// four or more, four registers that take the pieces after them as the loop below would.
+ZELVORA_VPCLMUL512_TARGET std::uint32_t updateShortVpclmul512(std::uint32_t crc,
+                                                              const unsigned char* p,
+                                                              std::size_t n) {
+  const std::size_t pieces = n / 64;
+  const __m512i zero = _mm512_setzero_si512();
   __m512i z0 = _mm512_xor_si512(load512(p), _mm512_setr_epi32(static_cast<int>(crc), 0, 0, 0, 0, 0,
                                                               0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-  __m512i z1 = load512(p + 64);
-  __m512i z2 = load512(p + 128);
-  __m512i z3 = load512(p + 192);
-  p += 256;
-  n -= 256;
+  __m512i z1 = pieces > 1 ? load512(p + 64) : zero;
+  __m512i z2 = pieces > 2 ? load512(p + 128) : zero;
+  __m512i z3 = pieces > 3 ? load512(p + 192) : zero;
   const __m512i k2048 = constants512(kFold2048);
-  while (n >= 256) {
-    z0 = _mm512_xor_si512(fold512(z0, k2048), load512(p));
-    z1 = _mm512_xor_si512(fold512(z1, k2048), load512(p + 64));
-    z2 = _mm512_xor_si512(fold512(z2, k2048), load512(p + 128));
-    z3 = _mm512_xor_si512(fold512(z3, k2048), load512(p + 192));
-    p += 256;
-    n -= 256;
+  if (pieces > 4) z0 = foldInto(z0, k2048, load512(p + 256));
+  if (pieces > 5) z1 = foldInto(z1, k2048, load512(p + 320));
+  if (pieces > 6) z2 = foldInto(z2, k2048, load512(p + 384));
+  p += 64 * pieces;
+  n -= 64 * pieces;
+  switch (pieces) {
+    case 1:
+      return registerFrom(zero, zero, zero, z0, p, n);
+    case 2:
+      return registerFrom(zero, zero, z0, z1, p, n);
+    case 3:
+      return registerFrom(zero, z0, z1, z2, p, n);
+    case 4:
+      return registerFrom(z0, z1, z2, z3, p, n);
+    case 5:
+      return registerFrom(z1, z2, z3, z0, p, n);
+    case 6:
+      return registerFrom(z2, z3, z0, z1, p, n);
+    default:
+      return registerFrom(z3, z0, z1, z2, p, n);
   }
-  // Each lane of a register is four blocks before the same lane of the next register; then the
-  // four lanes of the last, each one block before the next.
-  const __m512i k512 = constants512(kFold512);
-  z1 = _mm512_xor_si512(z1, fold512(z0, k512));
-  z2 = _mm512_xor_si512(z2, fold512(z1, k512));
-  z3 = _mm512_xor_si512(z3, fold512(z2, k512));
-  __m128i x = laneOf<3>(z3);
-  x = _mm_xor_si128(x, fold(laneOf<2>(z3), constants(kFold128)));
-  x = _mm_xor_si128(x, fold(laneOf<1>(z3), constants(kFold256)));
-  x = _mm_xor_si128(x, fold(laneOf<0>(z3), constants(kFold384)));
-  return finish(x, p, n);
+}
+
+// Thirty-two blocks at a time in eight registers of four blocks each (the products of 256-bit
+// registers run at half the rate per byte on some CPUs that have both). The whole 64-byte pieces
+// left after the loop go into the first registers, so that the eight are in the text's order
+// from the first not taken; then every lane to the last block at once, and the rest of the text
+// from there.
+ZELVORA_VPCLMUL512_TARGET std::uint32_t updateVpclmul512(std::uint32_t crc, const unsigned char* p,
+                                                         std::size_t n) {
+  if (n < 64) return updatePclmul(crc, p, n);
+  if (n < 512) return updateShortVpclmul512(crc, p, n);
+  __m512i z0 = _mm512_xor_si512(load512(p), _mm512_setr_epi32(static_cast<int>(crc), 0, 0, 0, 0, 0,
+                                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  __m512i z1 = load512(p + 64), z2 = load512(p + 128), z3 = load512(p + 192);
+  __m512i z4 = load512(p + 256), z5 = load512(p + 320), z6 = load512(p + 384);
+  __m512i z7 = load512(p + 448);
+  p += 512;
+  n -= 512;
+  const __m512i k4096 = constants512(foldBy(4096));
+  while (n >= 512) {
+    // The lines a few iterations on are asked for now, if the text has them: from memory the
+    // loads wait less.
+    if (n >= kPrefetchDistance + 512) {
+      for (std::size_t line = 0; line < 512; line += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(p + kPrefetchDistance + line), _MM_HINT_T0);
+      }
+    }
+    z0 = foldInto(z0, k4096, load512(p));
+    z1 = foldInto(z1, k4096, load512(p + 64));
+    z2 = foldInto(z2, k4096, load512(p + 128));
+    z3 = foldInto(z3, k4096, load512(p + 192));
+    z4 = foldInto(z4, k4096, load512(p + 256));
+    z5 = foldInto(z5, k4096, load512(p + 320));
+    z6 = foldInto(z6, k4096, load512(p + 384));
+    z7 = foldInto(z7, k4096, load512(p + 448));
+    p += 512;
+    n -= 512;
+  }
+  const std::size_t pieces = n / 64;
+  if (pieces > 0) z0 = foldInto(z0, k4096, load512(p));
+  if (pieces > 1) z1 = foldInto(z1, k4096, load512(p + 64));
+  if (pieces > 2) z2 = foldInto(z2, k4096, load512(p + 128));
+  if (pieces > 3) z3 = foldInto(z3, k4096, load512(p + 192));
+  if (pieces > 4) z4 = foldInto(z4, k4096, load512(p + 256));
+  if (pieces > 5) z5 = foldInto(z5, k4096, load512(p + 320));
+  if (pieces > 6) z6 = foldInto(z6, k4096, load512(p + 384));
+  p += 64 * pieces;
+  n -= 64 * pieces;
+  switch (pieces) {
+    case 0:
+      return registerFrom(z0, z1, z2, z3, z4, z5, z6, z7, p, n);
+    case 1:
+      return registerFrom(z1, z2, z3, z4, z5, z6, z7, z0, p, n);
+    case 2:
+      return registerFrom(z2, z3, z4, z5, z6, z7, z0, z1, p, n);
+    case 3:
+      return registerFrom(z3, z4, z5, z6, z7, z0, z1, z2, p, n);
+    case 4:
+      return registerFrom(z4, z5, z6, z7, z0, z1, z2, z3, p, n);
+    case 5:
+      return registerFrom(z5, z6, z7, z0, z1, z2, z3, z4, p, n);
+    case 6:
+      return registerFrom(z6, z7, z0, z1, z2, z3, z4, z5, p, n);
+    default:
+      return registerFrom(z7, z0, z1, z2, z3, z4, z5, z6, p, n);
+  }
 }
 
 #endif  // ZELVORA_X86_KERNELS

@@ -129,7 +129,7 @@ class CommandLine final : public FrontEnd {
   void finish() {
     noteWholeUpTo(whole_ ? whole_->size() : 0);
     if (const std::optional<std::string> warning = notes_.warning()) SayOnStandardError(*warning);
-    if (text_ != nullptr) sink_.write(text_->fromPane(result_));
+    if (text_ != nullptr) sink_.write(text_->fromPane(std::move(result_)));
   }
 
  private:

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "codecs/ReplacedNew.h"
+
 namespace {
 
 constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
@@ -29,43 +31,4 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
-// Every form that the allocator's counterpart frees with std::free is replaced, so that no block
-// is allocated one way and freed another (a sanitizer's own nothrow form, say, with this free).
-void* operator new(std::size_t size) {
-  return allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-  std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  std::free(block);
-}
+ZELVORA_REPLACE_NEW_AND_DELETE(allocate)

@@ -15,17 +15,22 @@
 
 #include <iconv.h>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <type_traits>
 
 #include "codecs/AsciiKernels.h"
 #include "codecs/CodePage.h"
 #include "codecs/CodePageExact.h"
 #include "codecs/CodePageKernels.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Parallel.h"
 #include "codecs/Progress.h"
 
 namespace zelvora {
@@ -235,28 +240,144 @@ std::string_view PaneCodePage() {
 namespace {
 
 // A whole text through a kernel of CodePageKernels.h, a block of positions at a time into a
-// buffer on the stack that is then appended, with progress between blocks.
+// buffer on the stack that is then appended; after each block, `through(positions)`, which may
+// throw to end the conversion.
 constexpr std::size_t kBlock = 4096;
 
-template <typename Result, std::size_t kRoomPerPosition, typename Input, typename Kernel>
-Result throughKernel(Input input, std::size_t reserve, Kernel kernel, bool* strays = nullptr) {
+template <typename Result, std::size_t kRoomPerPosition, typename Input, typename Kernel,
+          typename Through>
+Result inBlocks(Input input, double reservePerPosition, Kernel kernel, bool* strays,
+                Through through) {
   using Unit = typename Result::value_type;
   Unit buffer[(kBlock + codepage::kRoomPast) * kRoomPerPosition];
   Result result;
-  result.reserve(reserve);
-  ProgressMeter meter(input.size());
+  result.reserve(static_cast<std::size_t>(static_cast<double>(input.size()) * reservePerPosition));
   bool anyStray = false;
   std::size_t i = 0;
   while (i < input.size()) {
     const codepage::Converted block = kernel(input, i, std::min(input.size(), i + kBlock), buffer);
     result.append(buffer, block.written);
     anyStray = anyStray || block.strays;
+    through(block.next - i);
     i = block.next;
-    meter.at(i);
+  }
+  *strays = anyStray;
+  return result;
+}
+
+// Where a kernel's input may be cut so that the parts convert on their own: after an ASCII byte
+// (which ends a step of the code page), before one (where no UTF-8 character goes on), or before
+// a unit that is no surrogate.
+enum class Cut { afterAscii, beforeAscii, beforeOtherThanSurrogate };
+
+bool cutsAt(std::string_view text, std::size_t at, Cut cut) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  return cut == Cut::afterAscii ? byte(at - 1) < 0x80 : byte(at) < 0x80;
+}
+bool cutsAt(std::u16string_view units, std::size_t at, Cut) {
+  return units[at] < 0xD800 || units[at] > 0xDFFF;
+}
+
+// A long text goes to the cores in parts, one for each (of at least kLeastPart), cut at the first
+// place that allows it from each core's share (within kCutSearch, or the parts on either side
+// go as one); the parts' results are joined in order. The calling thread tells its listener how
+// much of the whole all the parts have converted, after each block of the parts it converts;
+// once a report has thrown, the other parts end after their block.
+constexpr std::size_t kLeastPart = std::size_t{1} << 20;
+constexpr std::size_t kPartsFrom = 16 * kLeastPart;
+constexpr std::size_t kMostParts = 64;
+constexpr std::size_t kCutSearch = std::size_t{64} << 10;
+
+struct Stopped {};  // another part's report has thrown
+
+// Whether fewer than one in eight of 256 positions spread over the text are other than ASCII: the
+// kernels copy ASCII at the speed of memory, where parts would only copy it once more.
+template <typename Input>
+bool mostlyAscii(Input input) {
+  constexpr std::size_t kSamples = 256;
+  std::size_t other = 0;
+  for (std::size_t k = 0; k < kSamples; ++k) {
+    other += static_cast<std::make_unsigned_t<typename Input::value_type>>(
+                 input[input.size() / kSamples * k]) >= 0x80
+                 ? 1
+                 : 0;
+  }
+  return other < kSamples / 8;
+}
+
+// Where each of at most `width` parts ends (ends[0] is 0); returns how many parts there are.
+template <typename Input>
+std::size_t partEnds(Input input, std::size_t width, Cut cut,
+                     std::array<std::size_t, kMostParts + 1>& ends) {
+  std::size_t parts = 0;
+  for (std::size_t k = 1; k < width; ++k) {
+    std::size_t at = std::max(input.size() / width * k, ends[parts] + 1);
+    const std::size_t until = std::min(input.size(), at + kCutSearch);
+    while (at < until && !cutsAt(input, at, cut)) ++at;
+    if (at < until) ends[++parts] = at;
+  }
+  ends[++parts] = input.size();
+  return parts;
+}
+
+template <typename Result, std::size_t kRoomPerPosition, typename Input, typename Kernel>
+Result throughKernel(Input input, double reservePerPosition, Kernel kernel, Cut cut,
+                     bool* strays = nullptr) {
+  bool anyStray = false;
+  const std::size_t width = std::min({ParallelWidth(), input.size() / kLeastPart, kMostParts});
+  if (input.size() < kPartsFrom || width <= 1 || mostlyAscii(input)) {
+    ProgressMeter meter(input.size());
+    std::size_t done = 0;
+    Result whole = inBlocks<Result, kRoomPerPosition>(input, reservePerPosition, kernel, &anyStray,
+                                                      [&](std::size_t positions) {
+                                                        done += positions;
+                                                        meter.at(done);
+                                                      });
+    meter.finish();
+    if (strays != nullptr) *strays = anyStray;
+    return whole;
+  }
+  std::array<std::size_t, kMostParts + 1> ends{};
+  const std::size_t parts = partEnds(input, width, cut, ends);
+  std::array<Result, kMostParts> results;
+  std::array<bool, kMostParts> partStrays{};
+  std::atomic<std::size_t> converted{0};
+  std::atomic<bool> stopped{false};
+  ProgressMeter meter(input.size());
+  const std::thread::id caller = std::this_thread::get_id();
+  RunParallel(parts, [&](std::size_t k) {
+    const bool reports = std::this_thread::get_id() == caller;
+    bool partStray = false;
+    try {
+      results[k] = inBlocks<Result, kRoomPerPosition>(
+          input.substr(ends[k], ends[k + 1] - ends[k]), reservePerPosition, kernel, &partStray,
+          [&](std::size_t positions) {
+            const std::size_t now = converted.fetch_add(positions) + positions;
+            if (stopped.load(std::memory_order_relaxed)) throw Stopped();
+            try {
+              if (reports) meter.at(now);
+            } catch (...) {
+              stopped = true;
+              throw;
+            }
+          });
+    } catch (const Stopped&) {
+      return;
+    }
+    partStrays[k] = partStray;
+  });
+  std::size_t size = 0;
+  for (std::size_t k = 0; k < parts; ++k) size += results[k].size();
+  Result whole;
+  whole.reserve(size);
+  for (std::size_t k = 0; k < parts; ++k) {
+    whole += results[k];
+    Result().swap(results[k]);
+    anyStray = anyStray || partStrays[k];
   }
   meter.finish();
   if (strays != nullptr) *strays = anyStray;
-  return result;
+  return whole;
 }
 
 // Each unit in one, two or three bytes, a surrogate too.
@@ -335,7 +456,7 @@ std::optional<std::u16string> utf8ToUnits(std::string_view bytes) {
 
 std::u16string CodePageToUtf16(std::string_view text) {
   if (!codepage::TablesHold()) return codepage::ExactCodePageToUtf16(text);
-  return throughKernel<std::u16string, 1>(text, text.size(), codepage::StepsToUtf16);
+  return throughKernel<std::u16string, 1>(text, 1, codepage::StepsToUtf16, Cut::afterAscii);
 }
 
 std::string CodePageToUtf8(std::string_view text) {
@@ -344,14 +465,14 @@ std::string CodePageToUtf8(std::string_view text) {
     appendUtf8(utf8, codepage::ExactCodePageToUtf16(text));
     return utf8;
   }
-  return throughKernel<std::string, codepage::kRoomUtf8PerStep>(text, text.size() + text.size() / 2,
-                                                                codepage::StepsToUtf8);
+  return throughKernel<std::string, codepage::kRoomUtf8PerStep>(text, 1.5, codepage::StepsToUtf8,
+                                                                Cut::afterAscii);
 }
 
 std::string Utf16ToCodePage(std::u16string_view units) {
   if (!codepage::TablesHold()) return codepage::ExactUtf16ToCodePage(units);
-  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(units, units.size(),
-                                                                 codepage::UnitsToCodePage);
+  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(
+      units, 1, codepage::UnitsToCodePage, Cut::beforeOtherThanSurrogate);
 }
 
 std::string Utf8ToCodePage(std::string_view bytes) {
@@ -365,15 +486,15 @@ std::string Utf8ToCodePage(std::string_view bytes) {
 
 std::optional<std::string> Utf8TextToCodePage(std::string_view text) {
   if (!codepage::TablesHold()) return std::nullopt;
-  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(text, text.size() * 2 / 3 + 16,
-                                                                 codepage::Utf8TextToCodePage);
+  return throughKernel<std::string, codepage::kRoomBytesPerUnit>(
+      text, 0.7, codepage::Utf8TextToCodePage, Cut::beforeAscii);
 }
 
 std::optional<std::string> CodePageToUtf8Text(std::string_view text) {
   if (!codepage::TablesHold()) return std::nullopt;
   bool strays = false;
   std::string utf8 = throughKernel<std::string, codepage::kRoomUtf8PerStep>(
-      text, text.size() + text.size() / 2, codepage::StepsToUtf8, &strays);
+      text, 1.5, codepage::StepsToUtf8, Cut::afterAscii, &strays);
   if (strays) return std::nullopt;
   return utf8;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The pane code page (CP949 unless the build names another) and UTF-16, through the code-page
-// kernels (tables made from glibc iconv's answers when the program was built), or through iconv
-// itself for a code page those tables do not fit. Neither direction throws or stops on bad input.
+// The pane code page, CP949, and UTF-16, through the code-page kernels (tables made from glibc
+// iconv's answers when the program was built), or through iconv itself should that system's
+// CP949 not fit those tables. Neither direction throws or stops on bad input.
 
 #include <optional>
 #include <string>

@@ -307,12 +307,10 @@ __mmask32 bitsOf(std::uint64_t mask) {
   return static_cast<__mmask32>(mask >> (32 * half));
 }
 
-// What the 32 positions of a half are looked up as: an ASCII byte itself, a character its code
-// point (or kBeyondBasicPlane), any other byte kReplacement.
+// The code points of the characters of two and three bytes that begin in a half of a block (the
+// lanes of other bytes hold what the bytes make of them).
 template <int half>
-ZELVORA_AVX512_TARGET __m512i lookups(__m512i b0, __m512i b1, __m512i b2, const Characters& c,
-                                      std::uint64_t nonAscii) {
-  const auto bits = bitsOf<half>;
+ZELVORA_AVX512_TARGET __m512i codePoints(__m512i b0, __m512i b1, __m512i b2, const Characters& c) {
   const __m512i first = lanesOf<half>(b0);
   const __m512i second = _mm512_and_si512(lanesOf<half>(b1), _mm512_set1_epi16(0x3F));
   const __m512i third = _mm512_and_si512(lanesOf<half>(b2), _mm512_set1_epi16(0x3F));
@@ -320,25 +318,41 @@ ZELVORA_AVX512_TARGET __m512i lookups(__m512i b0, __m512i b1, __m512i b2, const 
       _mm512_slli_epi16(_mm512_and_si512(first, _mm512_set1_epi16(0x1F)), 6), second);
   const __m512i three = _mm512_or_si512(
       _mm512_or_si512(_mm512_slli_epi16(first, 12), _mm512_slli_epi16(second, 6)), third);
+  return _mm512_mask_blend_epi16(bitsOf<half>(c.three), two, three);
+}
+
+// The bytes of the positions of a half that need no table: an ASCII byte itself, a character
+// beyond the basic plane and a byte that begins no character their entries.
+template <int half>
+ZELVORA_AVX512_TARGET __m512i fixedBytes(__m512i b0, const Characters& c, std::uint64_t nonAscii) {
   const std::uint64_t none = nonAscii & ~(c.two | c.three | c.four);
-  __m512i looked = first;
-  looked = _mm512_mask_blend_epi16(bits(c.two), looked, two);
-  looked = _mm512_mask_blend_epi16(bits(c.three), looked, three);
-  looked = _mm512_mask_mov_epi16(looked, bits(c.four),
-                                 _mm512_set1_epi16(static_cast<short>(kBeyondBasicPlane)));
-  return _mm512_mask_mov_epi16(looked, bits(none),
-                               _mm512_set1_epi16(static_cast<short>(kReplacement)));
+  __m512i bytes = lanesOf<half>(b0);
+  bytes =
+      _mm512_mask_mov_epi16(bytes, bitsOf<half>(c.four),
+                            _mm512_set1_epi16(static_cast<short>(kUnitBytes[kBeyondBasicPlane])));
+  return _mm512_mask_mov_epi16(bytes, bitsOf<half>(none),
+                               _mm512_set1_epi16(static_cast<short>(kUnitBytes[kReplacement])));
+}
+
+// The bytes of the 16-bit entries of the lanes of `written` at out: the low byte, and the high
+// one when it is not 0. Returns how many.
+ZELVORA_AVX512_TARGET std::size_t putEntries(__m512i entries, __mmask32 written, char* out) {
+  const std::uint64_t lows = _pdep_u64(written, kEvenBits);
+  const std::uint64_t keep = lows | (_mm512_test_epi8_mask(entries, entries) & (lows << 1));
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, entries));
+  return static_cast<std::size_t>(_mm_popcnt_u64(keep));
 }
 
 }  // namespace
 
 // The bytes a character takes after its first are taken, and the block after it begins after
-// them.
+// them. Only the characters of two and three bytes are looked up.
 ZELVORA_AVX512_TARGET Converted Utf8TextToCodePage(std::string_view bytes, std::size_t from,
                                                    std::size_t limit, char* out) {
   const unsigned char* p = bytesOf(bytes);
   const std::size_t n = bytes.size();
   alignas(64) std::uint16_t indices[64];
+  alignas(64) std::uint16_t entries[64 + 32];
   std::size_t k = 0;
   std::size_t i = from;
   while (i < limit && n - i >= 67) {
@@ -355,11 +369,20 @@ ZELVORA_AVX512_TARGET Converted Utf8TextToCodePage(std::string_view bytes, std::
     const Characters c = charactersOf(b0, b1, b2, _mm512_loadu_si512(p + i + 3));
     const std::uint64_t twoOrMore = c.two | c.three | c.four;
     const std::uint64_t threeOrMore = c.three | c.four;
-    const std::uint64_t taken = twoOrMore << 1 | threeOrMore << 2 | c.four << 3;
+    const std::uint64_t written = ~(twoOrMore << 1 | threeOrMore << 2 | c.four << 3);
     const std::uint64_t takenPast = twoOrMore >> 63 | threeOrMore >> 62 | c.four >> 61;
-    const std::size_t count = packLanes(lookups<0>(b0, b1, b2, c, nonAscii),
-                                        lookups<1>(b0, b1, b2, c, nonAscii), ~taken, indices);
-    k += putUnitBytes(indices, count, out + k);
+    const std::uint64_t looked = c.two | c.three;
+    const std::size_t count =
+        packLanes(codePoints<0>(b0, b1, b2, c), codePoints<1>(b0, b1, b2, c), looked, indices);
+    for (std::size_t j = 0; j < count; ++j) entries[j] = kUnitBytes[indices[j]];
+    const auto lowLooked = static_cast<__mmask32>(looked);
+    const __m512i low = _mm512_mask_expand_epi16(fixedBytes<0>(b0, c, nonAscii), lowLooked,
+                                                 _mm512_loadu_si512(entries));
+    const __m512i high =
+        _mm512_mask_expand_epi16(fixedBytes<1>(b0, c, nonAscii), bitsOf<1>(looked),
+                                 _mm512_loadu_si512(entries + _mm_popcnt_u32(lowLooked)));
+    k += putEntries(low, bitsOf<0>(written), out + k);
+    k += putEntries(high, bitsOf<1>(written), out + k);
     i += 64 + static_cast<std::size_t>(_mm_popcnt_u64(takenPast));
   }
   const Converted rest = portable::Utf8TextToCodePage(bytes, i, limit, out + k);

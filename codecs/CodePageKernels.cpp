@@ -3,6 +3,7 @@
 
 #include "codecs/CodePageKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -28,7 +29,11 @@ struct Utf16Writer {
     ascii::Widen(to, {reinterpret_cast<const char*>(p), n});
     to += n;
   }
-  void step(std::size_t, std::uint32_t entry) { *to++ = static_cast<char16_t>(entry); }
+  // The step's unit, kept when `walked` (0 or 1) is 1.
+  void step(std::size_t, std::uint32_t entry, std::uint32_t walked) {
+    *to = static_cast<char16_t>(entry);
+    to += walked;
+  }
 };
 
 struct Utf8Writer {
@@ -37,15 +42,24 @@ struct Utf8Writer {
     std::memcpy(to, p, n);
     to += n;
   }
-  void step(std::size_t index, std::uint32_t) {
+  void step(std::size_t index, std::uint32_t, std::uint32_t walked) {
     const std::uint32_t entry = kStepsUtf8[index];
     std::memcpy(to, &entry, 4);
-    to += entry >> 24 & 3;
+    to += (entry >> 24 & 3) & (0u - walked);
   }
 };
 
-// Pairs one after another are most of Korean text: they go on a branch, whose guess is mostly
-// right, so that the next step need not wait for the table.
+// StepIndex by masks: a random byte's kind is no branch.
+std::size_t stepIndexOf(unsigned byte, unsigned next) {
+  const std::size_t high = 0 - static_cast<std::size_t>(byte >> 7);
+  return (((byte << 8 | next) ^ 0x8000) & high) | ((kAsciiSteps + byte) & ~high);
+}
+static_assert(kAsciiSteps == 0x8000 && kPairSteps == 0x8000);
+
+// Between runs of ASCII, every position's step is worked out as if a step began there, and the
+// walk from step to step is one bit carried along (a position begins a step unless the step
+// before it took a pair): which way a byte goes, not predictable in Korean or broken text, is no
+// branch. A stretch of 64 positions at most ends early where eight ASCII bytes begin a step.
 template <typename Writer>
 Converted readSteps(std::string_view text, std::size_t from, std::size_t limit, Writer& out) {
   const unsigned char* p = bytesOf(text);
@@ -59,18 +73,26 @@ Converted readSteps(std::string_view text, std::size_t from, std::size_t limit, 
       i += run;
       continue;
     }
-    for (; i < limit && i + 1 < n && p[i] >= 0x80; i += 2) {
-      const std::size_t index = StepIndex(p[i], p[i + 1]);
-      const std::uint32_t entry = kSteps[index];
-      if ((entry & kTakesPair) == 0) break;
-      out.step(index, entry);
+    if (i + 1 == n) {  // the last byte, with none after it
+      const std::uint32_t entry = kSteps[LastStepIndex(p[i])];
+      out.step(LastStepIndex(p[i]), entry, 1);
+      seen |= entry;
+      ++i;
+      break;
     }
-    if (i >= limit) break;
-    const std::size_t index = i + 1 < n ? StepIndex(p[i], p[i + 1]) : LastStepIndex(p[i]);
-    const std::uint32_t entry = kSteps[index];
-    out.step(index, entry);
-    seen |= entry;
-    i += (entry & kTakesPair) != 0 ? 2 : 1;
+    const std::size_t end = std::min({limit, i + 64, n - 1});
+    std::uint32_t walked = 1;
+    std::size_t j = i;
+    while (j < end) {
+      const std::size_t index = stepIndexOf(p[j], p[j + 1]);
+      const std::uint32_t entry = kSteps[index];
+      out.step(index, entry, walked);
+      seen |= entry & (0u - walked);
+      walked = (walked & entry >> 16 & 1) ^ 1;
+      ++j;
+      if (j + 8 <= n && ascii::EightAscii(p + j) && walked != 0) break;
+    }
+    i = j + (walked ^ 1);
   }
   return {i, 0, (seen & kStray) != 0};
 }

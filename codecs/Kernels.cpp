@@ -26,7 +26,8 @@ constexpr KernelName kKernelNames[] = {
     {Kernel::avx2, "avx2", "x86-64 with AVX2"},
     {Kernel::pclmul, "pclmul", "x86-64 with PCLMULQDQ and SSE4.1"},
     {Kernel::vpclmul, "vpclmul", "x86-64 with VPCLMULQDQ, AVX2, PCLMULQDQ and SSE4.1"},
-    {Kernel::vpclmul512, "vpclmul512", "x86-64 with VPCLMULQDQ, AVX-512F, PCLMULQDQ and SSE4.1"},
+    {Kernel::vpclmul512, "vpclmul512",
+     "x86-64 with VPCLMULQDQ, AVX-512F, AVX-512VL, PCLMULQDQ and SSE4.1"},
     {Kernel::avx512, "avx512", "x86-64 with AVX-512F, AVX-512BW, AVX-512VBMI2, BMI2 and POPCNT"},
 };
 
@@ -38,21 +39,6 @@ std::size_t positionIn(Family family, Kernel kernel) {
   const auto kernels = KernelsOf(family);
   return static_cast<std::size_t>(std::find(kernels.begin(), kernels.end(), kernel) -
                                   kernels.begin());
-}
-
-struct State {
-  std::array<std::atomic<unsigned char>, kFamilyCount> active;
-  State() {
-    for (const Family family : kFamilies) {
-      active[static_cast<std::size_t>(family)] =
-          static_cast<unsigned char>(positionIn(family, Best(family)));
-    }
-  }
-};
-
-State& state() {
-  static State instance;
-  return instance;
 }
 
 // One "family=kernel" or "kernel" choice: the family (none: every family) and the kernel.
@@ -110,7 +96,8 @@ bool Supported(Kernel kernel) {
              __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
     case Kernel::vpclmul512:
       return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") &&
-             __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("pclmul") &&
+             __builtin_cpu_supports("sse4.1");
     case Kernel::avx512:
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
              __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
@@ -130,13 +117,14 @@ Kernel Best(Family family) {
 }
 
 Kernel Active(Family family) {
-  return KernelsOf(family)[detail::activeIndex(family).load(std::memory_order_relaxed)];
+  return KernelsOf(family)[detail::activeIndex(family)];
 }
 
 bool Use(Family family, Kernel kernel) {
   const std::size_t position = positionIn(family, kernel);
   if (position == KernelsOf(family).size() || !Supported(kernel)) return false;
-  detail::activeIndex(family).store(static_cast<unsigned char>(position));
+  detail::activeIndices[static_cast<std::size_t>(family)].store(
+      static_cast<unsigned char>(position + 1));
   return true;
 }
 
@@ -167,8 +155,13 @@ bool UseNamed(std::string_view choice) {
   return true;
 }
 
-std::atomic<unsigned char>& detail::activeIndex(Family family) {
-  return state().active[static_cast<std::size_t>(family)];
+// The first call's choice, unless Use made one first.
+unsigned char detail::chooseBest(Family family) {
+  const auto chosen = static_cast<unsigned char>(positionIn(family, Best(family)) + 1);
+  unsigned char stored = 0;
+  activeIndices[static_cast<std::size_t>(family)].compare_exchange_strong(
+      stored, chosen, std::memory_order_relaxed);
+  return static_cast<unsigned char>((stored == 0 ? chosen : stored) - 1);
 }
 
 }  // namespace zelvora::kernels

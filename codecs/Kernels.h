@@ -25,7 +25,7 @@ enum class Kernel : unsigned char {
   avx2,        // 32 bytes per step (x86-64 with AVX2)
   pclmul,      // carry-less multiplication on 128 bits (x86-64 with PCLMULQDQ and SSE4.1)
   vpclmul,     // carry-less multiplication on 256 bits (x86-64 with VPCLMULQDQ and AVX2)
-  vpclmul512,  // carry-less multiplication on 512 bits (x86-64 with VPCLMULQDQ and AVX-512F)
+  vpclmul512,  // carry-less multiplication on 512 bits (x86-64 with VPCLMULQDQ, AVX-512F and VL)
   avx512,      // 64 bytes per step, masks and compression (x86-64 with AVX-512BW, VBMI2, BMI2)
 };
 
@@ -141,8 +141,17 @@ class ScopedKernel {
 };
 
 namespace detail {
-std::atomic<unsigned char>& activeIndex(Family family);
+// Each family's active kernel as one more than its place in KernelsOf, 0 until the first call
+// asks for it (the CPU's features are read then, not while statics are made). A kernel family's
+// routine reads it on every call, so the read is a load and a test.
+inline std::atomic<unsigned char> activeIndices[kFamilyCount]{};
+unsigned char chooseBest(Family family);
+inline unsigned char activeIndex(Family family) {
+  const unsigned char stored =
+      activeIndices[static_cast<std::size_t>(family)].load(std::memory_order_relaxed);
+  return stored != 0 ? static_cast<unsigned char>(stored - 1) : chooseBest(family);
 }
+}  // namespace detail
 
 // A family's table of implementations holds one entry per kernel of KernelsOf(family), in that
 // order, each naming its kernel in a member `kernel`.
@@ -161,7 +170,7 @@ template <Family family, const auto& implementations>
 const auto& ActiveOf() {
   static_assert(TagsFollowKernelsOf<family>(implementations),
                 "one implementation per kernel of the family, tagged, in KernelsOf's order");
-  return implementations[detail::activeIndex(family).load(std::memory_order_relaxed)];
+  return implementations[detail::activeIndex(family)];
 }
 
 }  // namespace zelvora::kernels

@@ -71,7 +71,9 @@ class Pool {
     batch.count = count;
     std::unique_lock lock(mutex_);
     pending_.push_back(&batch);
-    work_.notify_all();
+    // The caller takes the first job; as many threads as there are other jobs are woken, no more
+    // (waking every thread for two jobs costs more than the jobs on a virtual machine).
+    for (std::size_t k = 1; k < count && k <= threads_; ++k) work_.notify_one();
     while (Batch* taken = take(&batch)) runJob(*taken, taken->next - 1, lock);
     batch.allEnded.wait(lock, [&] { return batch.ended == batch.count; });
     if (batch.failure) std::rethrow_exception(batch.failure);

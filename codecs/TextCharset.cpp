@@ -391,6 +391,14 @@ std::string TextCharset::fromPane(std::string_view bytes) const {
   return conversion.run(asBytes(units), 2, &replacementView);
 }
 
+std::string TextCharset::fromPane(std::string&& bytes) const {
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+  if (asciiIsItself_ && ascii::AsciiRunLength(bytes) == bytes.size()) {
+    return withBreaks(std::move(bytes), LineBreaks::lf);
+  }
+  return fromPane(std::string_view(bytes));
+}
+
 TextInCharset TextCharset::fromPaneExactly(std::string bytes, LineBreaks breaks) const {
   TextInCharset out;
   // The pane code page writes the bytes as they are; so does a set in which ASCII is itself, for

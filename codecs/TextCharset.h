@@ -55,6 +55,8 @@ class TextCharset {
   // Copying the pane: the bytes up to the first zero byte, each pane line break (CR LF, a lone
   // CR, a lone LF) as LF, in the set (a character it lacks becomes "?").
   std::string fromPane(std::string_view bytes) const;
+  // The same, in the bytes' own storage where the set writes them as they are (ASCII alone).
+  std::string fromPane(std::string&& bytes) const;
   // Saving the pane: all of its bytes, zero bytes too, each line break (CR LF, a lone CR, a lone
   // LF) as `breaks`, in the set, with nothing replaced. The pane code page itself writes the
   // bytes as they are; any other set refuses at the first character it has no form for and at

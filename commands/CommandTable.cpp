@@ -84,7 +84,7 @@ class Rc4Encryption final : public IncrementalTransform {
 class Crc32Line final : public IncrementalTransform {
  public:
   std::size_t consume(std::string_view text, bool last, std::string& out) override {
-    checksum_ = CRC32Continue(checksum_, text);
+    checksum_ = CRC32ContinueAcrossCores(checksum_, text);
     if (last) out += CRC32Line(checksum_);
     return text.size();
   }
@@ -230,8 +230,8 @@ constexpr std::array kCommands = {
     Command{.name = "seed128-encrypt", .button = "btnEnSeed128", .caption = "Seed128", .action = Action::showMessage,
             .message = "준비중입니다.", .lastJob = "Seed128 대칭키 블록 암호화"},
     Command{.name = "crc32", .button = "btnEnCRC32", .caption = "CRC32", .source = Pane::encode, .emptyCheck = true,
-            .transform = [](std::string_view text, Env&) { return CRC32Line(CRC32OfText(text)); },
-            .streaming = {.open = openCrc32},
+            .transform = [](std::string_view text, Env&) { return CRC32Line(CRC32ContinueAcrossCores(0, text)); },
+            .streaming = {.open = openCrc32, .acrossCores = true},
             .target = Pane::decode, .lastJob = "CRC32 순환중복검사 체크"},
     Command{.name = "md5", .button = "btnEnMD5", .caption = "MD5", .source = Pane::encode, .emptyCheck = true,
             .transform = [](std::string_view text, Env&) { return MD5ToHex(MD5Digest(text)); },

@@ -67,6 +67,9 @@ struct Streaming {
   // The transformation may refuse its source partway (the hex reader): the result is written
   // only once it is whole, so that a refusal writes nothing.
   bool holdsResult = false;
+  // `open`'s transformer works on several cores when it is handed a long text (the CRC-32's
+  // parts, joined): a source at hand goes to it several pieces at a time, as to a cut rule.
+  bool acrossCores = false;
 };
 
 // What a row does besides (or instead of) a transformation. Only the shell's own buttons use

@@ -196,14 +196,17 @@ class Flow {
   }
 
   // A source at hand: a piece that holds no cut is widened until it holds one or reaches the end.
+  // After the first piece, a row whose pieces transform side by side is handed several at a time,
+  // as many as the result of the last allows (AtHandWindow).
   Ending streamAtHand(IncrementalTransform& transformer) {
     const std::string_view whole = *whole_;
     std::size_t offset = 0;
     const std::size_t piece = source_.pieceSize();
-    std::size_t window = piece;
+    std::size_t window = AtHandWindow(command_, piece, -1);
     for (bool last = false; !last;) {
       const std::string_view rest = whole.substr(offset);
       last = rest.size() <= window;
+      const std::size_t before = out_.size();
       std::size_t taken = 0;
       if (Ending stopped =
               guarded([&] { taken = transformer.consume(rest.substr(0, window), last, out_); })) {
@@ -213,7 +216,9 @@ class Flow {
         if (Ending stopped = reserveHeldResult(taken)) return stopped;
       }
       offset += taken;
-      window = taken == 0 ? 2 * window : piece;
+      const double resultPerByte =
+          taken == 0 ? 0 : static_cast<double>(out_.size() - before) / static_cast<double>(taken);
+      window = taken == 0 ? 2 * window : AtHandWindow(command_, piece, resultPerByte);
       source_.releaseSource(offset);
       if (Ending stopped = flush(last)) return stopped;
     }

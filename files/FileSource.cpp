@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "codecs/Parallel.h"
+
 namespace zelvora {
 namespace {
 
@@ -153,11 +155,25 @@ std::size_t FileSource::read(char* into, std::size_t room) {
   return 0;
 }
 
+// Letting go of mapped pages costs about as much as reading them (each page's entry is undone),
+// so a long span is let go of in slices side by side on the pool.
 void FileSource::release(std::size_t offset) {
   if (mapping_ == nullptr) return;
-  const std::size_t end = std::min(lead_ + offset, mappedSize_) / pageSize() * pageSize();
+  const std::size_t page = pageSize();
+  const std::size_t end = std::min(lead_ + offset, mappedSize_) / page * page;
   if (end <= released_) return;
-  madvise(mapping_ + released_, end - released_, MADV_DONTNEED);
+  constexpr std::size_t kSlice = std::size_t{2} << 20;
+  const std::size_t slices = std::min(ParallelWidth(), (end - released_) / kSlice);
+  if (slices <= 1) {
+    madvise(mapping_ + released_, end - released_, MADV_DONTNEED);
+  } else {
+    const std::size_t pages = (end - released_) / page;
+    RunParallel(slices, [&](std::size_t k) {
+      const std::size_t from = released_ + pages * k / slices * page;
+      const std::size_t to = released_ + pages * (k + 1) / slices * page;
+      madvise(mapping_ + from, to - from, MADV_DONTNEED);
+    });
+  }
   released_ = end;
 }
 

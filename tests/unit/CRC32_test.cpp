@@ -1,6 +1,7 @@
 // CRC-32 and its output line, with zlib as an independent peer.
 
 #include "ciphers/CRC32.h"
+#include "codecs/Progress.h"
 #include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace zelvora {
 namespace {
@@ -55,6 +57,62 @@ TEST(CRC32, AgreesWithZlib) {
         crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
     ASSERT_EQ(CRC32OfText(text), expected);
   }
+}
+
+// Two checksums joined as zlib's crc32_combine joins them: second parts of every length up to
+// 300 and of lengths with high bits set (zlib takes the length as a 64-bit number too).
+TEST(CRC32, CombinesAsZlibDoes) {
+  std::mt19937_64 random(2024);
+  std::vector<std::uint64_t> lengths;
+  for (std::uint64_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (int k = 0; k < 200; ++k) lengths.push_back(random() >> (random() % 20 + 4));
+  for (const std::uint64_t length : lengths) {
+    const auto first = static_cast<std::uint32_t>(random());
+    const auto second = static_cast<std::uint32_t>(random());
+    ASSERT_EQ(CRC32Combine(first, second, length),
+              crc32_combine64(first, second, static_cast<z_off64_t>(length)))
+        << "length " << length;
+  }
+}
+
+// Progress as the parts are summed, which the calling thread reports; a cancel from it.
+class RecordingListener : public ProgressListener {
+ public:
+  explicit RecordingListener(std::size_t cancelAfter = 0) : cancelAfter_(cancelAfter) {}
+  void progressed(std::size_t done, std::size_t total) override {
+    EXPECT_LE(done, total);
+    reports.push_back(done);
+    if (cancelAfter_ != 0 && reports.size() >= cancelAfter_) throw Cancelled();
+  }
+  std::vector<std::size_t> reports;
+
+ private:
+  std::size_t cancelAfter_;
+};
+
+// Across cores, as zlib sums the whole: lengths around the size at which the text is cut in
+// parts and around their boundaries, from a checksum other than 0 too.
+TEST(CRC32, AcrossCoresAgreesWithZlib) {
+  const std::string text = RandomBytes((40 << 20) + 12345, 77);
+  const std::size_t mib = std::size_t{1} << 20;
+  for (const std::size_t length : {std::size_t{0}, 2 * mib - 1, 2 * mib, 2 * mib + 1,
+                                   15 * mib + 65536, 33 * mib + 7, text.size()}) {
+    SCOPED_TRACE(length);
+    const std::string_view part = std::string_view(text).substr(0, length);
+    const auto* bytes = reinterpret_cast<const Bytef*>(part.data());
+    ASSERT_EQ(CRC32ContinueAcrossCores(0, part), crc32_z(0, bytes, part.size()));
+    ASSERT_EQ(CRC32ContinueAcrossCores(0x12345678, part), crc32_z(0x12345678, bytes, part.size()));
+  }
+  RecordingListener listener;
+  {
+    const ScopedProgressListener listening(listener);
+    CRC32ContinueAcrossCores(0, text);
+  }
+  ASSERT_FALSE(listener.reports.empty());
+  EXPECT_TRUE(std::is_sorted(listener.reports.begin(), listener.reports.end()));
+  RecordingListener cancelling(1);
+  const ScopedProgressListener listening(cancelling);
+  EXPECT_THROW(CRC32ContinueAcrossCores(0, text), Cancelled);
 }
 
 // A checksum continued piece by piece is the checksum of the whole: cut in two at every offset

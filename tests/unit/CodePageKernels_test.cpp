@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "codecs/CodePageExact.h"
 #include "codecs/CodePageKernels.h"
 #include "codecs/ConvBaseX.h"
+#include "codecs/Progress.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/EachKernel.h"
 #include "tests/support/IconvReading.h"
@@ -197,6 +199,82 @@ TEST_P(CodePageKernels, Utf8TextAsIconvReadsIt) {
     expectAsIconvReadsIt(broken);
   }
   expectAsIconvReadsIt(RandomBytes(70000, 3));
+}
+
+// A text of 20 MiB goes to the cores in parts: the same as the exact steps (Korean text, which
+// iconv takes whole), and as the text converted a piece below that size after another where
+// the pieces may be cut (bytes that are no character, surrogates, text that is no UTF-8).
+TEST_P(CodePageKernels, LongTextsInPartsAsInOnePiece) {
+  std::mt19937 random(40);
+  const std::string korean = koreanText(random, 20 << 20, 5, 0);
+  const std::u16string units = codepage::ExactCodePageToUtf16(korean);
+  ASSERT_EQ(CodePageToUtf16(korean), units);
+  ASSERT_EQ(Utf16ToCodePage(units), korean);
+  const std::string utf8 = CodePageToUtf8(korean);
+  ASSERT_EQ(utf8, PlainUtf8(units));
+  ASSERT_EQ(Utf8TextToCodePage(utf8), korean);
+
+  std::string broken = koreanText(random, 20 << 20, 9, 3);
+  std::u16string someUnits(17 << 20, u'\0');
+  for (char16_t& u : someUnits)
+    u = static_cast<char16_t>(random() % 3 == 0 ? 0xD800 + random() % 0x800 : random());
+  // Pieces of 10 MiB, each ended after an ASCII byte (a byte) or before a unit that is no
+  // surrogate, go one piece at a time.
+  const auto inPieces = [](auto text, auto endsPiece, auto convert) {
+    decltype(convert(text)) joined;
+    for (std::size_t from = 0; from < text.size();) {
+      std::size_t end = std::min(text.size(), from + (10 << 20));
+      while (end < text.size() && !endsPiece(text, end)) ++end;
+      joined += convert(text.substr(from, end - from));
+      from = end;
+    }
+    return joined;
+  };
+  const auto afterAscii = [](std::string_view t, std::size_t at) { return t[at - 1] >= 0; };
+  const auto beforeAscii = [](std::string_view t, std::size_t at) { return t[at] >= 0; };
+  const auto beforeNoSurrogate = [](std::u16string_view t, std::size_t at) {
+    return t[at] < 0xD800 || t[at] > 0xDFFF;
+  };
+  EXPECT_EQ(CodePageToUtf16(broken),
+            inPieces(std::string_view(broken), afterAscii,
+                     [](std::string_view t) { return CodePageToUtf16(t); }));
+  EXPECT_EQ(CodePageToUtf8(broken), inPieces(std::string_view(broken), afterAscii,
+                                             [](std::string_view t) { return CodePageToUtf8(t); }));
+  EXPECT_EQ(*Utf8TextToCodePage(broken),
+            inPieces(std::string_view(broken), beforeAscii,
+                     [](std::string_view t) { return *Utf8TextToCodePage(t); }));
+  EXPECT_EQ(Utf16ToCodePage(someUnits),
+            inPieces(std::u16string_view(someUnits), beforeNoSurrogate,
+                     [](std::u16string_view t) { return Utf16ToCodePage(t); }));
+}
+
+// In parts, the calling thread's listener is told how much of the whole is through, rising to
+// the whole; a Cancel it throws ends the conversion, and no report follows it.
+TEST_P(CodePageKernels, LongTextsInPartsReportAndCancel) {
+  std::mt19937 random(41);
+  const std::string text = koreanText(random, 20 << 20, 5, 0);
+  struct Listener final : ProgressListener {
+    std::size_t cancelAt = 0;
+    std::vector<std::size_t> reports;
+    void progressed(std::size_t done, std::size_t total) override {
+      EXPECT_LE(done, total);
+      reports.push_back(done);
+      if (reports.size() == cancelAt) throw Cancelled();
+    }
+  };
+  Listener watching;
+  {
+    const ScopedProgressListener listening(watching);
+    CodePageToUtf16(text);
+  }
+  ASSERT_GE(watching.reports.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(watching.reports.begin(), watching.reports.end()));
+  EXPECT_EQ(watching.reports.back(), text.size());
+  Listener cancelling;
+  cancelling.cancelAt = 1;
+  const ScopedProgressListener listening(cancelling);
+  EXPECT_THROW(CodePageToUtf8(text), Cancelled);
+  EXPECT_EQ(cancelling.reports.size(), 1u);
 }
 
 ZELVORA_EACH_KERNEL(CodePageKernels);

@@ -93,6 +93,26 @@ std::string encodedText(const Command& decoder, std::mt19937& random, std::size_
   return {};
 }
 
+// A text long enough to go to the cores in pieces, whose results are handed out a piece a call:
+// then a text shorter than the next piece transformed (the pieces are made again), a few more,
+// and the rest as the last, which takes what is left of them.
+TEST_P(StreamingForm, PiecesSideBySideGiveTheWholeTransformation) {
+  const Command& command = *GetParam();
+  const ScopedSideBySide always(SideBySide::always);
+  std::mt19937 random(1 << 20);
+  const std::string source = randomText(random, (3 << 20) / 2, allowedFor(command, false));
+  const std::vector<std::vector<std::size_t>> ends = {
+      {1 << 20},
+      {1 << 20, 100000, 200000, 900000, 1300000},
+      {1 << 20, (1 << 20) + 5},
+  };
+  const std::string expected = whole(command, source);
+  for (const std::vector<std::size_t>& piece : ends) {
+    SCOPED_TRACE(piece.size());
+    ASSERT_EQ(inPieces(command, source, piece), expected);
+  }
+}
+
 // Every cut in two of short texts, then pieces of one byte more at a time, then random pieces of
 // longer texts.
 TEST_P(StreamingForm, PiecesGiveTheWholeTransformation) {

@@ -204,6 +204,7 @@ TEST(TextCharset, Utf8ByItsOwnNameAsByIconvsWay) {
   }
   const std::string texts[] = {"",
                                "\r\n",
+                               std::string("ab\r\nc\rd\n\0ef", 11),
                                korean,
                                everyByte,
                                korean + "\xB0" + everyByte,
@@ -214,6 +215,7 @@ TEST(TextCharset, Utf8ByItsOwnNameAsByIconvsWay) {
     EXPECT_EQ(kernels.toPane(text, &foundByKernels), iconv.toPane(text, &foundByIconv));
     EXPECT_EQ(foundByKernels, foundByIconv);
     EXPECT_EQ(kernels.fromPane(text), iconv.fromPane(text));
+    EXPECT_EQ(kernels.fromPane(std::string(text)), iconv.fromPane(text));
     for (const LineBreaks breaks : {LineBreaks::crLf, LineBreaks::lf}) {
       const TextInCharset byKernels = kernels.fromPaneExactly(text, breaks);
       const TextInCharset byIconv = iconv.fromPaneExactly(text, breaks);
