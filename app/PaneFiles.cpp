@@ -61,6 +61,58 @@ QString ByteCount(std::size_t bytes) {
   return QLocale(QLocale::English, QLocale::UnitedStates).toString(qulonglong{bytes});
 }
 
+namespace {
+
+// Why a file of this kind and size cannot be opened in a pane, or an empty text.
+QString refusalOfFile(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) {
+    return QCoreApplication::translate("zelvora::PaneFiles", "it is a folder, not a file");
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
+  if (size > kLargestPaneFile) {
+    return QCoreApplication::translate("zelvora::PaneFiles",
+                                       "it holds %1 bytes, more than the 1 GiB a pane takes")
+        .arg(ByteCount(size));
+  }
+  return {};
+}
+
+// Reads the file to its end into file.bytes, `size` bytes expected; a failure leaves its reason
+// in file.refusal and no bytes. The size is the one the file had when it was opened: a file that
+// grows meanwhile (or one of the system's files that tell no size) is read to its end, but never
+// beyond the limit.
+void readToEnd(int fd, std::size_t size, FileForPane& file) {
+  file.bytes.resize(size);
+  std::size_t have = 0;
+  ProgressMeter meter(size);
+  for (;;) {
+    meter.at(have);
+    if (have == file.bytes.size()) file.bytes.resize(have + 65536);
+    const ssize_t got =
+        ::read(fd, file.bytes.data() + have, std::min(file.bytes.size() - have, kBlock));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      file.refusal = systemError(errno);
+      file.bytes = {};
+      return;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+    if (have > kLargestPaneFile) {
+      file.refusal = QCoreApplication::translate(
+          "zelvora::PaneFiles", "it grew beyond the 1 GiB a pane takes while it was read");
+      file.bytes = {};
+      return;
+    }
+  }
+  file.bytes.resize(have);
+}
+
+}  // namespace
+
 FileForPane ReadFileForPane(const QString& path) {
   FileForPane file;
   const QByteArray name = QFile::encodeName(path);
@@ -75,52 +127,13 @@ FileForPane ReadFileForPane(const QString& path) {
     file.refusal = systemError(errno);
     return file;
   }
-  if (S_ISDIR(info.st_mode)) {
-    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is a folder, not a file");
-    return file;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    file.refusal = QCoreApplication::translate("zelvora::PaneFiles", "it is not a regular file");
-    return file;
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
-  if (size > kLargestPaneFile) {
-    file.refusal = QCoreApplication::translate(
-                       "zelvora::PaneFiles", "it holds %1 bytes, more than the 1 GiB a pane takes")
-                       .arg(ByteCount(size));
-    return file;
-  }
-  // The size is the one the file had when it was opened; a file that grows meanwhile (or one of
-  // the system's files that tell no size) is read to its end, but never beyond the limit.
-  const QString tooLarge = QCoreApplication::translate(
-      "zelvora::PaneFiles", "it grew beyond the 1 GiB a pane takes while it was read");
-  file.bytes.resize(size);
-  std::size_t have = 0;
-  ProgressMeter meter(size);
-  for (;;) {
-    meter.at(have);
-    if (have == file.bytes.size()) file.bytes.resize(have + 65536);
-    const ssize_t got =
-        ::read(fd.get(), file.bytes.data() + have, std::min(file.bytes.size() - have, kBlock));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      file.refusal = systemError(errno);
-      file.bytes = {};
-      return file;
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-    if (have > kLargestPaneFile) {
-      file.refusal = tooLarge;
-      file.bytes = {};
-      return file;
-    }
-  }
-  file.bytes.resize(have);
+  file.refusal = refusalOfFile(info);
+  if (!file.refusal.isEmpty()) return file;
+  readToEnd(fd.get(), static_cast<std::size_t>(info.st_size), file);
+  if (!file.refusal.isEmpty()) return file;
   if (const int error = fd.closeChecked(); error != 0) {
     file.refusal = systemError(error);
     file.bytes = {};
-    return file;
   }
   return file;
 }
