@@ -84,6 +84,7 @@ enum class Source {
   korean,          // lines of 78 Korean syllables and CR LF (three bytes each in UTF-8, two in
                    // the pane code page)
   base64OfKorean,  // the Base64 of the Korean text's bytes in the pane code page, one line
+  base64OfAscii,   // the Base64 of the ASCII text, one line
   zerosAndNumber,  // leading zeros, then a decimal number of 78,914 digits, one line
 };
 
@@ -102,6 +103,10 @@ const Row kRows[] = {
     {"base64-to", "Base64 to, writing Korean to the upper pane", "btnDeBase64", "base64-decode",
      Source::base64OfKorean},
     {"utf8", "UTF8 encode, Korean", "btnEnUTF8", "utf8-encode", Source::korean},
+    // The two Korean rows' ASCII twins, for the cost of the code page beside the same command.
+    {"base64-to-ascii", "Base64 to, writing ASCII to the upper pane", "btnDeBase64",
+     "base64-decode", Source::base64OfAscii},
+    {"utf8-ascii", "UTF8 encode, ASCII", "btnEnUTF8", "utf8-encode", Source::ascii},
     {"xor", "XOR hex encrypt", "btnEnXORKeyHex", "xor-hex-encrypt", Source::ascii},
     {"rc4", "RC4 encrypt", "btnEnRC4", "rc4-encrypt", Source::ascii},
     {"crc32", "CRC-32", "btnEnCRC32", "crc32", Source::ascii},
@@ -146,6 +151,8 @@ std::string pastedText(Source source, std::size_t size) {
       return makeUtf8Text(size, true);
     case Source::base64OfKorean:
       return Base64Encode(paneBytesOf(makeUtf8Text(size, true)));
+    case Source::base64OfAscii:
+      return Base64Encode(makeUtf8Text(size, false));
     case Source::zerosAndNumber: {
       constexpr std::size_t kDigits = 78914;
       std::string text(size > kDigits ? size - kDigits : 0, '0');
