@@ -146,7 +146,8 @@ std::optional<QString> FileCommand::finish(Pane target) {
 
 std::optional<FileSource> OpenFileSource(const QString& path, QString& refusal) {
   const QByteArray name = QFile::encodeName(path);
-  // Not blocking while it opens: a named pipe without a writer is refused instead of waited for.
+  // Not blocking while it opens: a named pipe with no writer reads as ended at once instead of
+  // holding the window in the open.
   const int descriptor = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) {
     refusal = QString::fromLocal8Bit(std::strerror(errno));
